@@ -1,0 +1,64 @@
+// Terminus: command line and choice of the run mode.
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "game/Game.h"
+#include "platform/log/Log.h"
+
+namespace {
+volatile std::sig_atomic_t g_quitRequested = 0;
+void OnSignal(int) { g_quitRequested = 1; }
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Terminus: an idle tycoon game about running a passenger transport station."};
+    terminus::GameOptions options;
+    bool headless = false;
+    double seconds = 60;
+    std::string logLevel = "info";
+    cli.add_flag("--headless", headless, "Run without a window and print the station summary as one JSON line");
+    cli.add_option("--seconds", seconds, "Seconds of game time to run headless (default 60)")->check(CLI::NonNegativeNumber);
+    cli.add_option("--speed", options.speed, "Time scale of the game (default 1)")->check(CLI::PositiveNumber);
+    cli.add_option("--seed", options.seed, "Seed of the game's random generator (default 1)");
+    cli.add_option("--data-dir", options.dataDir,
+                   "Folder of save.db and the log (default $XDG_DATA_HOME/terminus and $XDG_STATE_HOME/terminus)");
+    cli.add_option("--assets", options.assetsDir, "Asset folder (default: the assets/ folder of the sources)");
+    cli.add_option("--log-level", logLevel, "Log level: debug, info, warning, error, fatal or off (default info)");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "terminus: " << e.what() << "\n" << "Run 'terminus --help' for the options.\n";
+        return 2;
+    }
+    terminus::log::Level level;
+    if (!terminus::log::ParseLevel(logLevel, level)) {
+        std::cerr << "terminus: unknown log level '" << logLevel << "' (debug, info, warning, error, fatal, off)\n";
+        return 2;
+    }
+    terminus::log::SetLevel(level);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    // The window is not built yet: both modes run the headless game.
+    (void)headless;
+    terminus::Game game(options);
+    std::string error;
+    if (!game.Start(error)) {
+        std::cerr << "terminus: " << error << "\n";
+        return 1;
+    }
+    bool ok = game.RunSeconds(seconds, error, [] { return g_quitRequested != 0; });
+    game.Quit();
+    if (!ok) {
+        std::cerr << "terminus: " << error << "\n";
+        return 1;
+    }
+    std::cout << game.SummaryLine() << std::endl;
+    return 0;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The composition root: makes the context and its services, walks the start-up procedures, runs the
+// frame loop at a fixed step and writes the station summary. The app and the integration tests drive
+// the game through this class.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/context/Context.h"
+#include "platform/json/Json.h"
+
+namespace terminus {
+
+struct GameOptions {
+    std::string assetsDir;    // empty: the source tree's assets/
+    std::string dataDir;      // empty: $XDG_DATA_HOME/terminus
+    uint64_t seed = 1;
+    float speed = 1;          // time scale
+    float step = 1.0f / 60;   // real seconds per frame
+};
+
+class Game {
+public:
+    explicit Game(GameOptions options);
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    // Checks the folders, opens the save file and starts the procedures. False with a message.
+    bool Start(std::string& error);
+    // One frame of the fixed step.
+    void Frame();
+    // Runs frames until `gameSeconds` of game time have passed in the running game (the start-up
+    // frames before it do not count). Stops early when `stop` answers true. False with a message when
+    // the start fails (a table that does not load, ...).
+    bool RunSeconds(double gameSeconds, std::string& error, const std::function<bool()>& stop = {});
+    // Runs frames until the running game is reached (or the start fails).
+    bool RunUntilGame(std::string& error, int maxFrames = 100000);
+    // Going to the background and back (window minimised / shown).
+    void Pause();
+    void Resume();
+    // Saves everything and shuts the services down; safe to call twice.
+    void Quit();
+
+    // The station summary as JSON, and as its one-line text.
+    json::Value Summary();
+    std::string SummaryLine() { return json::Dump(Summary()); }
+
+    Context& Ctx() { return *_ctx; }
+    const GameOptions& Options() const { return _options; }
+    double GameSeconds() const { return _gameSeconds; }
+    std::string ProcedureName();
+
+private:
+    bool StartFailed(std::string& error);
+    GameOptions _options;
+    std::unique_ptr<Context> _ctx;
+    std::unique_ptr<ContextScope> _scope;
+    double _gameSeconds = 0;
+    bool _started = false;
+    bool _quit = false;
+};
+
+// Default folders.
+std::string DefaultDataDir();
+std::string DefaultLogDir();
+
+} // namespace terminus

@@ -1,0 +1,130 @@
+#include "persistence/FrequentSaveData.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/GameEvents.h"
+#include "core/MyGameEntry.h"
+#include "persistence/SaveJson.h"
+#include "platform/assets/AssetDatabase.h"
+#include "platform/log/Log.h"
+
+namespace terminus {
+
+namespace {
+constexpr float kMaxBalance = std::numeric_limits<float>::max();
+}
+
+bool IsWalletCurrency(int currencyId) {
+    for (EnumCurrency c : kWalletCurrencies) {
+        if (static_cast<int>(c) == currencyId) return true;
+    }
+    return false;
+}
+
+float FrequentSaveData::GetCurrency(int currencyType) const {
+    auto it = CurrencyDict.find(currencyType);
+    if (it == CurrencyDict.end()) {
+        log::Error("Currency " + std::to_string(currencyType) + " has no wallet entry");
+        return 0;
+    }
+    return it->second;
+}
+
+void FrequentSaveData::AddCurrency(int currencyType, float num) {
+    if (num == 0 || std::isnan(num)) return;
+    auto it = CurrencyDict.find(currencyType);
+    if (it == CurrencyDict.end()) {
+        log::Error("Currency " + std::to_string(currencyType) + " has no wallet entry; " + json::FormatFloat(num) + " not added");
+        return;
+    }
+    double balance = static_cast<double>(it->second) + static_cast<double>(num);
+    if (balance < 0) balance = 0;
+    if (balance > kMaxBalance) balance = kMaxBalance;
+    it->second = static_cast<float>(balance);
+    SetDataChange();
+    MyGameEntry::Event().Fire(this, Event::CurrencyChangeEventArgs::Create(currencyType, num));
+}
+
+bool FrequentSaveData::TrySpendCurrency(int currencyType, float amount) {
+    if (!(amount >= 0)) {
+        log::Error("Cannot spend an amount of " + json::FormatFloat(amount) + " of currency " + std::to_string(currencyType));
+        return false;
+    }
+    auto it = CurrencyDict.find(currencyType);
+    if (it == CurrencyDict.end()) {
+        log::Error("Currency " + std::to_string(currencyType) + " has no wallet entry");
+        return false;
+    }
+    if (it->second < amount) return false;
+    AddCurrency(currencyType, -amount);
+    return true;
+}
+
+void FrequentSaveData::InitSaveData() {
+    CurrencyDict.clear();
+    InitPatchValue();
+}
+
+void FrequentSaveData::InitPatchValue() {
+    std::string error;
+    auto asset = MyGameEntry::Assets().LoadNow(kInitAssetPath, AssetKind::Text, &error);
+    const json::Value* root = asset ? asset->Json() : nullptr;
+    const json::Value* patch = root ? savejson::Member(*root, "currencyPatch") : nullptr;
+    if (!patch || !patch->is_object()) {
+        log::Error(std::string("Starting wallet asset '") + kInitAssetPath + "' is missing or malformed" +
+                   (error.empty() ? "" : " (" + error + ")") + "; the wallet starts empty");
+        return;
+    }
+    for (auto it = patch->begin(); it != patch->end(); ++it) {
+        int id = 0;
+        float amount = 0;
+        if (!savejson::ParseKey(it.key(), id) || !savejson::ReadValue(it.value(), amount) || !std::isfinite(amount) || amount < 0) {
+            log::Warning(std::string("Starting wallet asset: entry '") + it.key() + "' is not a currency amount; skipped");
+            continue;
+        }
+        if (!IsWalletCurrency(id)) {
+            log::Warning("Starting wallet asset names currency " + std::to_string(id) + ", which has no wallet entry; skipped");
+            continue;
+        }
+        CurrencyDict[id] = amount;
+    }
+}
+
+void FrequentSaveData::LoadDone() {
+    for (EnumCurrency c : kWalletCurrencies) CurrencyDict.try_emplace(static_cast<int>(c), 0.0f);
+}
+
+json::Value FrequentSaveData::ToJson() const {
+    json::Value o = json::Value::object();
+    o["CurrencyDict"] = savejson::IntMapValue(CurrencyDict);
+    return o;
+}
+
+bool FrequentSaveData::FromJson(const json::Value& o) { return savejson::ReadIntMap(o, "CurrencyDict", CurrencyDict); }
+
+bool FrequentSaveData::Validate() {
+    bool changed = false;
+    for (auto it = CurrencyDict.begin(); it != CurrencyDict.end();) {
+        if (!IsWalletCurrency(it->first)) {
+            log::Warning("Stored wallet holds unknown currency " + std::to_string(it->first) + "; entry removed");
+            it = CurrencyDict.erase(it);
+            changed = true;
+            continue;
+        }
+        float& v = it->second;
+        if (std::isnan(v) || v < 0) {
+            log::Warning("Stored balance of currency " + std::to_string(it->first) + " was out of range; set to 0");
+            v = 0;
+            changed = true;
+        } else if (v > kMaxBalance) {
+            log::Warning("Stored balance of currency " + std::to_string(it->first) + " was out of range; set to the largest balance");
+            v = kMaxBalance;
+            changed = true;
+        }
+        ++it;
+    }
+    return changed;
+}
+
+} // namespace terminus

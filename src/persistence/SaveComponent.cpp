@@ -1,0 +1,35 @@
+#include "persistence/SaveComponent.h"
+
+#include "core/MyGameEntry.h"
+#include "platform/context/Context.h"
+#include "platform/time/Time.h"
+
+namespace terminus {
+
+SaveComponent& SaveComponent::Get() { return Context::Current().Get<SaveComponent>(); }
+
+SaveComponent::SaveComponent() {
+    m_SaveManger.SetSaveHelper(std::make_unique<DefaultSaveHelper>());
+    m_SaveManger.SetAutoSave(isAutoSave);
+}
+
+void SaveComponent::Update() { m_SaveManger.Update(MyGameEntry::Time().UnscaledTime()); }
+
+void SaveComponent::OnApplicationPause(bool pauseStatus) {
+    if (pauseStatus) {
+        _isBacked = true;
+        m_SaveManger.SaveWhenClose();
+    } else if (_isBacked) {
+        _isBacked = false;
+        m_SaveManger.ReOpenGame();
+    }
+}
+
+void SaveComponent::OnApplicationQuit() {
+    if (_hasQuit) return;
+    _hasQuit = true;
+    m_SaveManger.SaveWhenClose();
+    m_SaveManger.Shutdown();
+}
+
+} // namespace terminus

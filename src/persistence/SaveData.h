@@ -1,0 +1,60 @@
+#pragma once
+// Base of every save record: one object per record class, stored as one JSON text under the class name.
+// Records change through their own operations, which call SetDataChange(); the store writes a changed
+// record one second after its last change.
+#include <limits>
+#include <string>
+
+#include "platform/json/Json.h"
+
+namespace terminus {
+
+class SaveManager;
+
+class SaveData {
+public:
+    virtual ~SaveData() = default;
+
+    // The class name, which is also the record's key in the save store.
+    virtual const char* TypeName() const = 0;
+    // Gives a fresh record its defaults.
+    virtual void InitSaveData() = 0;
+    // Called once after the record is registered (earlier records in the load order are available).
+    virtual void LoadDone() = 0;
+    // The application goes to the background.
+    virtual void SaveWhenClose() {}
+    // The application returns from the background.
+    virtual void ReOpenGame() {}
+    // The store shuts down: stop anything that runs on its own (timers).
+    virtual void OnShutdown() {}
+
+    // The persisted members in their text form.
+    virtual json::Value ToJson() const = 0;
+    // Reads the persisted members of a stored text; members absent from it keep the constructor's
+    // defaults. False when a member has the wrong type (the record is then invalid).
+    virtual bool FromJson(const json::Value& o) = 0;
+    // Repairs stored values out of range, logging a warning for each; true when something changed.
+    virtual bool Validate() { return false; }
+
+    // Marks the record changed: written one second (unscaled) after the last change. While the store is
+    // still loading the change is remembered and marked once loading ends.
+    void SetDataChange();
+    void SetDataChangedFalse();
+    bool IsDataChanged() const { return _isDataChanged; }
+    double NextAutoSaveTime() const { return _nextAutoSaveTime; }
+    // A change made while loading that is not marked yet.
+    bool HasChangeFromLoading() const { return _changedWhileLoading; }
+
+    // The store that holds this record (null before registration and after shutdown).
+    SaveManager* Manager() const { return _manager; }
+
+private:
+    friend class SaveManager;
+    friend class DefaultSaveHelper;
+    SaveManager* _manager = nullptr;
+    bool _isDataChanged = false;
+    bool _changedWhileLoading = false;
+    double _nextAutoSaveTime = std::numeric_limits<double>::max();
+};
+
+} // namespace terminus

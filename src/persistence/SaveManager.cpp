@@ -1,0 +1,208 @@
+#include "persistence/SaveManager.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "core/Global.h"
+#include "core/MyGameEntry.h"
+#include "platform/log/Log.h"
+#include "platform/storage/KvStore.h"
+#include "platform/time/Time.h"
+
+namespace terminus {
+
+// ---- DefaultSaveHelper -------------------------------------------------------------------------
+
+void DefaultSaveHelper::Load(SaveManager& saveManager, const SaveRecordType& type) {
+    const std::string key(type.name);
+    KvStore& store = MyGameEntry::Storage();
+    std::unique_ptr<SaveData> record = type.create();
+    bool fresh = true;
+    bool writeFresh = true;
+
+    if (store.Exists(key)) {
+        std::optional<std::string> text = store.Load(key);
+        if (!text) {
+            // The stored text is there but cannot be read now: keep it untouched and run on defaults.
+            log::Error("Save record '" + key + "' could not be read (" + store.LastError() + "); it starts fresh for this run");
+            writeFresh = false;
+        } else {
+            std::string parseError;
+            std::optional<json::Value> value = json::Parse(*text, &parseError);
+            std::string problem;
+            if (!value) problem = "malformed JSON: " + parseError;
+            else if (!value->is_object()) problem = "not a JSON object";
+            else if (!record->FromJson(*value)) problem = "a member has the wrong type";
+
+            if (problem.empty()) {
+                fresh = false;
+                if (record->Validate()) record->SetDataChange(); // remembered; marked once loading ends
+            } else {
+                record = type.create();
+                std::string backupKey = key + ".corrupt." + std::to_string(MyGameEntry::Wall().UtcNowTicks());
+                bool kept = !Global::Get().MaySave() || store.Save(backupKey, *text);
+                if (kept) {
+                    log::Error("Save record '" + key + "' is invalid (" + problem + "); its text is kept under '" + backupKey +
+                               "' and the record starts fresh");
+                } else {
+                    log::Error("Save record '" + key + "' is invalid (" + problem + ") and its text could not be kept (" +
+                               store.LastError() + "); the stored text is left in place and the record starts fresh");
+                    writeFresh = false;
+                }
+            }
+        }
+    }
+
+    SaveData& ref = *record;
+    if (fresh) {
+        ref.InitSaveData();
+        if (writeFresh) {
+            if (Save(ref)) ref._changedWhileLoading = false;
+            else {
+                log::Error("Fresh save record '" + key + "' could not be written (" + _lastError + "); it will be retried");
+                ref.SetDataChange();
+            }
+        }
+    }
+    if (!saveManager.AddSaveData(std::move(record), type)) return;
+    ref.LoadDone();
+}
+
+bool DefaultSaveHelper::Save(SaveData& saveData) {
+    if (!Global::Get().MaySave()) return true;
+    KvStore& store = MyGameEntry::Storage();
+    if (store.Save(saveData.TypeName(), json::Dump(saveData.ToJson()))) {
+        _lastError.clear();
+        return true;
+    }
+    _lastError = store.IsOpen() ? store.LastError() : std::string("save store is not open");
+    return false;
+}
+
+void DefaultSaveHelper::ClearSave(SaveData& saveData) {
+    MyGameEntry::Storage().Delete(saveData.TypeName());
+    log::Debug(std::string("清除数据:") + saveData.TypeName());
+}
+
+// ---- SaveManager -------------------------------------------------------------------------------
+
+SaveManager::SaveManager() = default;
+SaveManager::~SaveManager() = default;
+
+void SaveManager::ThrowMissing(std::string_view typeName) {
+    throw std::runtime_error("Save Data Type '" + std::string(typeName) + "' is not exist.");
+}
+
+void SaveManager::LoadSave() {
+    if (!m_LoadingQueue.empty() || m_IsLoaded) return;
+    for (const SaveRecordType& type : AllSaveRecordTypes()) {
+        if (!FindData(type.name)) m_LoadingQueue.push_back(&type);
+    }
+    if (m_LoadingQueue.empty()) FinishLoading();
+}
+
+void SaveManager::Update(double unscaledNow) {
+    if (!m_LoadingQueue.empty()) {
+        const SaveRecordType* type = m_LoadingQueue.front();
+        m_LoadingQueue.pop_front();
+        if (!m_Helper) {
+            log::Error("Save helper is missing; record '" + std::string(type->name) + "' cannot be loaded");
+        } else {
+            try {
+                m_Helper->Load(*this, *type);
+            } catch (const std::exception& e) {
+                log::Error("Loading save record '" + std::string(type->name) + "' failed: " + e.what());
+            }
+        }
+        if (m_LoadingQueue.empty()) FinishLoading();
+    }
+
+    if (!m_IsAutoSave) return;
+    for (auto& record : m_SaveDataDic) {
+        if (!record->IsDataChanged() || unscaledNow < record->NextAutoSaveTime()) continue;
+        if (WriteRecord(*record)) record->SetDataChangedFalse();
+        else record->_nextAutoSaveTime = unscaledNow + 1.0; // retry a second later
+    }
+}
+
+void SaveManager::FinishLoading() {
+    m_IsLoaded = true;
+    for (auto& record : m_SaveDataDic) {
+        if (!record->_changedWhileLoading) continue;
+        record->_changedWhileLoading = false;
+        record->SetDataChange();
+    }
+}
+
+SaveData* SaveManager::FindData(std::string_view typeName) const {
+    for (const auto& record : m_SaveDataDic) {
+        if (typeName == record->TypeName()) return record.get();
+    }
+    return nullptr;
+}
+
+bool SaveManager::AddSaveData(std::unique_ptr<SaveData> saveData, const SaveRecordType& type) {
+    if (!saveData) {
+        log::Error("Can not add null save data");
+        return false;
+    }
+    if (FindData(type.name)) {
+        log::Error("Save Data Type '" + std::string(type.name) + "' is already registered.");
+        return false;
+    }
+    saveData->_manager = this;
+    m_SaveDataDic.push_back(std::move(saveData));
+    return true;
+}
+
+void SaveManager::SetSaveHelper(std::unique_ptr<ISaveHelper> helper) { m_Helper = std::move(helper); }
+
+bool SaveManager::WriteRecord(SaveData& record) {
+    if (!m_Helper) {
+        log::Error(std::string("Save helper is missing; record '") + record.TypeName() + "' cannot be written");
+        return false;
+    }
+    if (m_Helper->Save(record)) {
+        record._changedWhileLoading = false;
+        return true;
+    }
+    std::string reason = m_Helper->LastError();
+    log::Error(std::string("Save record '") + record.TypeName() + "' could not be written" + (reason.empty() ? "" : " (" + reason + ")") +
+               "; it will be retried");
+    return false;
+}
+
+void SaveManager::SaveWhenClose() {
+    for (auto& record : m_SaveDataDic) {
+        record->SaveWhenClose();
+        if (record->IsDataChanged() || record->HasChangeFromLoading()) WriteRecord(*record);
+    }
+}
+
+void SaveManager::ReOpenGame() {
+    for (auto& record : m_SaveDataDic) record->ReOpenGame();
+}
+
+void SaveManager::ClearSave() {
+    if (!m_Helper) return;
+    for (auto& record : m_SaveDataDic) m_Helper->ClearSave(*record);
+}
+
+void SaveManager::Shutdown() {
+    for (auto& record : m_SaveDataDic) {
+        if (record->IsDataChanged() || record->HasChangeFromLoading()) {
+            if (WriteRecord(*record)) record->SetDataChangedFalse();
+        }
+    }
+    for (auto& record : m_SaveDataDic) {
+        record->OnShutdown();
+        record->_manager = nullptr;
+        _retired.push_back(std::move(record));
+    }
+    m_SaveDataDic.clear();
+    m_LoadingQueue.clear();
+    m_IsAutoSave = false;
+    m_IsLoaded = false;
+}
+
+} // namespace terminus

@@ -1,0 +1,113 @@
+#pragma once
+// The save store: loads the ten records one per frame, writes a changed record one second after its
+// last change, writes everything changed when the application goes to the background or shuts down.
+// DefaultSaveHelper maps records to the key-value save store (MyGameEntry::Storage()).
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "persistence/SaveData.h"
+
+namespace terminus {
+
+class SaveManager;
+
+// One record class: its key and a factory for an empty instance.
+struct SaveRecordType {
+    std::string_view name;
+    std::function<std::unique_ptr<SaveData>()> create;
+};
+
+// The record classes in load order.
+const std::vector<SaveRecordType>& AllSaveRecordTypes();
+
+// Maps records to storage.
+class ISaveHelper {
+public:
+    virtual ~ISaveHelper() = default;
+    // Reads (or creates) the record of `type`, registers it with the manager, then calls its LoadDone.
+    virtual void Load(SaveManager& saveManager, const SaveRecordType& type) = 0;
+    // Writes the record; false when the write failed (nothing is lost: the caller retries).
+    virtual bool Save(SaveData& saveData) = 0;
+    virtual void ClearSave(SaveData& saveData) = 0;
+    // The reason of the last failed write, if known.
+    virtual std::string LastError() const { return {}; }
+};
+
+class DefaultSaveHelper : public ISaveHelper {
+public:
+    // Stored text that cannot be read or is invalid is kept under "<RecordClass>.corrupt.<UTC ticks>"
+    // and the record starts fresh.
+    void Load(SaveManager& saveManager, const SaveRecordType& type) override;
+    // Writes ToJson under the class name unless saving is switched off (debug builds only); a write
+    // that is skipped that way counts as done.
+    bool Save(SaveData& saveData) override;
+    void ClearSave(SaveData& saveData) override;
+    std::string LastError() const override { return _lastError; }
+
+private:
+    std::string _lastError;
+};
+
+class SaveManager {
+public:
+    SaveManager();
+    ~SaveManager();
+    SaveManager(const SaveManager&) = delete;
+    SaveManager& operator=(const SaveManager&) = delete;
+
+    // Queues every record class for loading (nothing when loading or loaded).
+    void LoadSave();
+    // Loads one queued record, then writes every changed record whose delay has passed.
+    void Update(double unscaledNow);
+
+    SaveData* FindData(std::string_view typeName) const;
+    template <class T> T* FindData() const { return static_cast<T*>(FindData(T::kTypeName)); }
+    // Throws std::runtime_error "Save Data Type '{0}' is not exist." when T is not registered.
+    template <class T> T& GetData() const {
+        if (T* p = FindData<T>()) return *p;
+        ThrowMissing(T::kTypeName);
+    }
+    [[noreturn]] static void ThrowMissing(std::string_view typeName);
+
+    // Registers a record (a second record of the same class replaces none: it is refused).
+    bool AddSaveData(std::unique_ptr<SaveData> saveData, const SaveRecordType& type);
+    void SetSaveHelper(std::unique_ptr<ISaveHelper> helper);
+    ISaveHelper* Helper() const { return m_Helper.get(); }
+    void SetAutoSave(bool isAutoSave) { m_IsAutoSave = isAutoSave; }
+
+    // Every record's SaveWhenClose, then every changed record written at once (the changed flag stays).
+    void SaveWhenClose();
+    void ReOpenGame();
+    // Deletes every loaded record's key (the records in memory stay).
+    void ClearSave();
+    void SaveAll() {}
+    // Writes every changed record, then forgets all records and stops.
+    void Shutdown();
+
+    bool IsLoaded() const { return m_IsLoaded; }
+    bool IsLoading() const { return !m_LoadingQueue.empty(); }
+    int SaveDataCount() const { return static_cast<int>(m_SaveDataDic.size()); }
+    bool IsAutoSave() const { return m_IsAutoSave; }
+    // Records in load order.
+    const std::vector<std::unique_ptr<SaveData>>& Records() const { return m_SaveDataDic; }
+
+    // Writes one record now; on success clears a change remembered from loading. Logs a failure.
+    bool WriteRecord(SaveData& record);
+
+private:
+    void FinishLoading();
+
+    std::unique_ptr<ISaveHelper> m_Helper;
+    std::vector<std::unique_ptr<SaveData>> m_SaveDataDic;
+    std::deque<const SaveRecordType*> m_LoadingQueue;
+    // Records of earlier runs of the store, kept alive so references held elsewhere stay valid.
+    std::vector<std::unique_ptr<SaveData>> _retired;
+    bool m_IsAutoSave = false;
+    bool m_IsLoaded = false;
+};
+
+} // namespace terminus

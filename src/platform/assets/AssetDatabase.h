@@ -1,0 +1,83 @@
+#pragma once
+// The packaged asset folder, read by path. A path names a file under the root without its extension
+// ("Configs/TransportBuildingConfig" finds "Configs/TransportBuildingConfig.json"; a path that already
+// carries an extension is taken as it is). Loads are asynchronous: a request made in one frame
+// completes at the earliest in a later Update, reporting progress, then either an asset or a failure.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/json/Json.h"
+
+namespace terminus {
+
+enum class AssetKind { Any, Text, Template, Scene, Sprite, Sound };
+
+// A loaded asset: the file's bytes as text, with its JSON parsed on first use for templates and scenes.
+class Asset {
+public:
+    Asset(std::string path, AssetKind kind, std::string text) : _path(std::move(path)), _kind(kind), _text(std::move(text)) {}
+    const std::string& Path() const { return _path; }
+    AssetKind Kind() const { return _kind; }
+    const std::string& Text() const { return _text; }
+    // Parsed JSON, or nullptr when the text is not JSON.
+    const json::Value* Json() const;
+
+private:
+    std::string _path;
+    AssetKind _kind;
+    std::string _text;
+    mutable std::optional<json::Value> _json;
+    mutable bool _parsed = false;
+};
+
+class AssetRequest {
+public:
+    bool IsDone() const { return _done; }
+    float Progress() const { return _progress; }
+    std::shared_ptr<const Asset> Result() const { return _asset; } // null when failed
+    const std::string& Error() const { return _error; }
+    const std::string& Path() const { return _path; }
+
+private:
+    friend class AssetDatabase;
+    std::string _path;
+    AssetKind _kind = AssetKind::Any;
+    bool _done = false;
+    float _progress = 0;
+    int _stage = 0;
+    std::shared_ptr<const Asset> _asset;
+    std::string _error;
+};
+
+class AssetDatabase {
+public:
+    AssetDatabase() = default;
+    explicit AssetDatabase(std::string root) : _root(std::move(root)) {}
+    void SetRoot(std::string root) { _root = std::move(root); }
+    const std::string& Root() const { return _root; }
+    // True when the root is a readable folder.
+    bool RootIsReadable() const;
+
+    // Resolves a path to the file it names, or nullopt when no such file exists. Paths that leave the
+    // root ("..", absolute) resolve to nothing.
+    std::optional<std::string> Resolve(const std::string& path, AssetKind kind = AssetKind::Any) const;
+    bool Exists(const std::string& path, AssetKind kind = AssetKind::Any) const { return Resolve(path, kind).has_value(); }
+
+    // Synchronous read (tools and tests). Null with *error on failure.
+    std::shared_ptr<const Asset> LoadNow(const std::string& path, AssetKind kind = AssetKind::Any, std::string* error = nullptr) const;
+
+    // Starts an asynchronous load; the request advances in Update (progress 0 → 0.5 → done).
+    std::shared_ptr<AssetRequest> LoadAsync(const std::string& path, AssetKind kind = AssetKind::Any);
+    void Update();
+    size_t InFlight() const { return _inFlight.size(); }
+
+private:
+    std::string _root;
+    std::vector<std::shared_ptr<AssetRequest>> _inFlight;
+};
+
+} // namespace terminus

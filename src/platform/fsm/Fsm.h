@@ -1,0 +1,102 @@
+#pragma once
+// A finite-state machine over an owner: states are objects of classes derived from FsmState<Owner>,
+// one instance per class, with init, enter, update, leave and destroy hooks. Named data slots carry
+// values between states. ChangeState from inside a state's update leaves the current state and
+// enters the new one at once; the new state's first update is the next Update call.
+#include <any>
+#include <optional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace terminus {
+
+template <class Owner> class Fsm;
+
+template <class Owner> class FsmState {
+public:
+    virtual ~FsmState() = default;
+    virtual void OnInit(Fsm<Owner>& fsm) {}
+    virtual void OnEnter(Fsm<Owner>& fsm) {}
+    virtual void OnUpdate(Fsm<Owner>& fsm, float elapseSeconds, float realElapseSeconds) {}
+    virtual void OnLeave(Fsm<Owner>& fsm, bool isShutdown) {}
+    virtual void OnDestroy(Fsm<Owner>& fsm) {}
+
+protected:
+    template <class T> void ChangeState(Fsm<Owner>& fsm) { fsm.template ChangeState<T>(); }
+};
+
+template <class Owner> class Fsm {
+public:
+    Fsm(std::string name, Owner* owner) : _name(std::move(name)), _owner(owner) {}
+    ~Fsm() { Shutdown(); }
+    Fsm(const Fsm&) = delete;
+    Fsm& operator=(const Fsm&) = delete;
+
+    template <class T, class... Args> T& AddState(Args&&... args) {
+        auto state = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *state;
+        _order.push_back(std::type_index(typeid(T)));
+        _states[std::type_index(typeid(T))] = std::move(state);
+        ref.OnInit(*this);
+        return ref;
+    }
+    template <class T> void Start() { Enter(std::type_index(typeid(T))); }
+    template <class T> void ChangeState() {
+        if (!_current) throw std::logic_error("FSM is invalid.");
+        _current->OnLeave(*this, false);
+        Enter(std::type_index(typeid(T)));
+    }
+    void Update(float elapseSeconds, float realElapseSeconds) {
+        if (_current) _current->OnUpdate(*this, elapseSeconds, realElapseSeconds);
+    }
+    void Shutdown() {
+        if (_current) _current->OnLeave(*this, true);
+        _current = nullptr;
+        for (auto it = _order.rbegin(); it != _order.rend(); ++it) _states[*it]->OnDestroy(*this);
+        _states.clear();
+        _order.clear();
+    }
+
+    template <class T> bool IsIn() const { return _currentType && *_currentType == std::type_index(typeid(T)); }
+    template <class T> T* GetState() const {
+        auto it = _states.find(std::type_index(typeid(T)));
+        return it == _states.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+    FsmState<Owner>* Current() const { return _current; }
+    const std::string& Name() const { return _name; }
+    Owner* GetOwner() const { return _owner; }
+    double CurrentStateTime() const { return _stateTime; }
+
+    // Named data slots.
+    template <class V> void SetData(const std::string& name, V value) { _data[name] = std::move(value); }
+    template <class V> V* GetData(const std::string& name) {
+        auto it = _data.find(name);
+        return it == _data.end() ? nullptr : std::any_cast<V>(&it->second);
+    }
+    bool HasData(const std::string& name) const { return _data.count(name) != 0; }
+    bool RemoveData(const std::string& name) { return _data.erase(name) != 0; }
+
+private:
+    void Enter(std::type_index type) {
+        auto it = _states.find(type);
+        if (it == _states.end()) throw std::logic_error("FSM '" + _name + "' has no such state.");
+        _current = it->second.get();
+        _currentType = type;
+        _stateTime = 0;
+        _current->OnEnter(*this);
+    }
+    std::string _name;
+    Owner* _owner;
+    std::unordered_map<std::type_index, std::unique_ptr<FsmState<Owner>>> _states;
+    std::vector<std::type_index> _order;
+    FsmState<Owner>* _current = nullptr;
+    std::optional<std::type_index> _currentType;
+    double _stateTime = 0;
+    std::unordered_map<std::string, std::any> _data;
+};
+
+} // namespace terminus

@@ -1,0 +1,252 @@
+#include "platform/scene/SceneObject.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "platform/log/Log.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/SceneWorld.h"
+
+namespace terminus {
+
+namespace {
+
+std::vector<ObjectHandle<Component>> ComponentHandles(const std::vector<std::unique_ptr<Component>>& list) {
+    std::vector<ObjectHandle<Component>> out;
+    out.reserve(list.size());
+    for (auto& c : list) out.emplace_back(c.get());
+    return out;
+}
+
+} // namespace
+
+// ---- Component ----
+
+void Component::SetEnabled(bool enabled) {
+    if (_enabled == enabled) return;
+    _enabled = enabled;
+    if (_object) _object->RefreshActivation();
+}
+
+bool Component::IsActiveAndEnabled() const { return _enabled && !_destroying && _object && _object->ActiveInHierarchy(); }
+
+void Component::Destroy() {
+    if (_object) _object->World().RequestDestroy(*this);
+}
+
+// ---- SceneObject ----
+
+SceneObject::SceneObject(SceneWorld& world, std::string name) : _world(&world), _name(std::move(name)) {}
+
+SceneObject::~SceneObject() {
+    // Components first (they may look at their children while they go), then the children.
+    _components.clear();
+    _children.clear();
+}
+
+bool SceneObject::ActiveInHierarchy() const {
+    if (!_activeSelf) return false;
+    return _parent ? _parent->ActiveInHierarchy() : _scene != nullptr;
+}
+
+void SceneObject::SetActive(bool active) {
+    if (_activeSelf == active) return;
+    _activeSelf = active;
+    RefreshActivation();
+}
+
+void SceneObject::Destroy() { _world->RequestDestroy(*this); }
+
+SceneObject& SceneObject::Root() {
+    SceneObject* o = this;
+    while (o->_parent) o = o->_parent;
+    return *o;
+}
+
+const std::string& SceneObject::SceneName() const {
+    static const std::string kNone;
+    const SceneObject* o = this;
+    while (o->_parent) o = o->_parent;
+    return o->_scene ? o->_scene->name : kNone;
+}
+
+std::vector<SceneObject*> SceneObject::Children() const {
+    std::vector<SceneObject*> out;
+    out.reserve(_children.size());
+    for (auto& c : _children) out.push_back(c.get());
+    return out;
+}
+
+std::vector<std::unique_ptr<SceneObject>>& SceneObject::OwnerList() const {
+    if (_parent) return _parent->_children;
+    if (_scene) return _scene->roots;
+    throw std::logic_error(fmt::format("Scene object '{0}' is not part of a scene.", _name));
+}
+
+size_t SceneObject::SiblingCount() const { return OwnerList().size(); }
+
+int SceneObject::SiblingIndex() const {
+    auto& list = OwnerList();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == this) return static_cast<int>(i);
+    return -1;
+}
+
+void SceneObject::SetSiblingIndex(int index) {
+    auto& list = OwnerList();
+    int from = SiblingIndex();
+    if (from < 0 || list.empty()) return;
+    int to = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
+    if (to == from) return;
+    auto self = std::move(list[from]);
+    list.erase(list.begin() + from);
+    list.insert(list.begin() + to, std::move(self));
+}
+
+bool SceneObject::IsChildOf(const SceneObject& ancestor) const {
+    for (const SceneObject* o = this; o; o = o->_parent)
+        if (o == &ancestor) return true;
+    return false;
+}
+
+bool SceneObject::SetParent(SceneObject* parent, bool keepWorldPlacement) {
+    if (parent == _parent && (parent || _scene)) return true;
+    if (parent && parent->IsChildOf(*this)) {
+        log::Error(fmt::format("Can not move scene object '{0}' under itself or its descendant '{1}'.", Path(), parent->Path()));
+        return false;
+    }
+    if (parent && parent->_world != _world) {
+        log::Error(fmt::format("Can not move scene object '{0}' into another scene world.", Path()));
+        return false;
+    }
+    Vec3 worldPos = Position();
+    Quat worldRot = Rotation();
+    Vec3 worldScale = LossyScale();
+
+    Scene* targetScene = nullptr;
+    if (!parent) {
+        SceneObject& root = Root();
+        targetScene = root._scene ? root._scene : &_world->ActiveScene();
+    }
+    auto& list = OwnerList();
+    auto it = std::find_if(list.begin(), list.end(), [this](auto& p) { return p.get() == this; });
+    std::unique_ptr<SceneObject> self = std::move(*it);
+    list.erase(it);
+    _parent = parent;
+    _scene = targetScene;
+    if (parent) {
+        parent->_children.push_back(std::move(self));
+    } else {
+        targetScene->roots.push_back(std::move(self));
+    }
+    if (keepWorldPlacement) {
+        SetPosition(worldPos);
+        SetRotation(worldRot);
+        _localScale = parent ? Vec3::InverseScale(worldScale, parent->LossyScale()) : worldScale;
+    }
+    RefreshActivation();
+    return true;
+}
+
+SceneObject* SceneObject::FindChild(std::string_view name) const {
+    for (auto& c : _children)
+        if (c->_name == name) return c.get();
+    return nullptr;
+}
+
+SceneObject* SceneObject::Find(std::string_view path) const {
+    const SceneObject* current = this;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        std::string_view segment = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        if (!segment.empty()) {
+            current = current->FindChild(segment);
+            if (!current) return nullptr;
+        }
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
+    }
+    return current == this ? nullptr : const_cast<SceneObject*>(current);
+}
+
+std::string SceneObject::Path() const { return _parent ? _parent->Path() + "/" + _name : _name; }
+
+Vec3 SceneObject::Position() const { return _parent ? _parent->TransformPoint(_localPosition) : _localPosition; }
+
+void SceneObject::SetPosition(const Vec3& world) { _localPosition = _parent ? _parent->InverseTransformPoint(world) : world; }
+
+Quat SceneObject::Rotation() const { return _parent ? (_parent->Rotation() * _localRotation).Normalized() : _localRotation; }
+
+void SceneObject::SetRotation(const Quat& world) {
+    _localRotation = (_parent ? _parent->Rotation().Inverse() * world : world).Normalized();
+}
+
+Vec3 SceneObject::LossyScale() const { return _parent ? Vec3::Scale(_parent->LossyScale(), _localScale) : _localScale; }
+
+Vec3 SceneObject::TransformPoint(const Vec3& local) const { return Rotation() * Vec3::Scale(LossyScale(), local) + Position(); }
+
+Vec3 SceneObject::InverseTransformPoint(const Vec3& world) const {
+    return Vec3::InverseScale(Rotation().Inverse() * (world - Position()), LossyScale());
+}
+
+Component& SceneObject::AddComponent(std::unique_ptr<Component> component) {
+    if (!component) throw std::logic_error("Component is invalid.");
+    if (component->_object) throw std::logic_error("Component already belongs to a scene object.");
+    Component& ref = *component;
+    ref._object = this;
+    _components.push_back(std::move(component));
+    if (ActiveInHierarchy()) {
+        ObjectHandle<Component> handle(ref);
+        if (!ref._awoken) {
+            ref._awoken = true;
+            InvokeHook(ref, "Awake", &Component::Awake);
+        }
+        if (handle && ref.IsActiveAndEnabled() && !ref._enableDelivered) {
+            ref._enableDelivered = true;
+            InvokeHook(ref, "OnEnable", &Component::OnEnable);
+        }
+    }
+    return ref;
+}
+
+Component* SceneObject::AddComponent(std::string_view typeName) {
+    auto made = ComponentRegistry::Current().Create(typeName);
+    if (!made) {
+        log::Error(fmt::format("Unknown component type '{0}' on '{1}'.", typeName, Path()));
+        return nullptr;
+    }
+    return &AddComponent(std::move(made));
+}
+
+void SceneObject::RefreshActivation() {
+    ObjectHandle<SceneObject> self(this);
+    if (ActiveInHierarchy()) {
+        for (auto& h : ComponentHandles(_components)) {
+            Component* c = h.Get();
+            if (!c || c->_awoken || c->_destroying || !self || !ActiveInHierarchy()) continue;
+            c->_awoken = true;
+            InvokeHook(*c, "Awake", &Component::Awake);
+        }
+    }
+    if (!self) return;
+    for (auto& h : ComponentHandles(_components)) {
+        Component* c = h.Get();
+        if (!c) continue;
+        bool should = c->_awoken && c->IsActiveAndEnabled();
+        if (should != c->_enableDelivered) {
+            c->_enableDelivered = should;
+            if (should) InvokeHook(*c, "OnEnable", &Component::OnEnable);
+            else InvokeHook(*c, "OnDisable", &Component::OnDisable);
+        }
+    }
+    std::vector<ObjectHandle<SceneObject>> children;
+    children.reserve(_children.size());
+    for (auto& c : _children) children.emplace_back(c.get());
+    for (auto& h : children)
+        if (SceneObject* child = h.Get(); child && child->_parent == this) child->RefreshActivation();
+}
+
+} // namespace terminus

@@ -1,0 +1,239 @@
+#pragma once
+// Scene objects and their components. An object has a name, an active flag, a layer name, a parent with
+// ordered children and a transform; components attach behaviour with the hooks Awake, OnEnable, Start,
+// Update, OnDisable and OnDestroy. Objects and components are owned by the scene graph (SceneWorld);
+// code that keeps one across frames holds an ObjectHandle, which turns empty when it is destroyed.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/json/Json.h"
+#include "platform/scene/Math.h"
+
+namespace terminus {
+
+class SceneWorld;
+class SceneObject;
+struct Scene;
+
+// Base of everything a handle can watch: carries a token that is cleared when the object dies.
+class Tracked {
+public:
+    Tracked() : _alive(std::make_shared<const Tracked*>(this)) {}
+    Tracked(const Tracked&) = delete;
+    Tracked& operator=(const Tracked&) = delete;
+    std::weak_ptr<const Tracked*> AliveToken() const { return _alive; }
+
+protected:
+    ~Tracked() { *_alive = nullptr; }
+
+private:
+    std::shared_ptr<const Tracked*> _alive;
+};
+
+// Weak reference to a scene object or component: empty once the target has been destroyed.
+template <class T> class ObjectHandle {
+public:
+    ObjectHandle() = default;
+    ObjectHandle(std::nullptr_t) {}
+    ObjectHandle(T* target) { Reset(target); }
+    ObjectHandle(T& target) { Reset(&target); }
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    ObjectHandle(const ObjectHandle<U>& other) { Reset(other.Get()); }
+
+    void Reset(T* target = nullptr) {
+        _target = target;
+        _token = target ? static_cast<const Tracked*>(target)->AliveToken() : std::weak_ptr<const Tracked*>();
+    }
+    T* Get() const {
+        if (!_target) return nullptr;
+        auto token = _token.lock();
+        return token && *token ? _target : nullptr;
+    }
+    explicit operator bool() const { return Get() != nullptr; }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    // Two handles are equal when they watch the same live target (or are both empty).
+    bool operator==(const ObjectHandle& o) const { return Get() == o.Get(); }
+    bool operator==(const T* p) const { return Get() == p; }
+
+private:
+    T* _target = nullptr;
+    std::weak_ptr<const Tracked*> _token;
+};
+
+class Component : public Tracked {
+public:
+    virtual ~Component() = default;
+
+    SceneObject& Object() const { return *_object; }
+    bool Enabled() const { return _enabled; }
+    void SetEnabled(bool enabled);
+    // Enabled, on an object active in the hierarchy, and not being destroyed.
+    bool IsActiveAndEnabled() const;
+    bool IsDestroying() const { return _destroying; }
+    // Removes this component at the end of the frame.
+    void Destroy();
+
+    // Authoring from data: sets one field from its JSON value. Returns false when the field is unknown
+    // or the value unusable (the component is then left as it was).
+    virtual bool SetField(const std::string& field, const json::Value& value) { return false; }
+
+    // Lifecycle hooks, called by the scene graph.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update(float elapseSeconds, float realElapseSeconds) {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+private:
+    friend class SceneObject;
+    friend class SceneWorld;
+    SceneObject* _object = nullptr;
+    bool _enabled = true;
+    bool _awoken = false;
+    bool _started = false;
+    bool _enableDelivered = false; // OnEnable ran and OnDisable has not yet
+    bool _destroying = false;
+};
+
+class SceneObject : public Tracked {
+public:
+    ~SceneObject();
+
+    SceneWorld& World() const { return *_world; }
+    const std::string& Name() const { return _name; }
+    void SetName(std::string name) { _name = std::move(name); }
+    const std::string& Layer() const { return _layer; }
+    void SetLayer(std::string layer) { _layer = std::move(layer); }
+
+    bool ActiveSelf() const { return _activeSelf; }
+    // Active itself, under active parents, and part of a loaded scene.
+    bool ActiveInHierarchy() const;
+    void SetActive(bool active);
+    bool IsDestroying() const { return _destroying; }
+    // Destroys this object and its children at the end of the frame.
+    void Destroy();
+
+    // Hierarchy.
+    SceneObject* Parent() const { return _parent; }
+    SceneObject& Root();
+    // Name of the scene this object's root belongs to; empty while not in a scene.
+    const std::string& SceneName() const;
+    size_t ChildCount() const { return _children.size(); }
+    SceneObject* Child(size_t index) const { return index < _children.size() ? _children[index].get() : nullptr; }
+    std::vector<SceneObject*> Children() const;
+    int SiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling() { SetSiblingIndex(static_cast<int>(SiblingCount()) - 1); }
+    // Moves this object under `parent` (nullptr: to the roots of its scene) as the last child. With
+    // `keepWorldPlacement` the world placement stays, otherwise the local one. Refuses (false, error
+    // logged) to move an object under itself or its own descendant.
+    bool SetParent(SceneObject* parent, bool keepWorldPlacement = true);
+    // True when this is `ancestor` or lies below it.
+    bool IsChildOf(const SceneObject& ancestor) const;
+    // Direct child by name (the first one when several share it).
+    SceneObject* FindChild(std::string_view name) const;
+    // Descendant by relative path "a/b/c"; empty segments are ignored.
+    SceneObject* Find(std::string_view path) const;
+    // Path from the root, "Root/a/b".
+    std::string Path() const;
+
+    // Transform.
+    const Vec3& LocalPosition() const { return _localPosition; }
+    void SetLocalPosition(const Vec3& p) { _localPosition = p; }
+    const Quat& LocalRotation() const { return _localRotation; }
+    void SetLocalRotation(const Quat& q) { _localRotation = q.Normalized(); }
+    const Vec3& LocalScale() const { return _localScale; }
+    void SetLocalScale(const Vec3& s) { _localScale = s; }
+    Vec3 Position() const;
+    void SetPosition(const Vec3& world);
+    Quat Rotation() const;
+    void SetRotation(const Quat& world);
+    // World scale, ignoring the skew that rotated non-uniform parents introduce.
+    Vec3 LossyScale() const;
+    Vec3 TransformPoint(const Vec3& local) const;
+    Vec3 InverseTransformPoint(const Vec3& world) const;
+
+    // Components.
+    template <class T, class... Args> T& AddComponent(Args&&... args) {
+        static_assert(std::is_base_of_v<Component, T>);
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *owned;
+        AddComponent(std::move(owned));
+        return ref;
+    }
+    Component& AddComponent(std::unique_ptr<Component> component);
+    // Adds a component of a registered type name; nullptr (error logged) when the name is unknown.
+    Component* AddComponent(std::string_view typeName);
+
+    template <class T> T* GetComponent() const {
+        for (auto& c : _components)
+            if (!c->_destroying)
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T> std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : _components)
+            if (!c->_destroying)
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    // This object first, then its descendants depth-first in child order.
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
+        if (includeInactive || ActiveInHierarchy())
+            if (T* t = GetComponent<T>()) return t;
+        for (auto& child : _children)
+            if (includeInactive || child->ActiveInHierarchy())
+                if (T* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        CollectInChildren<T>(out, includeInactive);
+        return out;
+    }
+    template <class T> T* GetComponentInParent() const {
+        for (const SceneObject* o = this; o; o = o->_parent)
+            if (T* t = o->GetComponent<T>()) return t;
+        return nullptr;
+    }
+    size_t ComponentCount() const { return _components.size(); }
+
+private:
+    friend class SceneWorld;
+    friend class Component;
+    SceneObject(SceneWorld& world, std::string name);
+
+    template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+        if (!includeInactive && !ActiveInHierarchy()) return;
+        for (T* t : GetComponents<T>()) out.push_back(t);
+        for (auto& child : _children) child->CollectInChildren<T>(out, includeInactive);
+    }
+    size_t SiblingCount() const;
+    std::vector<std::unique_ptr<SceneObject>>& OwnerList() const;
+    // Brings every component of this subtree in line with the current active and enabled state:
+    // Awake on first activation, then OnEnable / OnDisable where the state changed.
+    void RefreshActivation();
+
+    SceneWorld* _world;
+    std::string _name;
+    std::string _layer = "Default";
+    bool _activeSelf = true;
+    bool _destroying = false;
+    SceneObject* _parent = nullptr;
+    Scene* _scene = nullptr; // set on roots of a loaded scene
+    std::vector<std::unique_ptr<SceneObject>> _children;
+    std::vector<std::unique_ptr<Component>> _components;
+    Vec3 _localPosition;
+    Quat _localRotation;
+    Vec3 _localScale = Vec3::One();
+};
+
+} // namespace terminus

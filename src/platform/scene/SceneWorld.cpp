@@ -1,0 +1,455 @@
+#include "platform/scene/SceneWorld.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "platform/assets/AssetDatabase.h"
+#include "platform/context/Context.h"
+#include "platform/log/Log.h"
+#include "platform/scene/Canvas.h"
+#include "platform/scene/ComponentRegistry.h"
+
+namespace terminus {
+
+void InvokeHook(Component& component, const char* hookName, void (Component::*hook)()) {
+    try {
+        (component.*hook)();
+    } catch (const std::exception& e) {
+        log::Error(fmt::format("{0} of a component on '{1}' failed: {2}", hookName, component.Object().Path(), e.what()));
+    }
+}
+
+// ---- ComponentRegistry ----
+
+ComponentRegistry& ComponentRegistry::Current() { return Context::Current().Get<ComponentRegistry>(); }
+
+ComponentRegistry::ComponentRegistry() { Register<Canvas>("Canvas"); }
+
+void ComponentRegistry::Register(std::string typeName, Factory factory, FieldSetter setter) {
+    if (typeName.empty() || !factory) throw std::logic_error("Component type registration is invalid.");
+    _types[std::move(typeName)] = Entry{std::move(factory), std::move(setter)};
+}
+
+bool ComponentRegistry::Has(std::string_view typeName) const { return _types.find(typeName) != _types.end(); }
+
+std::unique_ptr<Component> ComponentRegistry::Create(std::string_view typeName) const {
+    auto it = _types.find(typeName);
+    return it == _types.end() ? nullptr : it->second.factory();
+}
+
+int ComponentRegistry::ApplyFields(std::string_view typeName, Component& component, const json::Value& fields) const {
+    if (!fields.is_object()) return 0;
+    auto it = _types.find(typeName);
+    const FieldSetter* setter = it != _types.end() && it->second.setter ? &it->second.setter : nullptr;
+    int applied = 0;
+    for (auto f = fields.begin(); f != fields.end(); ++f) {
+        bool ok = setter ? (*setter)(component, f.key(), f.value()) : component.SetField(f.key(), f.value());
+        if (ok) {
+            ++applied;
+        } else {
+            log::Warning(fmt::format("Field '{0}' of component '{1}' on '{2}' was not applied.", f.key(), typeName, component.Object().Path()));
+        }
+    }
+    return applied;
+}
+
+// ---- SceneTemplate ----
+
+namespace {
+
+bool IsNumberArray(const json::Value& v, size_t n1, size_t n2 = 0) {
+    if (!v.is_array() || (v.size() != n1 && v.size() != n2)) return false;
+    return std::all_of(v.begin(), v.end(), [](const json::Value& e) { return e.is_number(); });
+}
+
+Vec3 ToVec3(const json::Value& v) { return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()}; }
+
+bool Fail(std::string* error, const std::string& path, const std::string& what) {
+    if (error) *error = fmt::format("Template object '{0}': {1}", path, what);
+    return false;
+}
+
+} // namespace
+
+bool SceneTemplate::Validate(const json::Value& o, const std::string& parentPath, std::string* error) {
+    if (!o.is_object()) return Fail(error, parentPath, "an object must be a JSON object");
+    auto name = o.find("name");
+    if (name == o.end() || !name->is_string() || name->get<std::string>().empty())
+        return Fail(error, parentPath, "\"name\" must be a non-empty string");
+    std::string path = parentPath.empty() ? name->get<std::string>() : parentPath + "/" + name->get<std::string>();
+    if (auto a = o.find("active"); a != o.end() && !a->is_boolean()) return Fail(error, path, "\"active\" must be true or false");
+    if (auto l = o.find("layer"); l != o.end() && !l->is_string()) return Fail(error, path, "\"layer\" must be a string");
+    if (auto t = o.find("transform"); t != o.end()) {
+        if (!t->is_object()) return Fail(error, path, "\"transform\" must be an object");
+        if (auto p = t->find("position"); p != t->end() && !IsNumberArray(*p, 3)) return Fail(error, path, "\"position\" needs 3 numbers");
+        if (auto r = t->find("rotation"); r != t->end() && !IsNumberArray(*r, 3, 4)) return Fail(error, path, "\"rotation\" needs 3 or 4 numbers");
+        if (auto s = t->find("scale"); s != t->end() && !IsNumberArray(*s, 3)) return Fail(error, path, "\"scale\" needs 3 numbers");
+    }
+    if (auto cs = o.find("components"); cs != o.end()) {
+        if (!cs->is_array()) return Fail(error, path, "\"components\" must be an array");
+        for (auto& c : *cs) {
+            if (!c.is_object()) return Fail(error, path, "a component must be an object");
+            auto type = c.find("type");
+            if (type == c.end() || !type->is_string() || type->get<std::string>().empty())
+                return Fail(error, path, "a component needs a \"type\" name");
+            if (auto f = c.find("fields"); f != c.end() && !f->is_object()) return Fail(error, path, "\"fields\" must be an object");
+            if (auto e = c.find("enabled"); e != c.end() && !e->is_boolean()) return Fail(error, path, "\"enabled\" must be true or false");
+        }
+    }
+    if (auto ch = o.find("children"); ch != o.end()) {
+        if (!ch->is_array()) return Fail(error, path, "\"children\" must be an array");
+        for (auto& child : *ch)
+            if (!Validate(child, path, error)) return false;
+    }
+    return true;
+}
+
+std::optional<SceneTemplate> SceneTemplate::FromJson(const json::Value& data, std::string* error) {
+    if (!Validate(data, "", error)) return std::nullopt;
+    std::string name = data["name"].get<std::string>();
+    return SceneTemplate(data, std::move(name));
+}
+
+std::optional<SceneTemplate> SceneTemplate::FromAsset(const Asset& asset, std::string* error) {
+    const json::Value* data = asset.Json();
+    if (!data) {
+        if (error) *error = fmt::format("Template '{0}' is not valid JSON.", asset.Path());
+        return std::nullopt;
+    }
+    return FromJson(*data, error);
+}
+
+// ---- SceneWorld ----
+
+SceneWorld& SceneWorld::Current() { return Context::Current().Get<SceneWorld>(); }
+
+SceneWorld::SceneWorld() {
+    auto launch = std::make_unique<Scene>();
+    launch->name = kLaunchScene;
+    _scenes.push_back(std::move(launch));
+}
+
+SceneWorld::~SceneWorld() {
+    _tearingDown = true;
+    _scenes.clear();
+}
+
+Scene* SceneWorld::FindScene(std::string_view name) const {
+    for (auto& s : _scenes)
+        if (s->name == name) return s.get();
+    return nullptr;
+}
+
+Scene& SceneWorld::ActiveScene() {
+    if (Scene* s = FindScene(_activeScene)) return *s;
+    _activeScene = kLaunchScene;
+    return *FindScene(kLaunchScene);
+}
+
+std::vector<std::string> SceneWorld::SceneNames() const {
+    std::vector<std::string> out;
+    for (auto& s : _scenes) out.push_back(s->name);
+    return out;
+}
+
+bool SceneWorld::SetActiveScene(std::string_view name) {
+    if (!FindScene(name)) return false;
+    _activeScene = std::string(name);
+    return true;
+}
+
+std::unique_ptr<SceneObject> SceneWorld::MakeObject(std::string name) {
+    return std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name)));
+}
+
+SceneObject& SceneWorld::CreateObject(std::string name, SceneObject* parent) {
+    if (parent && &parent->World() != this) throw std::logic_error("Parent belongs to another scene world.");
+    return Attach(MakeObject(std::move(name)), parent, parent ? nullptr : &ActiveScene());
+}
+
+SceneObject& SceneWorld::Attach(std::unique_ptr<SceneObject> object, SceneObject* parent, Scene* scene) {
+    SceneObject& ref = *object;
+    if (parent) {
+        ref._parent = parent;
+        parent->_children.push_back(std::move(object));
+    } else {
+        ref._scene = scene;
+        scene->roots.push_back(std::move(object));
+    }
+    ref.RefreshActivation();
+    return ref;
+}
+
+std::unique_ptr<SceneObject> SceneWorld::Build(const json::Value& data) {
+    auto obj = MakeObject(data["name"].get<std::string>());
+    json::Read(data, "active", obj->_activeSelf);
+    json::Read(data, "layer", obj->_layer);
+    if (auto t = data.find("transform"); t != data.end()) {
+        if (auto p = t->find("position"); p != t->end()) obj->_localPosition = ToVec3(*p);
+        if (auto r = t->find("rotation"); r != t->end()) {
+            obj->_localRotation = r->size() == 4 ? Quat{(*r)[0].get<float>(), (*r)[1].get<float>(), (*r)[2].get<float>(), (*r)[3].get<float>()}.Normalized()
+                                                 : Quat::Euler(ToVec3(*r));
+        }
+        if (auto s = t->find("scale"); s != t->end()) obj->_localScale = ToVec3(*s);
+    }
+    if (auto cs = data.find("components"); cs != data.end()) {
+        auto& registry = ComponentRegistry::Current();
+        for (auto& c : *cs) {
+            std::string type = c["type"].get<std::string>();
+            auto component = registry.Create(type);
+            if (!component) {
+                log::Error(fmt::format("Unknown component type '{0}' on '{1}'.", type, obj->_name));
+                continue;
+            }
+            json::Read(c, "enabled", component->_enabled);
+            component->_object = obj.get();
+            Component& ref = *component;
+            obj->_components.push_back(std::move(component));
+            if (auto f = c.find("fields"); f != c.end()) registry.ApplyFields(type, ref, *f);
+        }
+    }
+    if (auto ch = data.find("children"); ch != data.end()) {
+        for (auto& childData : *ch) {
+            auto child = Build(childData);
+            child->_parent = obj.get();
+            obj->_children.push_back(std::move(child));
+        }
+    }
+    return obj;
+}
+
+SceneObject& SceneWorld::Instantiate(const SceneTemplate& tmpl, SceneObject* parent) {
+    if (parent && &parent->World() != this) throw std::logic_error("Parent belongs to another scene world.");
+    auto obj = Build(tmpl.Data());
+    obj->_name = tmpl.Name() + "(Clone)";
+    return Attach(std::move(obj), parent, parent ? nullptr : &ActiveScene());
+}
+
+bool SceneWorld::LoadScene(const std::string& name, const json::Value& data, std::string* error) {
+    if (name.empty()) {
+        if (error) *error = "Scene name is invalid.";
+        return false;
+    }
+    if (HasScene(name)) {
+        if (error) *error = fmt::format("Scene '{0}' is already loaded.", name);
+        return false;
+    }
+    if (!data.is_object()) {
+        if (error) *error = fmt::format("Scene '{0}' must be a JSON object.", name);
+        return false;
+    }
+    const json::Value empty = json::Value::array();
+    auto objects = data.find("objects");
+    const json::Value& list = objects == data.end() ? empty : *objects;
+    if (!list.is_array()) {
+        if (error) *error = fmt::format("Scene '{0}': \"objects\" must be an array.", name);
+        return false;
+    }
+    for (auto& o : list)
+        if (!SceneTemplate::Validate(o, name, error)) return false;
+
+    std::vector<std::unique_ptr<SceneObject>> built;
+    for (auto& o : list) built.push_back(Build(o));
+    auto scene = std::make_unique<Scene>();
+    scene->name = name;
+    Scene* raw = scene.get();
+    _scenes.push_back(std::move(scene));
+    for (auto& root : built) Attach(std::move(root), nullptr, raw);
+    return true;
+}
+
+bool SceneWorld::UnloadScene(std::string_view name) {
+    if (name == kLaunchScene || name == kDontDestroyOnLoad) return false;
+    Scene* scene = FindScene(name);
+    if (!scene) return false;
+    if (_activeScene == name) _activeScene = kLaunchScene;
+    std::vector<ObjectHandle<SceneObject>> roots;
+    for (auto& r : scene->roots) roots.emplace_back(r.get());
+    for (auto& h : roots)
+        if (SceneObject* r = h.Get()) RunDestroyHooks(*r);
+    // Hooks may have loaded or unloaded scenes; find this one again.
+    auto it = std::find_if(_scenes.begin(), _scenes.end(), [&](auto& s) { return s->name == name; });
+    if (it != _scenes.end()) _scenes.erase(it);
+    return true;
+}
+
+std::vector<SceneObject*> SceneWorld::Roots(std::string_view sceneName) const {
+    std::vector<SceneObject*> out;
+    if (Scene* s = FindScene(sceneName))
+        for (auto& r : s->roots) out.push_back(r.get());
+    return out;
+}
+
+std::vector<SceneObject*> SceneWorld::AllRoots() const {
+    std::vector<SceneObject*> out;
+    for (auto& s : _scenes)
+        for (auto& r : s->roots) out.push_back(r.get());
+    return out;
+}
+
+void SceneWorld::DontDestroyOnLoad(SceneObject& object) {
+    SceneObject& root = object.Root();
+    if (!root._scene || root._scene->name == kDontDestroyOnLoad) return;
+    Scene* target = FindScene(kDontDestroyOnLoad);
+    if (!target) {
+        auto s = std::make_unique<Scene>();
+        s->name = kDontDestroyOnLoad;
+        target = s.get();
+        _scenes.push_back(std::move(s));
+    }
+    auto& list = root._scene->roots;
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &root; });
+    auto owned = std::move(*it);
+    list.erase(it);
+    root._scene = target;
+    target->roots.push_back(std::move(owned));
+}
+
+namespace {
+
+SceneObject* FindByName(SceneObject& o, std::string_view name, bool includeInactive) {
+    if (o.IsDestroying() || (!includeInactive && !o.ActiveInHierarchy())) return nullptr;
+    if (o.Name() == name) return &o;
+    for (size_t i = 0; i < o.ChildCount(); ++i)
+        if (SceneObject* found = FindByName(*o.Child(i), name, includeInactive)) return found;
+    return nullptr;
+}
+
+} // namespace
+
+SceneObject* SceneWorld::Find(std::string_view pathOrName, bool includeInactive) const {
+    auto usable = [&](SceneObject* o) { return o && !o->IsDestroying() && (includeInactive || o->ActiveInHierarchy()); };
+    while (!pathOrName.empty() && pathOrName.front() == '/') pathOrName.remove_prefix(1);
+    if (pathOrName.empty()) return nullptr;
+    size_t slash = pathOrName.find('/');
+    if (slash != std::string_view::npos) {
+        std::string_view rootName = pathOrName.substr(0, slash);
+        for (SceneObject* root : AllRoots()) {
+            if (root->Name() != rootName) continue;
+            SceneObject* found = root->Find(pathOrName.substr(slash + 1));
+            if (usable(found)) return found;
+        }
+        return nullptr;
+    }
+    for (SceneObject* root : AllRoots())
+        if (usable(root) && root->Name() == pathOrName) return root;
+    for (SceneObject* root : AllRoots())
+        if (SceneObject* found = FindByName(*root, pathOrName, includeInactive)) return found;
+    return nullptr;
+}
+
+void SceneWorld::Update(float elapseSeconds, float realElapseSeconds) {
+    std::vector<ObjectHandle<Component>> live;
+    auto collect = [&](auto& self, SceneObject& o) -> void {
+        if (o.IsDestroying() || !o.ActiveInHierarchy()) return;
+        for (auto& c : o._components)
+            if (c->IsActiveAndEnabled()) live.emplace_back(c.get());
+        for (auto& child : o._children) self(self, *child);
+    };
+    for (SceneObject* root : AllRoots()) collect(collect, *root);
+
+    for (auto& h : live) {
+        Component* c = h.Get();
+        if (!c || c->_started || !c->IsActiveAndEnabled()) continue;
+        c->_started = true;
+        InvokeHook(*c, "Start", &Component::Start);
+    }
+    for (auto& h : live) {
+        Component* c = h.Get();
+        if (!c || !c->_started || !c->IsActiveAndEnabled() || c->Object().IsDestroying()) continue;
+        try {
+            c->Update(elapseSeconds, realElapseSeconds);
+        } catch (const std::exception& e) {
+            log::Error(fmt::format("Update of a component on '{0}' failed: {1}", c->Object().Path(), e.what()));
+        }
+    }
+}
+
+void SceneWorld::RequestDestroy(SceneObject& object) {
+    if (object._destroying || _tearingDown) return;
+    auto mark = [](auto& self, SceneObject& o) -> void {
+        o._destroying = true;
+        for (auto& c : o._children) self(self, *c);
+    };
+    mark(mark, object);
+    _pendingObjects.emplace_back(&object);
+}
+
+void SceneWorld::RequestDestroy(Component& component) {
+    if (component._destroying || _tearingDown) return;
+    component._destroying = true;
+    _pendingComponents.emplace_back(&component);
+}
+
+void SceneWorld::RunDestroyHooks(SceneObject& object) {
+    ObjectHandle<SceneObject> self(object);
+    std::vector<ObjectHandle<Component>> comps;
+    for (auto& c : object._components) comps.emplace_back(c.get());
+    for (auto& h : comps) {
+        Component* c = h.Get();
+        if (c && c->_enableDelivered) {
+            c->_enableDelivered = false;
+            InvokeHook(*c, "OnDisable", &Component::OnDisable);
+        }
+    }
+    for (auto& h : comps) {
+        Component* c = h.Get();
+        if (c && c->_awoken) {
+            c->_awoken = false; // OnDestroy runs once
+            InvokeHook(*c, "OnDestroy", &Component::OnDestroy);
+        }
+    }
+    if (!self) return;
+    std::vector<ObjectHandle<SceneObject>> children;
+    for (auto& c : object._children) children.emplace_back(c.get());
+    for (auto& h : children)
+        if (SceneObject* child = h.Get()) RunDestroyHooks(*child);
+}
+
+void SceneWorld::DestroyNow(SceneObject& object) {
+    ObjectHandle<SceneObject> handle(object);
+    RunDestroyHooks(object);
+    SceneObject* o = handle.Get();
+    if (!o) return;
+    auto& list = o->OwnerList();
+    auto it = std::find_if(list.begin(), list.end(), [o](auto& p) { return p.get() == o; });
+    if (it == list.end()) return;
+    std::unique_ptr<SceneObject> owned = std::move(*it);
+    list.erase(it);
+    owned.reset();
+}
+
+void SceneWorld::FlushDestroyed() {
+    // Hooks may ask for more destroys; keep going until nothing is pending.
+    while (!_pendingObjects.empty() || !_pendingComponents.empty()) {
+        auto components = std::move(_pendingComponents);
+        _pendingComponents.clear();
+        for (auto& h : components) {
+            Component* c = h.Get();
+            if (!c) continue;
+            if (c->_enableDelivered) {
+                c->_enableDelivered = false;
+                InvokeHook(*c, "OnDisable", &Component::OnDisable);
+            }
+            if (c->_awoken) {
+                c->_awoken = false;
+                InvokeHook(*c, "OnDestroy", &Component::OnDestroy);
+            }
+            if (!h) continue;
+            auto& list = c->_object->_components;
+            auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
+            if (it != list.end()) {
+                std::unique_ptr<Component> owned = std::move(*it);
+                list.erase(it);
+            }
+        }
+        auto objects = std::move(_pendingObjects);
+        _pendingObjects.clear();
+        for (auto& h : objects)
+            if (SceneObject* o = h.Get()) DestroyNow(*o);
+    }
+}
+
+} // namespace terminus

@@ -1,0 +1,107 @@
+#pragma once
+// The loaded scenes and their root objects. Objects made without a parent go to the active scene
+// (the launch scene "Launch" unless changed); scenes load additively from their JSON form
+// {"name": "GameScene", "objects": [ ...template objects... ]}. The frame calls Update (Start, then
+// Update of every active and enabled component) and then FlushDestroyed (destroys requested during the
+// frame take effect). Held by the context.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/json/Json.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/SceneTemplate.h"
+
+namespace terminus {
+
+struct Scene {
+    std::string name;
+    std::vector<std::unique_ptr<SceneObject>> roots;
+};
+
+class SceneWorld {
+public:
+    static constexpr const char* kLaunchScene = "Launch";
+    // Objects here survive the unloading of other scenes.
+    static constexpr const char* kDontDestroyOnLoad = "DontDestroyOnLoad";
+
+    static SceneWorld& Current();
+    SceneWorld();
+    ~SceneWorld(); // deletes everything without running hooks (the context is going away)
+    SceneWorld(const SceneWorld&) = delete;
+    SceneWorld& operator=(const SceneWorld&) = delete;
+
+    // A new object, last child of `parent`, or a root of the active scene.
+    SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
+
+    // Scenes.
+    bool HasScene(std::string_view name) const { return FindScene(name) != nullptr; }
+    std::vector<std::string> SceneNames() const;
+    const std::string& ActiveSceneName() const { return _activeScene; }
+    // Makes a loaded scene the one new roots go to; false when no such scene is loaded.
+    bool SetActiveScene(std::string_view name);
+    // Builds a scene from its JSON form and adds it to the loaded scenes. False with *error when the
+    // data is malformed or a scene of that name is loaded already; nothing is added then.
+    bool LoadScene(const std::string& name, const json::Value& data, std::string* error = nullptr);
+    // Destroys the scene's objects now (running their hooks) and forgets it. The launch scene and the
+    // persistent scene cannot be unloaded.
+    bool UnloadScene(std::string_view name);
+    std::vector<SceneObject*> Roots(std::string_view sceneName) const;
+    std::vector<SceneObject*> AllRoots() const;
+    // Moves the root of this object's tree into the persistent scene.
+    void DontDestroyOnLoad(SceneObject& object);
+
+    // Lookup: "a/b/c" is a path from a root; a bare name matches any object, roots first then depth-
+    // first. Inactive objects only when asked.
+    SceneObject* Find(std::string_view pathOrName, bool includeInactive = false) const;
+    template <class T> T* FindObjectOfType(bool includeInactive = false) const {
+        for (SceneObject* root : AllRoots())
+            if (T* t = root->GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (SceneObject* root : AllRoots())
+            for (T* t : root->GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+        return out;
+    }
+
+    // A copy of the template named "<name>(Clone)", under `parent` keeping its authored local placement
+    // (or a root of the active scene). Components get their fields before any hook runs. Unknown
+    // component types are logged and left out.
+    SceneObject& Instantiate(const SceneTemplate& tmpl, SceneObject* parent = nullptr);
+
+    // Frame entry points.
+    void Update(float elapseSeconds, float realElapseSeconds);
+    void FlushDestroyed();
+
+    // Destroy requests (SceneObject::Destroy and Component::Destroy come here).
+    void RequestDestroy(SceneObject& object);
+    void RequestDestroy(Component& component);
+    size_t PendingDestroyCount() const { return _pendingObjects.size() + _pendingComponents.size(); }
+
+private:
+    friend class SceneObject;
+    Scene* FindScene(std::string_view name) const;
+    Scene& ActiveScene();
+    std::unique_ptr<SceneObject> MakeObject(std::string name);
+    std::unique_ptr<SceneObject> Build(const json::Value& data);
+    // Places a built tree and runs its activation hooks.
+    SceneObject& Attach(std::unique_ptr<SceneObject> object, SceneObject* parent, Scene* scene);
+    void DestroyNow(SceneObject& object);
+    void RunDestroyHooks(SceneObject& object);
+
+    std::vector<std::unique_ptr<Scene>> _scenes;
+    std::string _activeScene = kLaunchScene;
+    std::vector<ObjectHandle<SceneObject>> _pendingObjects;
+    std::vector<ObjectHandle<Component>> _pendingComponents;
+    bool _tearingDown = false;
+};
+
+// Runs a component hook, logging (not propagating) what it throws: one faulty component must not stop
+// the frame for the others.
+void InvokeHook(Component& component, const char* hookName, void (Component::*hook)());
+
+} // namespace terminus

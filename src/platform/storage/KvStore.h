@@ -1,0 +1,48 @@
+#pragma once
+// The save store on SQLite: table kv(key TEXT PRIMARY KEY, value TEXT NOT NULL) for the save records and
+// prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL) for small integer preferences, in one file.
+// WAL mode, synchronous FULL, one transaction per write: a crash at any moment leaves every value readable.
+// All SQL uses bound parameters. Errors are returned (with LastError), never thrown.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace terminus {
+
+class KvStore {
+public:
+    KvStore() = default;
+    ~KvStore();
+    KvStore(const KvStore&) = delete;
+    KvStore& operator=(const KvStore&) = delete;
+
+    // Opens or creates the file (":memory:" for an in-memory store). False with LastError on failure.
+    bool Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return _db != nullptr; }
+    const std::string& LastError() const { return _lastError; }
+
+    bool Exists(const std::string& key);
+    std::optional<std::string> Load(const std::string& key);
+    bool Save(const std::string& key, const std::string& value);
+    // Writes all pairs in one transaction (all or nothing).
+    bool SaveMany(const std::vector<std::pair<std::string, std::string>>& pairs);
+    bool Delete(const std::string& key);
+    std::vector<std::string> Keys();
+
+    int64_t GetPref(const std::string& key, int64_t defaultValue);
+    bool HasPref(const std::string& key);
+    bool SetPref(const std::string& key, int64_t value);
+
+private:
+    bool Exec(const char* sql);
+    sqlite3* _db = nullptr;
+    std::string _lastError;
+};
+
+} // namespace terminus

@@ -1,0 +1,64 @@
+#pragma once
+// One-shot and repeating timers on the main thread, bound to an owner's lifetime: when the owner (a
+// TimerOwner member of the object that schedules) dies, its timers never fire. Fired from Update in
+// the order they fall due; a callback may schedule or cancel timers.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace terminus {
+
+class TimerService;
+
+// Lifetime token: timers scheduled with an owner are cancelled when it is destroyed or Reset.
+class TimerOwner {
+public:
+    TimerOwner();
+    ~TimerOwner();
+    TimerOwner(const TimerOwner&) = delete;
+    TimerOwner& operator=(const TimerOwner&) = delete;
+    void CancelAll(); // cancels this owner's timers; it stays usable
+    std::weak_ptr<int> Token() const { return _alive; }
+
+private:
+    std::shared_ptr<int> _alive;
+};
+
+class TimerHandle {
+public:
+    TimerHandle() = default;
+    void Cancel();
+    bool Active() const; // scheduled and not yet fired (one-shot) or cancelled
+
+private:
+    friend class TimerService;
+    std::shared_ptr<bool> _cancelled;
+};
+
+class TimerService {
+public:
+    // `unscaled`: counts real time instead of game time.
+    TimerHandle After(const TimerOwner& owner, double seconds, std::function<void()> callback, bool unscaled = false);
+    TimerHandle Every(const TimerOwner& owner, double interval, std::function<void()> callback, bool unscaled = false);
+    // Advances both timelines and fires what fell due (a repeating timer fires at most once per Update
+    // per elapsed interval, catching up interval by interval).
+    void Update(double dt, double unscaledDt);
+    size_t PendingCount() const;
+
+private:
+    struct Timer {
+        double due;
+        double interval; // 0: one-shot
+        bool unscaled;
+        uint64_t order;
+        std::weak_ptr<int> owner;
+        std::shared_ptr<bool> cancelled;
+        std::function<void()> callback;
+    };
+    std::vector<Timer> _timers;
+    double _time = 0, _unscaledTime = 0;
+    uint64_t _nextOrder = 0;
+};
+
+} // namespace terminus
