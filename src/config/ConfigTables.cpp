@@ -252,7 +252,6 @@ const ParkingItemConfig& ParkingConfigData::ParkingItemConfig() {
 
 bool ParkingConfigData::LoadConfig(std::string_view text, std::string* error) {
     // Every element is checked; only the first is kept.
-    KeyedConfig<int, terminus::ParkingItemConfig> all;
     _rows.clear();
     json::Value rows;
     if (!ParseConfigRows(text, rows, error)) return false;
@@ -299,12 +298,12 @@ std::vector<std::map<int, int>> ManagerConfig::GetSpeedUpCostList(const std::str
 
 std::string TransportBuildingConfig::GetTransportBuildingName(int id) {
     const TransportBuildingItemConfig* row = TransportBuildingConfigsDic().Find(id);
-    return row ? Context::Current().Get<TextManager>().GetText(row->name) : std::string();
+    return row ? TextManager::instance().GetText(row->name) : std::string();
 }
 
 std::string TransportBuildingConfig::GetTransportBuildingDes(int id) {
     const TransportBuildingItemConfig* row = TransportBuildingConfigsDic().Find(id);
-    return row ? Context::Current().Get<TextManager>().GetText(row->des) : std::string();
+    return row ? TextManager::instance().GetText(row->des) : std::string();
 }
 
 const std::vector<ConfigTableType>& AllConfigTableTypes() {

@@ -61,6 +61,11 @@ template <class T> bool ParseRows(std::string_view text, std::vector<std::vector
         return false;
     }
     for (std::string_view row : Split(text, '|')) {
+        if (Trim(row).empty()) {
+            SetError(error, "empty row in '" + std::string(text) + "'");
+            out.clear();
+            return false;
+        }
         std::vector<T> values;
         std::string rowError;
         if (!ParseList(row, values, &rowError)) {

@@ -1,5 +1,6 @@
 #include "config/Constant.h"
 
+#include "config/TextManager.h"
 #include "platform/assets/AssetDatabase.h"
 #include "platform/context/Context.h"
 #include "platform/log/Log.h"
@@ -109,11 +110,10 @@ std::string_view Constant::Config::GetEffectTypeDesKey(EnumEffectType effectType
     return {};
 }
 
-std::string Constant::Config::GetEffectTypeDes(EnumEffectType effectType,
-                                               const std::function<std::string(const std::string&)>& getText) {
+std::string Constant::Config::GetEffectTypeDes(EnumEffectType effectType) {
     std::string_view key = GetEffectTypeDesKey(effectType);
-    if (key.empty() || !getText) return {};
-    return getText(std::string(key));
+    if (key.empty()) return {};
+    return TextManager::instance().GetText(key);
 }
 
 std::string Constant::Config::PickCustomerModel(Random& random) {

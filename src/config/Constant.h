@@ -3,7 +3,6 @@
 // Two values (the interstitial interval and the offline popup's wait for an ad) may be replaced by
 // the online settings; they live per context in ConstantOnlineValues.
 #include <array>
-#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -150,9 +149,8 @@ struct Constant {
 
         // Text key describing a manager effect type; empty (with a debug line) for an unknown type.
         static std::string_view GetEffectTypeDesKey(EnumEffectType effectType);
-        // The localized description through `getText` (the text service's look-up); empty when unknown.
-        static std::string GetEffectTypeDes(EnumEffectType effectType,
-                                            const std::function<std::string(const std::string&)>& getText);
+        // The localized description of the key (TextManager); empty when the type is unknown.
+        static std::string GetEffectTypeDes(EnumEffectType effectType);
 
         // Model asset paths drawn with the game's random generator.
         static std::string PickCustomerModel(Random& random);

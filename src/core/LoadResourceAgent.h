@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/assets/AssetDatabase.h"
+#include "platform/scene/SceneLoader.h"
 
 namespace terminus {
 
@@ -77,7 +78,8 @@ public:
     void SetDone(bool done) { _done = done; }
     const std::string& AssetName() const { return _assetName; }
     AssetKind AssetType() const { return _assetType; }
-    // Unscaled frame-clock seconds when an agent started the request; negative while not started.
+    // Unscaled frame-clock seconds when an agent started the request; negative while not started
+    // (frame time rather than the wall clock keeps durations deterministic).
     double StartTime() const { return _startTime; }
     void SetStartTime(double t) { _startTime = t; }
 
@@ -149,8 +151,8 @@ public:
     virtual void Reset() = 0;
 };
 
-// Loads assets through the packaged asset folder and scenes from "Scenes/<name>" into the scene world
-// (additively).
+// Loads assets through the packaged asset folder (the context's asset database) and scenes from
+// "Scenes/<name>" into the context's scene world (additively). Handlers fire from Update only.
 class DefaultLoadResourceAgentHelper : public ILoadResourceAgentHelper {
 public:
     explicit DefaultLoadResourceAgentHelper(std::string name) : _name(std::move(name)) {}
@@ -170,7 +172,7 @@ private:
     ProgressHandler _progress;
     CompleteHandler _complete;
     ErrorHandler _error;
-    std::shared_ptr<AssetRequest> _sceneRequest;
+    std::shared_ptr<SceneLoadOperation> _sceneRequest;
     std::shared_ptr<AssetRequest> _assetRequest;
     std::string m_AssetName;
     float m_LastProgress = 0;

@@ -13,6 +13,11 @@ class WallClock;
 class Random;
 class AssetDatabase;
 class KvStore;
+class ConfigDataComponent;
+class SaveComponent;
+class SceneComponent;
+class UIComponent;
+class ResourceComponent;
 
 // Holds the wall clock (the machine's by default; tests inject their own).
 class WallClockService {
@@ -36,6 +41,11 @@ public:
     static Random& Rand();
     static AssetDatabase& Assets();
     static KvStore& Storage();
+    static ConfigDataComponent& ConfigData();
+    static SaveComponent& Save();
+    static SceneComponent& Scene();
+    static UIComponent& UI();
+    static ResourceComponent& Resource();
 };
 
 } // namespace terminus

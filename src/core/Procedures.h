@@ -66,10 +66,15 @@ public:
     // Name of the current procedure ("" before Start).
     std::string CurrentName() const;
     ProcedureFsm& Machine() { return _fsm; }
+    // A start-up step that cannot go on (a table or the scene that does not load) records why; the
+    // procedure then stays where it is and the host reports the message.
+    void SetFailure(std::string message);
+    const std::string& Failure() const { return _failure; }
 
 private:
     ProcedureFsm _fsm;
     bool _started = false;
+    std::string _failure;
 };
 
 } // namespace terminus

@@ -54,12 +54,16 @@ public:
 
 private:
     bool StartFailed(std::string& error);
+    // The start-up's failure (a table or the scene that does not load), empty while all is well.
+    std::string StartupFailure();
     GameOptions _options;
     std::unique_ptr<Context> _ctx;
     std::unique_ptr<ContextScope> _scope;
     double _gameSeconds = 0;
     bool _started = false;
     bool _quit = false;
+    int _recordsSaved = 0;
+    json::Value _summary; // taken at Quit, before the records are released
 };
 
 // Default folders.

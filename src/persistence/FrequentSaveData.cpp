@@ -83,10 +83,8 @@ void FrequentSaveData::InitPatchValue() {
             log::Warning(std::string("Starting wallet asset: entry '") + it.key() + "' is not a currency amount; skipped");
             continue;
         }
-        if (!IsWalletCurrency(id)) {
-            log::Warning("Starting wallet asset names currency " + std::to_string(id) + ", which has no wallet entry; skipped");
-            continue;
-        }
+        // A currency outside the known list gets its entry too; it stays and is saved.
+        if (!IsWalletCurrency(id)) log::Warning("Starting wallet asset names currency " + std::to_string(id) + ", which the game does not know");
         CurrencyDict[id] = amount;
     }
 }
@@ -105,13 +103,7 @@ bool FrequentSaveData::FromJson(const json::Value& o) { return savejson::ReadInt
 
 bool FrequentSaveData::Validate() {
     bool changed = false;
-    for (auto it = CurrencyDict.begin(); it != CurrencyDict.end();) {
-        if (!IsWalletCurrency(it->first)) {
-            log::Warning("Stored wallet holds unknown currency " + std::to_string(it->first) + "; entry removed");
-            it = CurrencyDict.erase(it);
-            changed = true;
-            continue;
-        }
+    for (auto it = CurrencyDict.begin(); it != CurrencyDict.end(); ++it) {
         float& v = it->second;
         if (std::isnan(v) || v < 0) {
             log::Warning("Stored balance of currency " + std::to_string(it->first) + " was out of range; set to 0");
@@ -122,7 +114,6 @@ bool FrequentSaveData::Validate() {
             v = kMaxBalance;
             changed = true;
         }
-        ++it;
     }
     return changed;
 }

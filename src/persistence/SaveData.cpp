@@ -11,7 +11,9 @@ void SaveData::SetDataChange() {
         _nextAutoSaveTime = MyGameEntry::Time().UnscaledTime() + 1.0;
         _isDataChanged = true;
     } else {
-        _changedWhileLoading = true;
+        // A change made while the store loads (a new-day reset, a default language) is kept and
+        // marked once loading ends.
+        _pendingWrite = true;
     }
 }
 

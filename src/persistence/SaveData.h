@@ -36,14 +36,15 @@ public:
     // Repairs stored values out of range, logging a warning for each; true when something changed.
     virtual bool Validate() { return false; }
 
-    // Marks the record changed: written one second (unscaled) after the last change. While the store is
-    // still loading the change is remembered and marked once loading ends.
+    // Marks the record changed: written one second (unscaled) after the last change. While the store
+    // is still loading the change is remembered and marked once loading ends.
     void SetDataChange();
     void SetDataChangedFalse();
     bool IsDataChanged() const { return _isDataChanged; }
     double NextAutoSaveTime() const { return _nextAutoSaveTime; }
-    // A change made while loading that is not marked yet.
-    bool HasChangeFromLoading() const { return _changedWhileLoading; }
+    // A write that must still happen although the record is not marked: a change made while loading,
+    // a write that failed during loading, or values repaired at load. Marked changed once loading ends.
+    bool HasPendingWrite() const { return _pendingWrite; }
 
     // The store that holds this record (null before registration and after shutdown).
     SaveManager* Manager() const { return _manager; }
@@ -53,7 +54,7 @@ private:
     friend class DefaultSaveHelper;
     SaveManager* _manager = nullptr;
     bool _isDataChanged = false;
-    bool _changedWhileLoading = false;
+    bool _pendingWrite = false;
     double _nextAutoSaveTime = std::numeric_limits<double>::max();
 };
 

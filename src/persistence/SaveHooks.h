@@ -21,11 +21,6 @@ struct SaveHooks {
     std::function<int()> MeasureOfflineTime;
     // Opens "UIPopup_OfflineTime" once no other popup holds it back.
     std::function<void()> OpenOfflinePopup;
-    // Level caps from the configuration tables, used to clamp stored levels at load; a negative answer
-    // means no known cap.
-    std::function<int(int roomId)> MaxRoomLevel;
-    std::function<int(int roomId, int itemId)> MaxRoomItemLevel;
-    std::function<int(int managerId)> MaxManagerLevel;
 };
 
 } // namespace terminus

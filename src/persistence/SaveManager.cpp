@@ -36,18 +36,23 @@ void DefaultSaveHelper::Load(SaveManager& saveManager, const SaveRecordType& typ
 
             if (problem.empty()) {
                 fresh = false;
-                if (record->Validate()) record->SetDataChange(); // remembered; marked once loading ends
+                if (record->Validate()) record->_pendingWrite = true; // marked once loading ends
             } else {
                 record = type.create();
-                std::string backupKey = key + ".corrupt." + std::to_string(MyGameEntry::Wall().UtcNowTicks());
-                bool kept = !Global::Get().MaySave() || store.Save(backupKey, *text);
-                if (kept) {
-                    log::Error("Save record '" + key + "' is invalid (" + problem + "); its text is kept under '" + backupKey +
-                               "' and the record starts fresh");
+                if (!Global::Get().MaySave()) {
+                    // Writing is switched off: the stored text stays where it is, untouched.
+                    log::Error("Save record '" + key + "' is invalid (" + problem +
+                               "); saving is switched off, so its text stays in place and the record starts fresh for this run");
                 } else {
-                    log::Error("Save record '" + key + "' is invalid (" + problem + ") and its text could not be kept (" +
-                               store.LastError() + "); the stored text is left in place and the record starts fresh");
-                    writeFresh = false;
+                    std::string backupKey = key + ".corrupt." + std::to_string(MyGameEntry::Wall().UtcNowTicks());
+                    if (store.Save(backupKey, *text)) {
+                        log::Error("Save record '" + key + "' is invalid (" + problem + "); its text is kept under '" + backupKey +
+                                   "' and the record starts fresh");
+                    } else {
+                        log::Error("Save record '" + key + "' is invalid (" + problem + ") and its text could not be kept (" +
+                                   store.LastError() + "); the stored text is left in place and the record starts fresh");
+                        writeFresh = false;
+                    }
                 }
             }
         }
@@ -57,10 +62,9 @@ void DefaultSaveHelper::Load(SaveManager& saveManager, const SaveRecordType& typ
     if (fresh) {
         ref.InitSaveData();
         if (writeFresh) {
-            if (Save(ref)) ref._changedWhileLoading = false;
-            else {
+            if (!Save(ref)) {
                 log::Error("Fresh save record '" + key + "' could not be written (" + _lastError + "); it will be retried");
-                ref.SetDataChange();
+                ref._pendingWrite = true;
             }
         }
     }
@@ -128,8 +132,8 @@ void SaveManager::Update(double unscaledNow) {
 void SaveManager::FinishLoading() {
     m_IsLoaded = true;
     for (auto& record : m_SaveDataDic) {
-        if (!record->_changedWhileLoading) continue;
-        record->_changedWhileLoading = false;
+        if (!record->_pendingWrite) continue;
+        record->_pendingWrite = false;
         record->SetDataChange();
     }
 }
@@ -163,7 +167,7 @@ bool SaveManager::WriteRecord(SaveData& record) {
         return false;
     }
     if (m_Helper->Save(record)) {
-        record._changedWhileLoading = false;
+        record._pendingWrite = false;
         return true;
     }
     std::string reason = m_Helper->LastError();
@@ -175,7 +179,7 @@ bool SaveManager::WriteRecord(SaveData& record) {
 void SaveManager::SaveWhenClose() {
     for (auto& record : m_SaveDataDic) {
         record->SaveWhenClose();
-        if (record->IsDataChanged() || record->HasChangeFromLoading()) WriteRecord(*record);
+        if (record->IsDataChanged() || record->HasPendingWrite()) WriteRecord(*record);
     }
 }
 
@@ -190,7 +194,7 @@ void SaveManager::ClearSave() {
 
 void SaveManager::Shutdown() {
     for (auto& record : m_SaveDataDic) {
-        if (record->IsDataChanged() || record->HasChangeFromLoading()) {
+        if (record->IsDataChanged() || record->HasPendingWrite()) {
             if (WriteRecord(*record)) record->SetDataChangedFalse();
         }
     }

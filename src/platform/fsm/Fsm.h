@@ -36,26 +36,38 @@ public:
     Fsm(const Fsm&) = delete;
     Fsm& operator=(const Fsm&) = delete;
 
+    // One instance per state class: adding a class twice is a programming error.
     template <class T, class... Args> T& AddState(Args&&... args) {
+        const std::type_index type(typeid(T));
+        if (_states.count(type)) throw std::logic_error("FSM '" + _name + "' already has this state.");
         auto state = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *state;
-        _order.push_back(std::type_index(typeid(T)));
-        _states[std::type_index(typeid(T))] = std::move(state);
+        _order.push_back(type);
+        _states[type] = std::move(state);
         ref.OnInit(*this);
         return ref;
     }
-    template <class T> void Start() { Enter(std::type_index(typeid(T))); }
+    template <class T> void Start() {
+        if (_current) throw std::logic_error("FSM '" + _name + "' is running, can not start again.");
+        Enter(Find(std::type_index(typeid(T))), std::type_index(typeid(T)));
+    }
     template <class T> void ChangeState() {
         if (!_current) throw std::logic_error("FSM is invalid.");
+        // Look the target up first so that a missing state leaves the current one untouched.
+        FsmState<Owner>* next = Find(std::type_index(typeid(T)));
         _current->OnLeave(*this, false);
-        Enter(std::type_index(typeid(T)));
+        Enter(next, std::type_index(typeid(T)));
     }
     void Update(float elapseSeconds, float realElapseSeconds) {
-        if (_current) _current->OnUpdate(*this, elapseSeconds, realElapseSeconds);
+        if (!_current) return;
+        _stateTime += elapseSeconds;
+        _current->OnUpdate(*this, elapseSeconds, realElapseSeconds);
     }
     void Shutdown() {
         if (_current) _current->OnLeave(*this, true);
         _current = nullptr;
+        _currentType.reset();
+        _stateTime = 0;
         for (auto it = _order.rbegin(); it != _order.rend(); ++it) _states[*it]->OnDestroy(*this);
         _states.clear();
         _order.clear();
@@ -69,7 +81,7 @@ public:
     FsmState<Owner>* Current() const { return _current; }
     const std::string& Name() const { return _name; }
     Owner* GetOwner() const { return _owner; }
-    double CurrentStateTime() const { return _stateTime; }
+    double CurrentStateTime() const { return _stateTime; } // game seconds of Update since the state was entered
 
     // Named data slots.
     template <class V> void SetData(const std::string& name, V value) { _data[name] = std::move(value); }
@@ -81,10 +93,13 @@ public:
     bool RemoveData(const std::string& name) { return _data.erase(name) != 0; }
 
 private:
-    void Enter(std::type_index type) {
+    FsmState<Owner>* Find(std::type_index type) const {
         auto it = _states.find(type);
         if (it == _states.end()) throw std::logic_error("FSM '" + _name + "' has no such state.");
-        _current = it->second.get();
+        return it->second.get();
+    }
+    void Enter(FsmState<Owner>* state, std::type_index type) {
+        _current = state;
         _currentType = type;
         _stateTime = 0;
         _current->OnEnter(*this);

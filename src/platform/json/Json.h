@@ -3,7 +3,10 @@
 // compact, keys in member (insertion) order, floats always with a decimal point in their shortest
 // single-precision form when the value is a float (150.0, 0.1), int-keyed maps as objects with decimal
 // keys, 64-bit integers as integers. Numbers never depend on the locale.
+#include <charconv>
 #include <cstdint>
+#include <exception>
+#include <system_error>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,9 +18,12 @@ namespace terminus::json {
 
 using Value = nlohmann::ordered_json;
 
-// Compact text in the game's form.
+// Compact text in the game's form. A stored number that converts to float and back unchanged prints in
+// the float's shortest form ("0.1" for 0.1f, which the value holds widened as 0.100000001490116...);
+// other floating values print as the shortest double. Either way with a decimal point ("150.0",
+// "1.0e+20"); NaN and infinities print as null. Strings that are not UTF-8 get U+FFFD for the bad bytes.
 std::string Dump(const Value& value);
-// Parses; nullopt (and the parser's message in *error) on malformed text.
+// Parses; nullopt (and the parser's message in *error) on malformed text or nesting deeper than 512.
 std::optional<Value> Parse(std::string_view text, std::string* error = nullptr);
 
 // Int-keyed maps as objects with decimal keys.
@@ -26,17 +32,17 @@ template <class V> Value FromIntMap(const std::map<int, V>& m) {
     for (auto& [k, v] : m) o[std::to_string(k)] = v;
     return o;
 }
-// Reads an int-keyed map; keys that are not decimal integers are skipped. Returns false when the value
+// Reads an int-keyed map; keys that are not decimal integers within int's range are skipped. Returns false when the value
 // is not an object or a value has the wrong type (the map then holds what was readable).
 template <class V> bool ToIntMap(const Value& o, std::map<int, V>& out) {
     if (!o.is_object()) return false;
     bool ok = true;
     for (auto it = o.begin(); it != o.end(); ++it) {
         const std::string& key = it.key();
-        char* end = nullptr;
-        long k = std::strtol(key.c_str(), &end, 10);
-        if (key.empty() || *end != '\0') { ok = false; continue; }
-        try { out[static_cast<int>(k)] = it.value().template get<V>(); } catch (const std::exception&) { ok = false; }
+        int k = 0;
+        auto res = std::from_chars(key.data(), key.data() + key.size(), k);
+        if (key.empty() || res.ec != std::errc() || res.ptr != key.data() + key.size()) { ok = false; continue; }
+        try { out[k] = it.value().template get<V>(); } catch (const std::exception&) { ok = false; }
     }
     return ok;
 }

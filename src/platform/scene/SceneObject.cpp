@@ -172,6 +172,28 @@ SceneObject* SceneObject::Find(std::string_view path) const {
     return current == this ? nullptr : const_cast<SceneObject*>(current);
 }
 
+SceneObject* SceneObject::Resolve(std::string_view path) const {
+    if (!path.empty() && path.front() == '/') {
+        SceneObject* found = _world->Find(path, true);
+        return found && !found->_destroying ? found : nullptr;
+    }
+    const SceneObject* current = this;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        std::string_view segment = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        if (segment == "..") {
+            current = current->_parent;
+        } else if (!segment.empty() && segment != ".") {
+            current = current->FindChild(segment);
+        }
+        if (!current) return nullptr;
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
+    }
+    return current->_destroying ? nullptr : const_cast<SceneObject*>(current);
+}
+
 std::string SceneObject::Path() const { return _parent ? _parent->Path() + "/" + _name : _name; }
 
 Vec3 SceneObject::Position() const { return _parent ? _parent->TransformPoint(_localPosition) : _localPosition; }

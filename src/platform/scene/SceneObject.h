@@ -81,6 +81,8 @@ public:
     // Authoring from data: sets one field from its JSON value. Returns false when the field is unknown
     // or the value unusable (the component is then left as it was).
     virtual bool SetField(const std::string& field, const json::Value& value) { return false; }
+    // Authoring from data: sets one field that references another object ({"ref": "path"}).
+    virtual bool SetReference(const std::string& field, SceneObject& target) { return false; }
 
     // Lifecycle hooks, called by the scene graph.
     virtual void Awake() {}
@@ -141,6 +143,10 @@ public:
     SceneObject* FindChild(std::string_view name) const;
     // Descendant by relative path "a/b/c"; empty segments are ignored.
     SceneObject* Find(std::string_view path) const;
+    // Object by a path relative to this one: "." this object, ".." its parent, names go down, empty
+    // segments are ignored; a leading "/" starts at the roots of the loaded scenes. Inactive objects
+    // are found too; objects being destroyed are not.
+    SceneObject* Resolve(std::string_view path) const;
     // Path from the root, "Root/a/b".
     std::string Path() const;
 

@@ -27,9 +27,17 @@ ComponentRegistry& ComponentRegistry::Current() { return Context::Current().Get<
 
 ComponentRegistry::ComponentRegistry() { Register<Canvas>("Canvas"); }
 
-void ComponentRegistry::Register(std::string typeName, Factory factory, FieldSetter setter) {
+bool IsReferenceValue(const json::Value& value, std::string* path) {
+    if (!value.is_object() || value.size() != 1) return false;
+    auto it = value.find("ref");
+    if (it == value.end() || !it->is_string()) return false;
+    if (path) *path = it->get<std::string>();
+    return true;
+}
+
+void ComponentRegistry::Register(std::string typeName, Factory factory, FieldSetter setter, RefSetter refSetter) {
     if (typeName.empty() || !factory) throw std::logic_error("Component type registration is invalid.");
-    _types[std::move(typeName)] = Entry{std::move(factory), std::move(setter)};
+    _types[std::move(typeName)] = Entry{std::move(factory), std::move(setter), std::move(refSetter), {}, {}};
 }
 
 bool ComponentRegistry::Has(std::string_view typeName) const { return _types.find(typeName) != _types.end(); }
@@ -39,13 +47,32 @@ std::unique_ptr<Component> ComponentRegistry::Create(std::string_view typeName) 
     return it == _types.end() ? nullptr : it->second.factory();
 }
 
-int ComponentRegistry::ApplyFields(std::string_view typeName, Component& component, const json::Value& fields) const {
+int ComponentRegistry::ApplyFields(std::string_view typeName, Component& component, const json::Value& fields,
+                                   std::vector<PendingRef>* deferred) const {
     if (!fields.is_object()) return 0;
     auto it = _types.find(typeName);
-    const FieldSetter* setter = it != _types.end() && it->second.setter ? &it->second.setter : nullptr;
+    const Entry* entry = it != _types.end() ? &it->second : nullptr;
     int applied = 0;
     for (auto f = fields.begin(); f != fields.end(); ++f) {
-        bool ok = setter ? (*setter)(component, f.key(), f.value()) : component.SetField(f.key(), f.value());
+        std::string refPath;
+        if (IsReferenceValue(f.value(), &refPath)) {
+            PendingRef ref{ObjectHandle<Component>(component), std::string(typeName), f.key(), refPath};
+            if (deferred) {
+                deferred->push_back(std::move(ref));
+                ++applied;
+            } else if (ApplyReference(ref)) {
+                ++applied;
+            }
+            continue;
+        }
+        bool ok;
+        if (entry) {
+            if (auto named = entry->fields.find(f.key()); named != entry->fields.end()) ok = named->second(component, f.value());
+            else if (entry->setter) ok = entry->setter(component, f.key(), f.value());
+            else ok = component.SetField(f.key(), f.value());
+        } else {
+            ok = component.SetField(f.key(), f.value());
+        }
         if (ok) {
             ++applied;
         } else {
@@ -53,6 +80,31 @@ int ComponentRegistry::ApplyFields(std::string_view typeName, Component& compone
         }
     }
     return applied;
+}
+
+bool ComponentRegistry::ApplyReference(const PendingRef& ref) const {
+    Component* component = ref.component.Get();
+    if (!component) return false;
+    SceneObject* target = component->Object().Resolve(ref.path);
+    if (!target) {
+        log::Warning(fmt::format("Reference '{0}' of field '{1}' of component '{2}' on '{3}' finds no object.", ref.path, ref.field,
+                                 ref.typeName, component->Object().Path()));
+        return false;
+    }
+    auto it = _types.find(ref.typeName);
+    const Entry* entry = it != _types.end() ? &it->second : nullptr;
+    bool ok;
+    if (entry) {
+        if (auto named = entry->refs.find(ref.field); named != entry->refs.end()) ok = named->second(*component, *target);
+        else if (entry->refSetter) ok = entry->refSetter(*component, ref.field, *target);
+        else ok = component->SetReference(ref.field, *target);
+    } else {
+        ok = component->SetReference(ref.field, *target);
+    }
+    if (!ok)
+        log::Warning(fmt::format("Reference field '{0}' of component '{1}' on '{2}' was not applied.", ref.field, ref.typeName,
+                                 component->Object().Path()));
+    return ok;
 }
 
 // ---- SceneTemplate ----
@@ -169,7 +221,7 @@ SceneObject& SceneWorld::CreateObject(std::string name, SceneObject* parent) {
     return Attach(MakeObject(std::move(name)), parent, parent ? nullptr : &ActiveScene());
 }
 
-SceneObject& SceneWorld::Attach(std::unique_ptr<SceneObject> object, SceneObject* parent, Scene* scene) {
+SceneObject& SceneWorld::Place(std::unique_ptr<SceneObject> object, SceneObject* parent, Scene* scene) {
     SceneObject& ref = *object;
     if (parent) {
         ref._parent = parent;
@@ -178,11 +230,16 @@ SceneObject& SceneWorld::Attach(std::unique_ptr<SceneObject> object, SceneObject
         ref._scene = scene;
         scene->roots.push_back(std::move(object));
     }
+    return ref;
+}
+
+SceneObject& SceneWorld::Attach(std::unique_ptr<SceneObject> object, SceneObject* parent, Scene* scene) {
+    SceneObject& ref = Place(std::move(object), parent, scene);
     ref.RefreshActivation();
     return ref;
 }
 
-std::unique_ptr<SceneObject> SceneWorld::Build(const json::Value& data) {
+std::unique_ptr<SceneObject> SceneWorld::Build(const json::Value& data, std::vector<ComponentRegistry::PendingRef>& refs) {
     auto obj = MakeObject(data["name"].get<std::string>());
     json::Read(data, "active", obj->_activeSelf);
     json::Read(data, "layer", obj->_layer);
@@ -207,12 +264,12 @@ std::unique_ptr<SceneObject> SceneWorld::Build(const json::Value& data) {
             component->_object = obj.get();
             Component& ref = *component;
             obj->_components.push_back(std::move(component));
-            if (auto f = c.find("fields"); f != c.end()) registry.ApplyFields(type, ref, *f);
+            if (auto f = c.find("fields"); f != c.end()) registry.ApplyFields(type, ref, *f, &refs);
         }
     }
     if (auto ch = data.find("children"); ch != data.end()) {
         for (auto& childData : *ch) {
-            auto child = Build(childData);
+            auto child = Build(childData, refs);
             child->_parent = obj.get();
             obj->_children.push_back(std::move(child));
         }
@@ -222,9 +279,18 @@ std::unique_ptr<SceneObject> SceneWorld::Build(const json::Value& data) {
 
 SceneObject& SceneWorld::Instantiate(const SceneTemplate& tmpl, SceneObject* parent) {
     if (parent && &parent->World() != this) throw std::logic_error("Parent belongs to another scene world.");
-    auto obj = Build(tmpl.Data());
+    std::vector<ComponentRegistry::PendingRef> refs;
+    auto obj = Build(tmpl.Data(), refs);
     obj->_name = tmpl.Name() + "(Clone)";
-    return Attach(std::move(obj), parent, parent ? nullptr : &ActiveScene());
+    SceneObject& placed = Place(std::move(obj), parent, parent ? nullptr : &ActiveScene());
+    ResolveReferences(refs);
+    placed.RefreshActivation();
+    return placed;
+}
+
+void SceneWorld::ResolveReferences(const std::vector<ComponentRegistry::PendingRef>& refs) {
+    auto& registry = ComponentRegistry::Current();
+    for (auto& ref : refs) registry.ApplyReference(ref);
 }
 
 bool SceneWorld::LoadScene(const std::string& name, const json::Value& data, std::string* error) {
@@ -250,13 +316,18 @@ bool SceneWorld::LoadScene(const std::string& name, const json::Value& data, std
     for (auto& o : list)
         if (!SceneTemplate::Validate(o, name, error)) return false;
 
+    std::vector<ComponentRegistry::PendingRef> refs;
     std::vector<std::unique_ptr<SceneObject>> built;
-    for (auto& o : list) built.push_back(Build(o));
+    for (auto& o : list) built.push_back(Build(o, refs));
     auto scene = std::make_unique<Scene>();
     scene->name = name;
     Scene* raw = scene.get();
     _scenes.push_back(std::move(scene));
-    for (auto& root : built) Attach(std::move(root), nullptr, raw);
+    std::vector<ObjectHandle<SceneObject>> placed;
+    for (auto& root : built) placed.emplace_back(Place(std::move(root), nullptr, raw));
+    ResolveReferences(refs);
+    for (auto& h : placed)
+        if (SceneObject* root = h.Get()) root->RefreshActivation();
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/json/Json.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/SceneTemplate.h"
 
@@ -46,7 +47,8 @@ public:
     // data is malformed or a scene of that name is loaded already; nothing is added then.
     bool LoadScene(const std::string& name, const json::Value& data, std::string* error = nullptr);
     // Destroys the scene's objects now (running their hooks) and forgets it. The launch scene and the
-    // persistent scene cannot be unloaded.
+    // persistent scene cannot be unloaded. Not to be called from a hook of that scene's own objects
+    // (the scene service defers unloads to its update for that reason).
     bool UnloadScene(std::string_view name);
     std::vector<SceneObject*> Roots(std::string_view sceneName) const;
     std::vector<SceneObject*> AllRoots() const;
@@ -69,8 +71,8 @@ public:
     }
 
     // A copy of the template named "<name>(Clone)", under `parent` keeping its authored local placement
-    // (or a root of the active scene). Components get their fields before any hook runs. Unknown
-    // component types are logged and left out.
+    // (or a root of the active scene). Components get their fields and references before any hook
+    // runs. Unknown component types are logged and left out.
     SceneObject& Instantiate(const SceneTemplate& tmpl, SceneObject* parent = nullptr);
 
     // Frame entry points.
@@ -87,9 +89,13 @@ private:
     Scene* FindScene(std::string_view name) const;
     Scene& ActiveScene();
     std::unique_ptr<SceneObject> MakeObject(std::string name);
-    std::unique_ptr<SceneObject> Build(const json::Value& data);
+    // Builds an object tree; references between objects are collected in `refs`.
+    std::unique_ptr<SceneObject> Build(const json::Value& data, std::vector<ComponentRegistry::PendingRef>& refs);
+    // Places a built tree without running hooks.
+    SceneObject& Place(std::unique_ptr<SceneObject> object, SceneObject* parent, Scene* scene);
     // Places a built tree and runs its activation hooks.
     SceneObject& Attach(std::unique_ptr<SceneObject> object, SceneObject* parent, Scene* scene);
+    void ResolveReferences(const std::vector<ComponentRegistry::PendingRef>& refs);
     void DestroyNow(SceneObject& object);
     void RunDestroyHooks(SceneObject& object);
 

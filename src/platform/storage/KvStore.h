@@ -2,7 +2,8 @@
 // The save store on SQLite: table kv(key TEXT PRIMARY KEY, value TEXT NOT NULL) for the save records and
 // prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL) for small integer preferences, in one file.
 // WAL mode, synchronous FULL, one transaction per write: a crash at any moment leaves every value readable.
-// All SQL uses bound parameters. Errors are returned (with LastError), never thrown.
+// All SQL uses bound parameters. Errors are returned (with LastError), never thrown. The file's folder
+// must exist (the caller creates it).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,8 +41,14 @@ public:
     bool SetPref(const std::string& key, int64_t value);
 
 private:
+    enum Stmt { kLoad, kExists, kUpsert, kDelete, kKeys, kGetPref, kSetPref, kBegin, kCommit, kRollback, kStmtCount };
     bool Exec(const char* sql);
+    // The cached statement, reset and with its bindings cleared; null with LastError when not open.
+    sqlite3_stmt* Prepare(Stmt which);
+    bool Fail(const std::string& what);
+    bool Upsert(const std::string& key, const std::string& value);
     sqlite3* _db = nullptr;
+    sqlite3_stmt* _stmts[kStmtCount] = {};
     std::string _lastError;
 };
 

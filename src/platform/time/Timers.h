@@ -1,7 +1,8 @@
 #pragma once
 // One-shot and repeating timers on the main thread, bound to an owner's lifetime: when the owner (a
 // TimerOwner member of the object that schedules) dies, its timers never fire. Fired from Update in
-// the order they fall due; a callback may schedule or cancel timers.
+// the order they fall due; a callback may schedule or cancel timers. A timer scheduled during Update
+// counts from the end of that Update's step and is first considered in the next Update.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,11 +30,12 @@ class TimerHandle {
 public:
     TimerHandle() = default;
     void Cancel();
-    bool Active() const; // scheduled and not yet fired (one-shot) or cancelled
+    bool Active() const; // scheduled and not yet fired (one-shot), cancelled or orphaned by its owner
 
 private:
     friend class TimerService;
-    std::shared_ptr<bool> _cancelled;
+    std::shared_ptr<bool> _cancelled; // true once cancelled or (one-shot) fired
+    std::weak_ptr<int> _owner;
 };
 
 class TimerService {
@@ -44,21 +46,29 @@ public:
     // Advances both timelines and fires what fell due (a repeating timer fires at most once per Update
     // per elapsed interval, catching up interval by interval).
     void Update(double dt, double unscaledDt);
-    size_t PendingCount() const;
+    size_t PendingCount() const; // timers that may still fire
 
 private:
     struct Timer {
         double due;
         double interval; // 0: one-shot
+        bool repeating;
         bool unscaled;
         uint64_t order;
+        uint64_t firedInUpdate; // for repeating timers without a positive interval: once per Update
         std::weak_ptr<int> owner;
         std::shared_ptr<bool> cancelled;
         std::function<void()> callback;
     };
+    TimerHandle Schedule(const TimerOwner& owner, double seconds, double interval, bool repeating,
+                         std::function<void()> callback, bool unscaled);
+    static bool Live(const Timer& t) { return !*t.cancelled && !t.owner.expired(); }
     std::vector<Timer> _timers;
+    std::vector<Timer> _added; // scheduled during Update
     double _time = 0, _unscaledTime = 0;
     uint64_t _nextOrder = 0;
+    uint64_t _updateSerial = 0;
+    bool _updating = false;
 };
 
 } // namespace terminus

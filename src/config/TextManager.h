@@ -1,0 +1,80 @@
+#pragma once
+// Localized texts: the current language and the map from text key to its text in that language, built
+// from the text table (TextConfig). Missing keys show as the key itself.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/Singleton.h"
+#include "util/GameTools.h"
+
+namespace terminus {
+
+enum class LanguageType : int { Null = 0, English = 1, ChineseSimplified = 2, ChineseTraditional = 3, TotalCount = 4 };
+
+// "Null", "English", "ChineseSimplified", "ChineseTraditional", "TotalCount"; the number for others.
+std::string LanguageTypeName(LanguageType type);
+
+// The device's system language name ("English", "Chinese", "ChineseSimplified", "ChineseTraditional",
+// "French", ...). Held by the context; without a provider it is read from the locale environment
+// (LC_ALL, LC_MESSAGES, LANG).
+struct SystemLanguage {
+    std::function<std::string()> Provider;
+
+    static SystemLanguage& Get();
+    std::string Name() const;
+    // A POSIX locale name as a language name: "zh_CN.UTF-8" → "ChineseSimplified", "zh_TW" →
+    // "ChineseTraditional", "zh" → "Chinese", "en_US" → "English", "fr_FR" → "French"; "C", "POSIX"
+    // and empty → "English"; other languages → "Unknown".
+    static std::string FromLocale(std::string_view locale);
+};
+
+// Composite formatting: "{0}", "{1}", ... replaced by the arguments; "{{" and "}}" are literal braces.
+// False with the reason in *error when a placeholder has no argument or a brace is unbalanced; `out`
+// then holds the text with the faulty part left as it stands.
+bool FormatComposite(std::string_view format, const std::vector<std::string>& args, std::string& out, std::string* error = nullptr);
+
+class TextManager : public SingletonBase<TextManager> {
+public:
+    // The current language's text of the key; the key itself (with a warning) when no row has it.
+    std::string GetText(std::string_view keyText) const;
+    // GetText(key) as a composite format over the arguments (texts as they are, numbers in their
+    // default text form). A text that does not fit its arguments is logged and shown unformatted.
+    template <class... Args> std::string GetTextFormat(std::string_view key, const Args&... args) const {
+        return GetTextFormatArgs(key, {GameTools::StringBuilder(args)...});
+    }
+    std::string GetTextFormatArgs(std::string_view key, const std::vector<std::string>& args) const;
+    bool HasText(std::string_view keyText) const { return mTextDic.find(std::string(keyText)) != mTextDic.end(); }
+    size_t TextCount() const { return mTextDic.size(); }
+
+    LanguageType CurLanguageType() const { return _curLanguageType; }
+    // Adopts a stored choice; Null (or a value that is no language) picks the device's default and
+    // stores it.
+    void InitLanguageType(LanguageType languageType);
+    // The player's change: adopt, store, and tell every subscriber of OnChangeLanguage.
+    void ChangeCurLanguageType(LanguageType languageType);
+    // English, Simplified or Traditional Chinese by the system language's name ("Chinese" alone is
+    // taken as Traditional); English for every other device. With isSave the choice is stored and the
+    // map rebuilt.
+    void SetDefaultLanguage(bool isSave);
+    // Rebuilds the map from the text table for the current language (empty for Null).
+    void ResetTextDic();
+
+    void Init() override;
+    void Reset() override;
+
+    // Lets the settings record hand its stored language over when it loads (SaveHooks).
+    static void InstallSaveHook();
+
+private:
+    friend class SingletonBase<TextManager>;
+    TextManager() = default;
+    void StoreLanguage();
+
+    LanguageType _curLanguageType = LanguageType::Null;
+    std::unordered_map<std::string, std::string> mTextDic;
+};
+
+} // namespace terminus

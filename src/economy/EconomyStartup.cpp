@@ -1,0 +1,25 @@
+#include "economy/EconomyStartup.h"
+
+#include "economy/DataTools.h"
+#include "economy/ParkingDataMgr.h"
+#include "economy/SecurityDataMgr.h"
+#include "economy/SupermarketDataMgr.h"
+#include "economy/TransportBuildingDataMgr.h"
+#include "economy/TransportUpgradeDataMgr.h"
+#include "persistence/SaveHooks.h"
+
+namespace terminus {
+
+void EconomyStartup::InstallSaveHooks() {
+    SaveHooks& hooks = SaveHooks::Get();
+    hooks.OnBuildingLoaded = [] {
+        TransportBuildingDataMgr::instance().InitAllData();
+        SecurityDataMgr::instance().InitAllData();
+        ParkingDataMgr::instance().InitAllData();
+        SupermarketDataMgr::instance().InitAllData();
+        TransportUpgradeDataMgr::instance().InitAllData();
+    };
+    hooks.MeasureOfflineTime = [] { return DataTools::instance().SetOfflineTimeToInt(false); };
+}
+
+} // namespace terminus

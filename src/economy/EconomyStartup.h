@@ -1,0 +1,13 @@
+#pragma once
+// Wires the economy into the save records: when the building record has loaded, the facility
+// managers are built in their fixed order; the timer record measures the time away through DataTools.
+namespace terminus {
+
+class EconomyStartup {
+public:
+    // Installs SaveHooks::OnBuildingLoaded (TransportBuildingDataMgr, SecurityDataMgr, ParkingDataMgr,
+    // SupermarketDataMgr, TransportUpgradeDataMgr) and SaveHooks::MeasureOfflineTime.
+    static void InstallSaveHooks();
+};
+
+} // namespace terminus

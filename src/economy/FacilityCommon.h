@@ -1,0 +1,49 @@
+#pragma once
+// Small shared pieces of the parking, security and shop managers: reaching the records, paying a
+// bonus, reading table elements without running past the end, and the finish-now price.
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "core/Enums.h"
+#include "economy/Outcome.h"
+#include "persistence/BuildingSaveData.h"
+#include "persistence/FrequentSaveData.h"
+#include "persistence/SaveComponent.h"
+
+namespace terminus::facility {
+
+inline BuildingSaveData& Building() { return SaveComponent::Get().GetSaveData<BuildingSaveData>(); }
+inline FrequentSaveData& Wallet() { return SaveComponent::Get().GetSaveData<FrequentSaveData>(); }
+
+// Element i of a parsed table list, or 0 when the table text is shorter (a content fault that must
+// not read past the end).
+template <class T> T At(const std::vector<T>& list, size_t i) { return i < list.size() ? list[i] : T{}; }
+
+// Pays a bonus (currency, amount) when it names a currency and an amount.
+inline void PayReward(const std::pair<EnumCurrency, int>& reward) {
+    if (reward.first == EnumCurrency::Default || reward.second == 0) return;
+    Wallet().AddCurrency(reward.first, static_cast<float>(reward.second));
+}
+
+// Takes `cost` of `currency` when the live balance covers it. A cost of 0 or less is free. Fills
+// `refusal` with the shortfall and takes nothing otherwise.
+inline bool TrySpend(EnumCurrency currency, float cost, Outcome& refusal) {
+    if (!(cost > 0)) {
+        if (cost != cost) { // NaN: a broken price is never charged, nor treated as free
+            refusal = Outcome::NotNow("price is not a number");
+            return false;
+        }
+        return true;
+    }
+    if (currency == EnumCurrency::Default) return true;
+    FrequentSaveData& wallet = Wallet();
+    if (wallet.TrySpendCurrency(currency, cost)) return true;
+    refusal = Outcome::NotEnough(currency, cost - wallet.GetCurrency(currency));
+    return false;
+}
+
+// Diamonds that finish a build now: one per started ten seconds left.
+inline int FinishNowDiamonds(int leftBuildTime) { return leftBuildTime <= 0 ? 0 : (leftBuildTime + 9) / 10; }
+
+} // namespace terminus::facility

@@ -1,0 +1,173 @@
+#include "economy/SupermarketDataMgr.h"
+
+#include <algorithm>
+
+#include "config/ConfigTables.h"
+#include "core/GameEvents.h"
+#include "core/MyGameEntry.h"
+#include "economy/DataTools.h"
+#include "economy/EconomyHooks.h"
+#include "economy/FacilityCommon.h"
+
+namespace terminus {
+
+namespace {
+constexpr int kFinishNowGuideStep = 5;
+constexpr const char* kConditionColor = "#FBEB4E";
+
+bool GuideMakesFinishFree() {
+    auto& hook = EconomyHooks::Get().IsGuideRunningAtStep;
+    return hook && hook(kFinishNowGuideStep);
+}
+} // namespace
+
+void SupermarketDataMgr::InitAllData() {
+    shopDataItemsDic.clear();
+    _levelChangePending = false;
+    for (const SupermarketItemConfig& row : SupermarketConfig::SupermarketItemConfigsDic())
+        shopDataItemsDic.push_back(std::make_unique<ShopDataItem>(row, *this));
+    EconomyHooks& hooks = EconomyHooks::Get();
+    hooks.SupermarketIncome = [this] { return GetSuperMarketIncome(); };
+    hooks.ShopIncome = [this] { return GetShopIncome(); };
+    hooks.ReduceShopBuildTime = [this](int seconds) { ReduceLeftBuildTime(seconds); };
+}
+
+ShopDataItem* SupermarketDataMgr::GetShopDataItem(int roomId) {
+    for (auto& shop : shopDataItemsDic)
+        if (shop->RoomId() == roomId) return shop.get();
+    return nullptr;
+}
+
+GoodsDataItem* SupermarketDataMgr::GetGoodsDataItem(int roomId, int itemId) {
+    ShopDataItem* shop = GetShopDataItem(roomId);
+    return shop ? shop->GetGoodsDataItem(itemId) : nullptr;
+}
+
+float SupermarketDataMgr::GetSuperMarketIncome() const {
+    for (const auto& shop : shopDataItemsDic) {
+        if (!shop->IsSupermarket()) continue;
+        return shop->CashierTime() > 0 ? shop->GetAvgGoodsPrice() / shop->CashierTime() : 0.0f;
+    }
+    return 0;
+}
+
+float SupermarketDataMgr::GetShopIncome() const {
+    float income = 0;
+    for (const auto& shop : shopDataItemsDic)
+        if (shop->IsSmallShop() && shop->Level() > 0) income += shop->GetAvgGoodsPrice() / 60;
+    return income;
+}
+
+void SupermarketDataMgr::ReduceLeftBuildTime(int time) {
+    for (auto& shop : shopDataItemsDic)
+        if (shop->LeftBuildTime() > 1) shop->SetLeftBuildTime(std::max(1, shop->LeftBuildTime() - time));
+}
+
+int SupermarketDataMgr::GetPrerequisiteBuilding(int roomId) {
+    switch (static_cast<EnumRoomID>(roomId)) {
+    case EnumRoomID::Milk: return ToInt(EnumRoomID::LongDistanceBus);
+    case EnumRoomID::Coffee: return ToInt(EnumRoomID::Ship);
+    case EnumRoomID::Hamburger: return ToInt(EnumRoomID::Helicopter);
+    case EnumRoomID::IceCream: return ToInt(EnumRoomID::Balloon);
+    default: return 0; // the supermarket and the candy shop need nothing
+    }
+}
+
+bool SupermarketDataMgr::IsPrerequisiteBuilt(int roomId) const {
+    const int building = GetPrerequisiteBuilding(roomId);
+    return building == 0 || DataTools::instance().GetTransportBuildingLevel(building) > 0;
+}
+
+std::string SupermarketDataMgr::GetBuildConditionStr(int roomId) const {
+    if (IsPrerequisiteBuilt(roomId)) return {};
+    const int building = GetPrerequisiteBuilding(roomId);
+    return DataTools::FormatText(DataTools::GetText("解锁文本"),
+                                 {DataTools::instance().GetTransportBuildingName(building), kConditionColor, "1"});
+}
+
+// ---- player operations ----
+
+Outcome SupermarketDataMgr::BuildShop(int roomId) {
+    ShopDataItem* shop = GetShopDataItem(roomId);
+    if (!shop) return Outcome::NotNow("no such shop");
+    if (shop->BuildingStatus() == SecurityItemStatus::Unlocking) return Outcome::NotNow("shop is being built");
+    if (shop->BuildingStatus() == SecurityItemStatus::Unlocked) return Outcome::NotNow("shop already built");
+    if (!IsPrerequisiteBuilt(roomId)) return Outcome::Condition(GetBuildConditionStr(roomId));
+    const auto [currency, amount] = shop->BuildCostInfo();
+    Outcome refusal;
+    if (!facility::TrySpend(currency, static_cast<float>(amount), refusal)) return refusal;
+    facility::PayReward(shop->BuildRewardInfo());
+    shop->StartBuild();
+    return Outcome::Success(currency, static_cast<float>(amount));
+}
+
+int SupermarketDataMgr::GetFinishBuildNowCost(int roomId) const {
+    for (const auto& shop : shopDataItemsDic)
+        if (shop->RoomId() == roomId) return GuideMakesFinishFree() ? 0 : facility::FinishNowDiamonds(shop->LeftBuildTime());
+    return 0;
+}
+
+Outcome SupermarketDataMgr::FinishBuildNow(int roomId) {
+    ShopDataItem* shop = GetShopDataItem(roomId);
+    if (!shop) return Outcome::NotNow("no such shop");
+    if (shop->BuildingStatus() != SecurityItemStatus::Unlocking) return Outcome::NotNow("no build running");
+    const float cost = static_cast<float>(GetFinishBuildNowCost(roomId));
+    Outcome refusal;
+    if (!facility::TrySpend(EnumCurrency::Diamond, cost, refusal)) return refusal;
+    shop->BuildComplete();
+    return Outcome::Success(EnumCurrency::Diamond, cost);
+}
+
+Outcome SupermarketDataMgr::UpgradeGoods(int roomId, int goodsId) {
+    ShopDataItem* shop = GetShopDataItem(roomId);
+    if (!shop) return Outcome::NotNow("no such shop");
+    if (shop->BuildingStatus() != SecurityItemStatus::Unlocked) return Outcome::NotNow("shop not built");
+    GoodsDataItem* goods = shop->GetGoodsDataItem(goodsId);
+    if (!goods) return Outcome::NotNow("the shop sells no such goods");
+    if (goods->IsMaxLevel()) return Outcome::Cap();
+    const float cost = goods->UpgradeCost();
+    Outcome refusal;
+    if (!facility::TrySpend(EnumCurrency::Coin, cost, refusal)) return refusal;
+    facility::PayReward(goods->UpgradeRewardInfo());
+    shop->AddItemLevel(goodsId);
+    return Outcome::Success(EnumCurrency::Coin, cost);
+}
+
+Outcome SupermarketDataMgr::UpgradeCashier() {
+    ShopDataItem* shop = GetShopDataItem(ToInt(EnumRoomID::SuperMarket));
+    if (!shop) return Outcome::NotNow("no supermarket");
+    if (shop->BuildingStatus() != SecurityItemStatus::Unlocked) return Outcome::NotNow("supermarket not built");
+    if (shop->GetItemLevel(kCashierItemId) >= ShopDataItem::kCashierMaxLevel) return Outcome::Cap();
+    const float cost = shop->CashierUpgradeCost();
+    Outcome refusal;
+    if (!facility::TrySpend(EnumCurrency::Coin, cost, refusal)) return refusal;
+    shop->AddItemLevel(kCashierItemId);
+    return Outcome::Success(EnumCurrency::Coin, cost);
+}
+
+Outcome SupermarketDataMgr::CollectIncome(int roomId) {
+    ShopDataItem* shop = GetShopDataItem(roomId);
+    if (!shop) return Outcome::NotNow("no such shop");
+    const int amount = shop->ReceiveIncome();
+    if (amount <= 0) return Outcome::NotNow("no income to collect");
+    return Outcome::Success(EnumCurrency::Coin, static_cast<float>(amount));
+}
+
+// ---- panels ----
+
+bool SupermarketDataMgr::DeferLevelChange(int roomId) {
+    if (roomId == 0 || _upgradePanelRoom != roomId) return false;
+    _levelChangePending = true;
+    return true;
+}
+
+void SupermarketDataMgr::SetUpgradePanelRoom(int roomId) {
+    const int closing = _upgradePanelRoom;
+    _upgradePanelRoom = roomId;
+    if (closing == 0 || closing == roomId || !_levelChangePending) return;
+    _levelChangePending = false;
+    if (PlayShopEffect) PlayShopEffect(closing, true);
+    MyGameEntry::Event().Fire(nullptr, Event::BuildingUpgradeEventArgs::Create(closing));
+}
+
+} // namespace terminus

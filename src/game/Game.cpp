@@ -1,0 +1,248 @@
+#include "game/Game.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "core/Events.h"
+#include "core/FrameLoop.h"
+#include "core/Global.h"
+#include "core/MyGameEntry.h"
+#include "core/PlayerPrefs.h"
+#include "core/Procedures.h"
+#include "persistence/BuildingSaveData.h"
+#include "persistence/FrequentSaveData.h"
+#include "persistence/SaveComponent.h"
+#include "platform/assets/AssetDatabase.h"
+#include "platform/log/Log.h"
+#include "platform/random/Random.h"
+#include "platform/storage/KvStore.h"
+#include "platform/time/Time.h"
+#include "platform/time/Timers.h"
+
+namespace fs = std::filesystem;
+
+namespace terminus {
+namespace {
+
+std::string XdgDir(const char* variable, const char* fallbackUnderHome) {
+    const char* value = std::getenv(variable);
+    if (value && *value && fs::path(value).is_absolute()) return (fs::path(value) / "terminus").string();
+    const char* home = std::getenv("HOME");
+    fs::path base = (home && *home) ? fs::path(home) : fs::temp_directory_path();
+    return (base / fallbackUnderHome / "terminus").string();
+}
+
+// Makes the folder and proves it writable; false with a message.
+bool EnsureWritableDir(const std::string& dir, const char* what, std::string& error) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir)) {
+        error = std::string("cannot use the ") + what + " folder '" + dir + "': " + (ec ? ec.message() : "not a folder");
+        return false;
+    }
+    fs::path probe = fs::path(dir) / ".terminus-write-test";
+    FILE* f = std::fopen(probe.c_str(), "w");
+    if (!f) {
+        error = std::string("the ") + what + " folder '" + dir + "' is not writable";
+        return false;
+    }
+    std::fclose(f);
+    fs::remove(probe, ec);
+    return true;
+}
+
+// Counts the records the store has written during the run.
+class CountingSaveHelper : public ISaveHelper {
+public:
+    CountingSaveHelper(std::unique_ptr<ISaveHelper> inner, int& counter) : _inner(std::move(inner)), _counter(counter) {}
+    void Load(SaveManager& saveManager, const SaveRecordType& type) override { _inner->Load(saveManager, type); }
+    bool Save(SaveData& saveData) override {
+        bool ok = _inner->Save(saveData);
+        if (ok) ++_counter;
+        return ok;
+    }
+    void ClearSave(SaveData& saveData) override { _inner->ClearSave(saveData); }
+    std::string LastError() const override { return _inner->LastError(); }
+
+private:
+    std::unique_ptr<ISaveHelper> _inner;
+    int& _counter;
+};
+
+} // namespace
+
+std::string DefaultDataDir() { return XdgDir("XDG_DATA_HOME", ".local/share"); }
+std::string DefaultLogDir() { return XdgDir("XDG_STATE_HOME", ".local/state"); }
+
+Game::Game(GameOptions options) : _options(std::move(options)) {
+    if (_options.assetsDir.empty()) _options.assetsDir = TERMINUS_SOURCE_ASSETS;
+    if (!(_options.step > 0) || !std::isfinite(_options.step)) _options.step = 1.0f / 60;
+    if (!(_options.speed > 0) || !std::isfinite(_options.speed)) _options.speed = 1;
+}
+
+Game::~Game() {
+    Quit();
+    _scope.reset();
+    if (_ctx) {
+        ContextScope scope(*_ctx);
+        _ctx.reset();
+    }
+}
+
+bool Game::Start(std::string& error) {
+    if (_started) return true;
+    std::error_code ec;
+    if (!fs::is_directory(_options.assetsDir, ec)) {
+        error = "the asset folder '" + _options.assetsDir + "' does not exist or is not a folder";
+        return false;
+    }
+    std::string dataDir = _options.dataDir.empty() ? DefaultDataDir() : _options.dataDir;
+    std::string logDir = _options.dataDir.empty() ? DefaultLogDir() : _options.dataDir;
+    if (!EnsureWritableDir(dataDir, "data", error)) return false;
+    if (logDir != dataDir && !EnsureWritableDir(logDir, "log", error)) return false;
+    if (!log::SetFile((fs::path(logDir) / "terminus.log").string()))
+        log::Warning("The log file in '" + logDir + "' cannot be opened; logging to the console only");
+
+    _ctx = std::make_unique<Context>();
+    _scope = std::make_unique<ContextScope>(*_ctx);
+    Context& ctx = *_ctx;
+    ctx.Set(std::make_unique<Random>(_options.seed));
+    MyGameEntry::Time().SetTimeScale(_options.speed);
+    MyGameEntry::Assets().SetRoot(_options.assetsDir);
+    if (!MyGameEntry::Assets().RootIsReadable()) {
+        error = "the asset folder '" + _options.assetsDir + "' cannot be read";
+        return false;
+    }
+    std::string savePath = (fs::path(dataDir) / "save.db").string();
+    if (!MyGameEntry::Storage().Open(savePath)) {
+        error = "cannot open the save file '" + savePath + "': " + MyGameEntry::Storage().LastError();
+        return false;
+    }
+    PlayerPrefs::Get().Attach(&MyGameEntry::Storage());
+    Global::Get();
+    SaveComponent& save = SaveComponent::Get();
+    save.SetSaveHelper(std::make_unique<CountingSaveHelper>(std::make_unique<DefaultSaveHelper>(), _recordsSaved));
+
+    ProcedureManager::Get().Start();
+    _started = true;
+    log::Info("Terminus " + Global::Get().Version + " started; data in '" + dataDir + "'");
+    return true;
+}
+
+void Game::Frame() {
+    if (!_started || _quit) return;
+    FrameClock& clock = MyGameEntry::Time();
+    clock.Advance(_options.step);
+    float dt = clock.DeltaTime();
+    float realDt = clock.UnscaledDeltaTime();
+    FrameHooks& hooks = FrameHooks::Get();
+
+    MyGameEntry::Assets().Update();
+    hooks.Run(FramePhase::Input, dt, realDt);
+    ProcedureManager& procedures = ProcedureManager::Get();
+    bool inGame = procedures.CurrentName() == "ProcedureGame";
+    procedures.Update(dt, realDt);
+    hooks.Run(FramePhase::Procedure, dt, realDt);
+    hooks.Run(FramePhase::Entity, dt, realDt);
+    hooks.Run(FramePhase::UIForms, dt, realDt);
+    MyGameEntry::Event().Update();
+    SaveComponent::Get().Update();
+    MyGameEntry::Timer().Update(dt, realDt);
+    hooks.Run(FramePhase::Tweens, dt, realDt);
+    hooks.Run(FramePhase::Draw, dt, realDt);
+    hooks.Run(FramePhase::FrameEnd, dt, realDt);
+    if (inGame) _gameSeconds += dt;
+}
+
+std::string Game::ProcedureName() {
+    if (!_ctx) return {};
+    ContextScope scope(*_ctx);
+    return ProcedureManager::Get().CurrentName();
+}
+
+std::string Game::StartupFailure() { return _ctx ? ProcedureManager::Get().Failure() : std::string(); }
+
+bool Game::StartFailed(std::string& error) {
+    std::string failure = StartupFailure();
+    if (failure.empty()) return false;
+    error = failure;
+    return true;
+}
+
+bool Game::RunUntilGame(std::string& error, int maxFrames) {
+    if (!_started && !Start(error)) return false;
+    ContextScope scope(*_ctx);
+    for (int i = 0; i < maxFrames; ++i) {
+        if (ProcedureManager::Get().CurrentName() == "ProcedureGame") return true;
+        if (StartFailed(error)) return false;
+        Frame();
+    }
+    if (ProcedureManager::Get().CurrentName() == "ProcedureGame") return true;
+    error = "the game did not reach the running station within " + std::to_string(maxFrames) + " frames (stuck in " +
+            ProcedureManager::Get().CurrentName() + ")";
+    return false;
+}
+
+bool Game::RunSeconds(double gameSeconds, std::string& error, const std::function<bool()>& stop) {
+    if (!RunUntilGame(error)) return false;
+    ContextScope scope(*_ctx);
+    double target = _gameSeconds + gameSeconds;
+    // Half a step of slack so that N seconds at a step that does not divide N do not run one frame more.
+    double slack = 0.5 * _options.step * MyGameEntry::Time().TimeScale();
+    while (_gameSeconds + slack < target) {
+        if (stop && stop()) break;
+        Frame();
+    }
+    return true;
+}
+
+void Game::Pause() {
+    if (!_started || _quit) return;
+    ContextScope scope(*_ctx);
+    SaveComponent::Get().OnApplicationPause(true);
+}
+
+void Game::Resume() {
+    if (!_started || _quit) return;
+    ContextScope scope(*_ctx);
+    SaveComponent::Get().OnApplicationPause(false);
+}
+
+void Game::Quit() {
+    if (!_started || _quit) return;
+    ContextScope scope(*_ctx);
+    _summary = Summary();
+    SaveComponent::Get().OnApplicationQuit();
+    ProcedureManager::Get().Shutdown();
+    _quit = true;
+    // The records written by the final save belong to the summary too.
+    _summary["records_saved"] = _recordsSaved;
+    log::Info(fmt::format("Terminus stopped after {:.1f} s of game time", _gameSeconds));
+    log::SetFile("");
+}
+
+json::Value Game::Summary() {
+    if (_quit) return _summary;
+    json::Value s = json::Value::object();
+    s["game_seconds"] = std::round(_gameSeconds * 1000.0) / 1000.0;
+    s["procedure"] = ProcedureName();
+    if (!_ctx) return s;
+    ContextScope scope(*_ctx);
+    json::Value currencies = json::Value::object();
+    const FrequentSaveData* wallet = SaveComponent::Get().FindSaveData<FrequentSaveData>();
+    for (int id : {1, 2, 3, 4, 5, 10}) currencies[std::to_string(id)] = wallet ? static_cast<double>(wallet->GetCurrency(id)) : 0.0;
+    s["currencies"] = currencies;
+    const BuildingSaveData* buildings = SaveComponent::Get().FindSaveData<BuildingSaveData>();
+    s["station_level"] = buildings ? buildings->GetRoomLevel(static_cast<int>(EnumRoomID::TransportStation)) : 0;
+    json::Value levels = json::Value::object();
+    for (int id = 2; id <= 12; ++id) levels[std::to_string(id)] = buildings ? buildings->GetRoomLevel(id) : 0;
+    s["buildings"] = levels;
+    s["records_saved"] = _recordsSaved;
+    return s;
+}
+
+} // namespace terminus

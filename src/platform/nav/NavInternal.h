@@ -1,0 +1,104 @@
+#pragma once
+// Detour-side state of graphs and walkers; included only by the nav sources.
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+#include <DetourPathCorridor.h>
+#include <DetourTileCache.h>
+#include <DetourTileCacheBuilder.h>
+
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "platform/nav/NavTypes.h"
+
+namespace terminus::nav {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr int kLayersPerTile = 4;
+
+// Tile layers are stored as they are: the meshes are small and rebuilt in memory only.
+struct PassThroughCompressor final : dtTileCacheCompressor {
+    int maxCompressedSize(const int bufferSize) override { return bufferSize; }
+    dtStatus compress(const unsigned char* buffer, const int bufferSize, unsigned char* compressed,
+                      const int maxCompressedSize, int* compressedSize) override;
+    dtStatus decompress(const unsigned char* compressed, const int compressedSize, unsigned char* buffer,
+                        const int maxBufferSize, int* bufferSize) override;
+};
+
+// Area id a (tag a-1) gives the polygon the flag bit of its tag.
+struct TagFlagsProcess final : dtTileCacheMeshProcess {
+    void process(dtNavMeshCreateParams* params, unsigned char* polyAreas, unsigned short* polyFlags) override;
+};
+
+struct Graph {
+    Graph() = default;
+    ~Graph();
+    Graph(const Graph&) = delete;
+    Graph& operator=(const Graph&) = delete;
+
+    // Checks and triangulates the shapes, sizes the tile grid and makes the empty mesh and cache.
+    Status Prepare(const GraphData& data, const BuildSettings& settings, int index);
+    // Rasterizes and builds every layer of tile column (tx, ty).
+    Status BuildTile(int tx, int ty);
+    int TileCount() const { return tilesX * tilesZ; }
+    float TileWorldSize() const { return static_cast<float>(settings.tileSize) * settings.cellSize; }
+
+    // Nearest polygon under the filter by horizontal distance (height breaks ties), within maxDistance.
+    bool NearestPoly(const float* pos, const dtQueryFilter& filter, float maxDistance, dtPolyRef* ref,
+                     float* point) const;
+
+    BuildSettings settings;
+    int walkableHeight = 0, walkableClimb = 0, walkableRadius = 0, borderSize = 0;
+    std::vector<float> verts;
+    std::vector<int> tris;
+    std::vector<unsigned char> areas;
+    std::vector<float> triBounds; // minX, minZ, maxX, maxZ per triangle
+    float bmin[3] = {0, 0, 0}, bmax[3] = {0, 0, 0};
+    int tilesX = 0, tilesZ = 0;
+
+    dtNavMesh* mesh = nullptr;
+    dtTileCache* cache = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    dtTileCacheAlloc alloc;
+    PassThroughCompressor compressor;
+    TagFlagsProcess process;
+};
+
+struct WalkerState {
+    static constexpr int kMaxCorners = 8;
+    static constexpr int kMaxPath = 256;
+
+    WalkerState();
+
+    dtPathCorridor corridor;
+    dtQueryFilter filter;    // the walker's tags: paths and destinations
+    dtQueryFilter anyFilter; // every tag: where the walker stands
+    Vec3 pos;
+    Vec3 destination;
+    bool hasDestination = false;
+    bool wantsPath = false;     // a search was asked for the current destination
+    bool searchPending = false; // asked while no graph was ready
+    bool located = false;       // pos is on the active graph and the corridor starts there
+    bool hasPath = false;
+    bool failed = false;
+    bool partial = false;
+    bool truncated = false;     // the path hit kMaxPath: search again at its end
+
+    float endReachedDistance = 0.2f;
+    float maxSpeed = 1.0f;
+    bool canMove = true;
+    uint32_t tagMask = kAllTags;
+    uint32_t graphMask = kAllGraphs;
+
+    float corners[kMaxCorners * 3] = {};
+    unsigned char cornerFlags[kMaxCorners] = {};
+    dtPolyRef cornerPolys[kMaxCorners] = {};
+    int cornerCount = 0;
+    float remaining = kInf;
+    bool reachedEnd = false;
+    Vec3 direction;
+    Vec3 velocity;
+};
+
+} // namespace terminus::nav

@@ -1,0 +1,309 @@
+#include "platform/nav/NavWalker.h"
+
+#include <DetourCommon.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/nav/NavInternal.h"
+#include "platform/nav/NavWorld.h"
+
+namespace terminus::nav {
+
+namespace {
+constexpr float kKeepPathMove = 1.0f;  // teleports up to this far slide along the current path
+constexpr float kKeepPathSlack = 0.05f; // ...when they land this close to the asked point
+
+float Dist(const float* a, const float* b) { return dtVdist(a, b); }
+float DistXZ(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+Vec3 ToVec(const float* p) { return {p[0], p[1], p[2]}; }
+
+bool PassesFilter(const Graph& g, dtPolyRef ref, const dtQueryFilter& filter) {
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (dtStatusFailed(g.mesh->getTileAndPolyByRef(ref, &tile, &poly))) return false;
+    return (poly->flags & filter.getIncludeFlags()) != 0 && (poly->flags & filter.getExcludeFlags()) == 0;
+}
+} // namespace
+
+WalkerState::WalkerState() {
+    corridor.init(kMaxPath);
+    filter.setIncludeFlags(static_cast<unsigned short>(kAllTags));
+    anyFilter.setIncludeFlags(static_cast<unsigned short>(kAllTags));
+}
+
+Walker::Walker(NavWorld* world, const Vec3& pos) : _world(world), _s(std::make_unique<WalkerState>()) { _s->pos = pos; }
+
+Walker::~Walker() {
+    if (_world) _world->Detach(this);
+}
+
+Graph* Walker::UsableGraph() const {
+    if (!_world) return nullptr;
+    Graph* g = _world->ActiveGraphPtr();
+    const int a = _world->ActiveGraph();
+    if (!g || a >= 32 || !(_s->graphMask & (1u << a))) return nullptr;
+    return g;
+}
+
+void Walker::Locate() {
+    WalkerState& s = *_s;
+    s.located = false;
+    s.hasPath = false;
+    Graph* g = UsableGraph();
+    if (!g) return;
+    const float p[3] = {s.pos.x, s.pos.y, s.pos.z};
+    dtPolyRef ref = 0;
+    float at[3];
+    if (!g->NearestPoly(p, s.anyFilter, _world->Settings().nearestMaxDistance, &ref, at)) return;
+    s.corridor.reset(ref, at);
+    s.pos = ToVec(at);
+    s.located = true;
+}
+
+void Walker::Search() {
+    WalkerState& s = *_s;
+    s.searchPending = false;
+    s.hasPath = false;
+    s.failed = false;
+    s.partial = false;
+    s.truncated = false;
+    if (!s.hasDestination) {
+        UpdateSteering();
+        return;
+    }
+    if (!_world || !_world->IsReady()) {
+        s.searchPending = _world != nullptr;
+        s.failed = _world == nullptr;
+        UpdateSteering();
+        return;
+    }
+    Graph* g = UsableGraph();
+    if (g && (!s.located || !g->query->isValidPolyRef(s.corridor.getFirstPoly(), &s.anyFilter))) Locate();
+    const float dest[3] = {s.destination.x, s.destination.y, s.destination.z};
+    dtPolyRef endRef = 0;
+    float endPos[3];
+    if (!g || !s.located || !g->NearestPoly(dest, s.filter, _world->Settings().nearestMaxDistance, &endRef, endPos)) {
+        s.failed = true;
+        UpdateSteering();
+        return;
+    }
+    const dtPolyRef startRef = s.corridor.getFirstPoly();
+    const float start[3] = {s.pos.x, s.pos.y, s.pos.z};
+    dtPolyRef path[WalkerState::kMaxPath];
+    int n = 0;
+    // Standing where its tags do not allow (it just lost a tag): first the shortest way out to the
+    // nearest allowed point over any tag, then on its own tags only.
+    dtPolyRef fromRef = startRef;
+    float from[3];
+    dtVcopy(from, start);
+    if (!PassesFilter(*g, startRef, s.filter)) {
+        dtPolyRef exitRef = 0;
+        float exitPos[3];
+        if (!g->NearestPoly(start, s.filter, _world->Settings().nearestMaxDistance, &exitRef, exitPos) ||
+            dtStatusFailed(g->query->findPath(startRef, exitRef, start, exitPos, &s.anyFilter, path, &n,
+                                              WalkerState::kMaxPath)) ||
+            n == 0 || path[n - 1] != exitRef) {
+            s.failed = true;
+            UpdateSteering();
+            return;
+        }
+        --n; // the exit polygon starts the second leg
+        fromRef = exitRef;
+        dtVcopy(from, exitPos);
+    }
+    int m = 0;
+    const dtStatus st = g->query->findPath(fromRef, endRef, from, endPos, &s.filter, path + n, &m,
+                                           WalkerState::kMaxPath - n);
+    if (dtStatusFailed(st) || m == 0) {
+        s.failed = true;
+        UpdateSteering();
+        return;
+    }
+    n += m;
+    if (path[n - 1] != endRef) {
+        s.partial = true;
+        s.truncated = n >= WalkerState::kMaxPath;
+        float closest[3];
+        if (dtStatusSucceed(g->query->closestPointOnPoly(path[n - 1], endPos, closest, nullptr))) dtVcopy(endPos, closest);
+    }
+    s.corridor.reset(startRef, start);
+    s.corridor.setCorridor(endPos, path, n);
+    s.hasPath = true;
+    UpdateSteering();
+}
+
+void Walker::UpdateSteering() {
+    WalkerState& s = *_s;
+    s.cornerCount = 0;
+    s.direction = Vec3::Zero();
+    Graph* g = s.hasPath ? UsableGraph() : nullptr;
+    if (!g) {
+        s.remaining = kInf;
+        s.reachedEnd = false;
+        return;
+    }
+    s.cornerCount = s.corridor.findCorners(s.corners, s.cornerFlags, s.cornerPolys, WalkerState::kMaxCorners, g->query,
+                                           &s.filter);
+    const float* pos = s.corridor.getPos();
+    float remaining = 0;
+    const float* from = pos;
+    for (int i = 0; i < s.cornerCount; ++i) {
+        remaining += Dist(from, &s.corners[i * 3]);
+        from = &s.corners[i * 3];
+    }
+    if (s.cornerCount > 0 && !(s.cornerFlags[s.cornerCount - 1] & DT_STRAIGHTPATH_END))
+        remaining += Dist(from, s.corridor.getTarget());
+    s.remaining = remaining;
+    s.reachedEnd = remaining <= s.endReachedDistance;
+    if (!s.reachedEnd && s.cornerCount > 0) {
+        float d[3];
+        dtVsub(d, &s.corners[0], pos);
+        const float len = dtVlen(d);
+        if (len > 0) s.direction = {d[0] / len, d[1] / len, d[2] / len};
+    }
+}
+
+void Walker::OnNavChanged() {
+    // Polygon references of the old mesh are void: stand on the new one and search again.
+    Locate();
+    if (_s->wantsPath) Search();
+    else UpdateSteering();
+}
+
+void Walker::Step(float dt) {
+    WalkerState& s = *_s;
+    s.velocity = Vec3::Zero();
+    if (s.searchPending) Search();
+    Graph* g = s.hasPath ? UsableGraph() : nullptr;
+    if (!g) return;
+    if (s.reachedEnd) {
+        if (s.truncated) Search();
+        return;
+    }
+    if (!s.canMove || !(s.maxSpeed > 0)) return;
+
+    float budget = std::min(s.maxSpeed * dt, s.remaining);
+    const Vec3 start = s.pos;
+    float from[3];
+    dtVcopy(from, s.corridor.getPos());
+    bool moved = true;
+    for (int i = 0; i < s.cornerCount && budget > 0; ++i) {
+        const float* corner = &s.corners[i * 3];
+        const float seg = Dist(from, corner);
+        float target[3];
+        if (seg <= budget) {
+            dtVcopy(target, corner);
+            budget -= seg;
+        } else {
+            dtVlerp(target, from, corner, budget / seg);
+            budget = 0;
+        }
+        if (!s.corridor.movePosition(target, g->query, &s.anyFilter)) {
+            moved = false;
+            break;
+        }
+        dtVcopy(from, target);
+        if (s.cornerFlags[i] & DT_STRAIGHTPATH_END) break;
+    }
+    if (!moved) { // the corridor lost its polygons: stand again and search
+        Locate();
+        Search();
+        return;
+    }
+    s.pos = ToVec(s.corridor.getPos());
+    s.velocity = (s.pos - start) / dt;
+    UpdateSteering();
+    if (s.cornerCount > 0) {
+        const float* next = &s.corners[std::min(1, s.cornerCount - 1) * 3];
+        s.corridor.optimizePathVisibility(next, _world->Settings().agentRadius * 30.0f + 1.0f, g->query, &s.filter);
+    }
+}
+
+Vec3 Walker::Position() const { return _s->pos; }
+
+void Walker::Teleport(const Vec3& pos) {
+    WalkerState& s = *_s;
+    if (!std::isfinite(pos.x) || !std::isfinite(pos.y) || !std::isfinite(pos.z)) return;
+    Graph* g = UsableGraph();
+    if (g && s.located && s.hasPath && DistXZ(pos, s.pos) <= kKeepPathMove) {
+        const float p[3] = {pos.x, pos.y, pos.z};
+        if (s.corridor.movePosition(p, g->query, &s.anyFilter) && DistXZ(ToVec(s.corridor.getPos()), pos) <= kKeepPathSlack) {
+            s.pos = ToVec(s.corridor.getPos());
+            UpdateSteering();
+            return;
+        }
+    }
+    s.pos = pos;
+    Locate();
+    if (s.wantsPath) Search();
+    else UpdateSteering();
+}
+
+void Walker::SetDestination(const Vec3& destination) {
+    _s->destination = destination;
+    _s->hasDestination = true;
+}
+
+Vec3 Walker::Destination() const { return _s->destination; }
+bool Walker::HasDestination() const { return _s->hasDestination; }
+
+void Walker::SearchPath() {
+    if (!_s->hasDestination) return;
+    _s->wantsPath = true;
+    Search();
+}
+
+void Walker::ClearDestination() {
+    WalkerState& s = *_s;
+    s.hasDestination = false;
+    s.wantsPath = false;
+    s.searchPending = false;
+    s.hasPath = false;
+    s.failed = false;
+    s.partial = false;
+    s.truncated = false;
+    s.destination = Vec3::Zero();
+    if (s.located) s.corridor.reset(s.corridor.getFirstPoly(), s.corridor.getPos());
+    UpdateSteering();
+}
+
+bool Walker::HasPath() const { return _s->hasPath; }
+bool Walker::PathFailed() const { return _s->failed; }
+bool Walker::ReachedEndOfPath() const { return _s->hasPath && _s->reachedEnd; }
+bool Walker::ReachedDestination() const { return _s->hasPath && _s->reachedEnd && !_s->partial; }
+float Walker::RemainingDistance() const { return _s->remaining; }
+
+float Walker::EndReachedDistance() const { return _s->endReachedDistance; }
+void Walker::SetEndReachedDistance(float d) {
+    _s->endReachedDistance = std::isfinite(d) ? std::max(0.0f, d) : _s->endReachedDistance;
+    UpdateSteering();
+}
+float Walker::MaxSpeed() const { return _s->maxSpeed; }
+void Walker::SetMaxSpeed(float speed) {
+    if (std::isfinite(speed)) _s->maxSpeed = std::max(0.0f, speed);
+}
+bool Walker::CanMove() const { return _s->canMove; }
+void Walker::SetCanMove(bool canMove) { _s->canMove = canMove; }
+
+Vec3 Walker::DesiredVelocity() const { return _s->direction * _s->maxSpeed; }
+Vec3 Walker::Velocity() const { return _s->velocity; }
+
+uint32_t Walker::TagMask() const { return _s->tagMask; }
+void Walker::SetTagMask(uint32_t mask) {
+    mask &= kAllTags;
+    if (mask == _s->tagMask) return;
+    _s->tagMask = mask;
+    _s->filter.setIncludeFlags(static_cast<unsigned short>(mask));
+    if (_s->wantsPath) Search();
+}
+uint32_t Walker::GraphMask() const { return _s->graphMask; }
+void Walker::SetGraphMask(uint32_t mask) {
+    if (mask == _s->graphMask) return;
+    _s->graphMask = mask;
+    Locate();
+    if (_s->wantsPath) Search();
+    else UpdateSteering();
+}
+
+} // namespace terminus::nav

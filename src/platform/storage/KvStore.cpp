@@ -1,0 +1,243 @@
+#include "platform/storage/KvStore.h"
+
+#include <sqlite3.h>
+
+namespace terminus {
+
+namespace {
+
+const char* const kSql[] = {
+    "SELECT value FROM kv WHERE key = ?1",
+    "SELECT 1 FROM kv WHERE key = ?1",
+    "INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+    "DELETE FROM kv WHERE key = ?1",
+    "SELECT key FROM kv ORDER BY key",
+    "SELECT value FROM prefs WHERE key = ?1",
+    "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+    "BEGIN IMMEDIATE",
+    "COMMIT",
+    "ROLLBACK",
+};
+
+bool BindText(sqlite3_stmt* s, int index, const std::string& text) {
+    return sqlite3_bind_text64(s, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK;
+}
+
+std::string ColumnText(sqlite3_stmt* s, int column) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+    const int n = sqlite3_column_bytes(s, column);
+    return p ? std::string(p, static_cast<size_t>(n)) : std::string();
+}
+
+// Steps a statement that returns no rows; it is reset again by the next Prepare.
+bool StepDone(sqlite3_stmt* s) { return sqlite3_step(s) == SQLITE_DONE; }
+
+} // namespace
+
+static_assert(sizeof(kSql) / sizeof(kSql[0]) == 10, "one text per statement");
+
+KvStore::~KvStore() { Close(); }
+
+bool KvStore::Fail(const std::string& what) {
+    _lastError = what;
+    if (_db) {
+        _lastError += ": ";
+        _lastError += sqlite3_errmsg(_db);
+    }
+    return false;
+}
+
+bool KvStore::Open(const std::string& path) {
+    Close();
+    _lastError.clear();
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        _lastError = "cannot open save store '" + path + "': " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        return false;
+    }
+    _db = db;
+    sqlite3_extended_result_codes(_db, 1);
+    sqlite3_busy_timeout(_db, 2000);
+    // journal_mode answers with a row; Exec ignores rows. A file that is not a database fails here.
+    if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=FULL") ||
+        !Exec("CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT NOT NULL)") ||
+        !Exec("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)")) {
+        std::string error = "cannot open save store '" + path + "': " + _lastError;
+        Close();
+        _lastError = std::move(error);
+        return false;
+    }
+    for (int i = 0; i < kStmtCount; ++i) {
+        if (sqlite3_prepare_v3(_db, kSql[i], -1, SQLITE_PREPARE_PERSISTENT, &_stmts[i], nullptr) != SQLITE_OK) {
+            std::string error = "cannot open save store '" + path + "': " + sqlite3_errmsg(_db);
+            Close();
+            _lastError = std::move(error);
+            return false;
+        }
+    }
+    return true;
+}
+
+void KvStore::Close() {
+    for (sqlite3_stmt*& s : _stmts) {
+        sqlite3_finalize(s);
+        s = nullptr;
+    }
+    if (_db) sqlite3_close_v2(_db);
+    _db = nullptr;
+}
+
+bool KvStore::Exec(const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(_db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        _lastError = message ? message : sqlite3_errmsg(_db);
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+sqlite3_stmt* KvStore::Prepare(Stmt which) {
+    _lastError.clear();
+    if (!_db) {
+        _lastError = "save store is not open";
+        return nullptr;
+    }
+    sqlite3_stmt* s = _stmts[which];
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    return s;
+}
+
+bool KvStore::Exists(const std::string& key) {
+    sqlite3_stmt* s = Prepare(kExists);
+    if (!s) return false;
+    if (!BindText(s, 1, key)) return Fail("exists '" + key + "'");
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) Fail("exists '" + key + "'");
+    return false;
+}
+
+std::optional<std::string> KvStore::Load(const std::string& key) {
+    sqlite3_stmt* s = Prepare(kLoad);
+    if (!s) return std::nullopt;
+    if (!BindText(s, 1, key)) {
+        Fail("load '" + key + "'");
+        return std::nullopt;
+    }
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) {
+        std::string value = ColumnText(s, 0);
+        sqlite3_reset(s);
+        return value;
+    }
+    if (rc != SQLITE_DONE) Fail("load '" + key + "'");
+    return std::nullopt;
+}
+
+bool KvStore::Upsert(const std::string& key, const std::string& value) {
+    sqlite3_stmt* s = Prepare(kUpsert);
+    if (!s) return false;
+    if (!BindText(s, 1, key) || !BindText(s, 2, value) || !StepDone(s)) return Fail("save '" + key + "'");
+    sqlite3_reset(s); // releases the statement's hold on the write
+    return true;
+}
+
+bool KvStore::Save(const std::string& key, const std::string& value) {
+    return Upsert(key, value); // one statement in autocommit: its own transaction
+}
+
+bool KvStore::SaveMany(const std::vector<std::pair<std::string, std::string>>& pairs) {
+    sqlite3_stmt* begin = Prepare(kBegin);
+    if (!begin) return false;
+    if (!StepDone(begin)) return Fail("begin");
+    sqlite3_reset(begin);
+    for (const auto& [key, value] : pairs) {
+        if (!Upsert(key, value)) {
+            const std::string error = _lastError;
+            sqlite3_reset(_stmts[kUpsert]);
+            if (sqlite3_get_autocommit(_db) == 0) {
+                sqlite3_reset(_stmts[kRollback]);
+                sqlite3_step(_stmts[kRollback]);
+                sqlite3_reset(_stmts[kRollback]);
+            }
+            _lastError = error;
+            return false;
+        }
+    }
+    sqlite3_stmt* commit = Prepare(kCommit);
+    if (!StepDone(commit)) {
+        Fail("commit");
+        const std::string error = _lastError;
+        if (sqlite3_get_autocommit(_db) == 0) {
+            sqlite3_reset(_stmts[kRollback]);
+            sqlite3_step(_stmts[kRollback]);
+            sqlite3_reset(_stmts[kRollback]);
+        }
+        _lastError = error;
+        return false;
+    }
+    sqlite3_reset(commit);
+    return true;
+}
+
+bool KvStore::Delete(const std::string& key) {
+    sqlite3_stmt* s = Prepare(kDelete);
+    if (!s) return false;
+    if (!BindText(s, 1, key) || !StepDone(s)) return Fail("delete '" + key + "'");
+    sqlite3_reset(s);
+    return true;
+}
+
+std::vector<std::string> KvStore::Keys() {
+    std::vector<std::string> keys;
+    sqlite3_stmt* s = Prepare(kKeys);
+    if (!s) return keys;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) keys.push_back(ColumnText(s, 0));
+    if (rc != SQLITE_DONE) Fail("list keys");
+    sqlite3_reset(s);
+    return keys;
+}
+
+int64_t KvStore::GetPref(const std::string& key, int64_t defaultValue) {
+    sqlite3_stmt* s = Prepare(kGetPref);
+    if (!s) return defaultValue;
+    if (!BindText(s, 1, key)) {
+        Fail("read preference '" + key + "'");
+        return defaultValue;
+    }
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) {
+        const int64_t value = sqlite3_column_int64(s, 0);
+        sqlite3_reset(s);
+        return value;
+    }
+    if (rc != SQLITE_DONE) Fail("read preference '" + key + "'");
+    return defaultValue;
+}
+
+bool KvStore::HasPref(const std::string& key) {
+    sqlite3_stmt* s = Prepare(kGetPref);
+    if (!s) return false;
+    if (!BindText(s, 1, key)) return Fail("read preference '" + key + "'");
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) Fail("read preference '" + key + "'");
+    return false;
+}
+
+bool KvStore::SetPref(const std::string& key, int64_t value) {
+    sqlite3_stmt* s = Prepare(kSetPref);
+    if (!s) return false;
+    if (!BindText(s, 1, key) || sqlite3_bind_int64(s, 2, value) != SQLITE_OK || !StepDone(s))
+        return Fail("write preference '" + key + "'");
+    sqlite3_reset(s);
+    return true;
+}
+
+} // namespace terminus

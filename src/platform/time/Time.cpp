@@ -1,0 +1,152 @@
+#include "platform/time/Time.h"
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+
+namespace terminus {
+
+namespace {
+
+// Days from 0001-01-01 to 1970-01-01.
+constexpr int64_t kEpochDays = 719'162;
+constexpr int64_t kPackedTicksMask = (int64_t{1} << 62) - 1;
+constexpr uint64_t kPackedLocalFlag = uint64_t{1} << 63;
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date (month 1..12).
+int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
+    y -= m <= 2;
+    const int64_t era = FloorDiv(y, 400);
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146'097 + doe - 719'468;
+}
+
+void CivilFromDays(int64_t z, int64_t& y, int& m, int& d) {
+    z += 719'468;
+    const int64_t era = FloorDiv(z, 146'097);
+    const int64_t doe = z - era * 146'097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36'524 - doe / 146'096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    y = yoe + era * 400 + (m <= 2);
+}
+
+bool IsLeap(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+// Offset (seconds east of UTC) of the machine's zone at a UTC instant given in Unix seconds.
+long ZoneOffsetAt(std::time_t unixSeconds) {
+    ::tzset(); // localtime_r does not re-read TZ by itself
+    std::tm tm{};
+    if (!::localtime_r(&unixSeconds, &tm)) return 0;
+    return tm.tm_gmtoff;
+}
+
+} // namespace
+
+void FrameClock::Advance(float realDt) {
+    if (!(realDt >= 0) || !std::isfinite(realDt)) realDt = 0;
+    _unscaledDeltaTime = realDt;
+    _deltaTime = realDt * _timeScale;
+    _unscaledTime += realDt;
+    _time += _deltaTime;
+    ++_frameCount;
+}
+
+bool FrameClock::SetTimeScale(float scale) {
+    if (!(scale >= 0) || !std::isfinite(scale)) return false;
+    _timeScale = scale;
+    return true;
+}
+
+int64_t WallClock::UtcToLocalTicks(int64_t utcTicks) const {
+    const int64_t seconds = FloorDiv(utcTicks - kUnixEpochTicks, kTicksPerSecond);
+    return utcTicks + static_cast<int64_t>(ZoneOffsetAt(static_cast<std::time_t>(seconds))) * kTicksPerSecond;
+}
+
+int64_t WallClock::LocalToUtcTicks(int64_t localTicks) const {
+    const int64_t sinceEpoch = localTicks - kUnixEpochTicks;
+    const int64_t seconds = FloorDiv(sinceEpoch, kTicksPerSecond);
+    const int64_t fraction = sinceEpoch - seconds * kTicksPerSecond;
+    const CivilTime c = TicksToCivil(localTicks - fraction);
+    std::tm tm{};
+    tm.tm_year = c.year - 1900;
+    tm.tm_mon = c.month - 1;
+    tm.tm_mday = c.day;
+    tm.tm_hour = c.hour;
+    tm.tm_min = c.minute;
+    tm.tm_sec = c.second;
+    tm.tm_isdst = -1; // let the zone rules decide
+    ::tzset();
+    const std::time_t utc = std::mktime(&tm);
+    if (utc == static_cast<std::time_t>(-1)) {
+        // mktime cannot say (or the instant really is one second before the epoch): use the offset there.
+        return localTicks - static_cast<int64_t>(ZoneOffsetAt(static_cast<std::time_t>(seconds))) * kTicksPerSecond;
+    }
+    return kUnixEpochTicks + static_cast<int64_t>(utc) * kTicksPerSecond + fraction;
+}
+
+int64_t SystemWallClock::UtcNowTicks() const {
+    using namespace std::chrono;
+    const auto since = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
+    return kUnixEpochTicks + static_cast<int64_t>(since / 100);
+}
+
+int64_t ManualWallClock::UtcToLocalTicks(int64_t utcTicks) const {
+    return _fixed ? utcTicks + _offset : WallClock::UtcToLocalTicks(utcTicks);
+}
+
+int64_t ManualWallClock::LocalToUtcTicks(int64_t localTicks) const {
+    return _fixed ? localTicks - _offset : WallClock::LocalToUtcTicks(localTicks);
+}
+
+CivilTime TicksToCivil(int64_t ticks) {
+    const int64_t days = FloorDiv(ticks, kTicksPerDay);
+    const int64_t secondOfDay = (ticks - days * kTicksPerDay) / kTicksPerSecond;
+    int64_t y;
+    int m, d;
+    CivilFromDays(days - kEpochDays, y, m, d);
+    CivilTime c{};
+    c.year = static_cast<int>(y);
+    c.month = m;
+    c.day = d;
+    c.hour = static_cast<int>(secondOfDay / 3600);
+    c.minute = static_cast<int>(secondOfDay / 60 % 60);
+    c.second = static_cast<int>(secondOfDay % 60);
+    static constexpr int kCumulative[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    c.dayOfYear = kCumulative[m - 1] + d + (m > 2 && IsLeap(y) ? 1 : 0);
+    return c;
+}
+
+int64_t CivilToTicks(int year, int month, int day, int hour, int minute, int second) {
+    // Months outside 1..12 roll into neighbouring years; days, hours, minutes and seconds roll linearly.
+    int64_t y = year;
+    int64_t m0 = static_cast<int64_t>(month) - 1;
+    y += FloorDiv(m0, 12);
+    m0 -= FloorDiv(m0, 12) * 12;
+    const int64_t days = DaysFromCivil(y, m0 + 1, 1) + (static_cast<int64_t>(day) - 1) + kEpochDays;
+    const int64_t seconds = static_cast<int64_t>(hour) * 3600 + static_cast<int64_t>(minute) * 60 + second;
+    return days * kTicksPerDay + seconds * kTicksPerSecond;
+}
+
+int64_t PackLocalDate(int64_t utcTicks) {
+    // Instants before year 1 wrap into the 62-bit field; UnpackUtcTicks restores them.
+    return static_cast<int64_t>(static_cast<uint64_t>(utcTicks & kPackedTicksMask) | kPackedLocalFlag);
+}
+
+int64_t UnpackUtcTicks(int64_t packed) {
+    int64_t ticks = packed & kPackedTicksMask;
+    // A value within one day of the field's top is a small negative instant that was wrapped.
+    if (ticks > kPackedTicksMask + 1 - kTicksPerDay) ticks -= kPackedTicksMask + 1;
+    return ticks;
+}
+
+} // namespace terminus

@@ -1,0 +1,104 @@
+#include "platform/time/Timers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace terminus {
+
+TimerOwner::TimerOwner() : _alive(std::make_shared<int>(0)) {}
+TimerOwner::~TimerOwner() = default;
+
+void TimerOwner::CancelAll() {
+    // Timers hold weak tokens of the old lifetime; a fresh one leaves them expired.
+    _alive = std::make_shared<int>(0);
+}
+
+void TimerHandle::Cancel() {
+    if (_cancelled) *_cancelled = true;
+}
+
+bool TimerHandle::Active() const { return _cancelled && !*_cancelled && !_owner.expired(); }
+
+namespace {
+double NonNegative(double v) { return (v > 0 && std::isfinite(v)) ? v : 0.0; }
+} // namespace
+
+TimerHandle TimerService::Schedule(const TimerOwner& owner, double seconds, double interval, bool repeating,
+                                   std::function<void()> callback, bool unscaled) {
+    Timer t;
+    t.due = (unscaled ? _unscaledTime : _time) + NonNegative(seconds);
+    t.interval = NonNegative(interval);
+    t.repeating = repeating;
+    t.unscaled = unscaled;
+    t.order = _nextOrder++;
+    t.firedInUpdate = 0;
+    t.owner = owner.Token();
+    t.cancelled = std::make_shared<bool>(!callback);
+    t.callback = std::move(callback);
+    TimerHandle handle;
+    handle._cancelled = t.cancelled;
+    handle._owner = t.owner;
+    (_updating ? _added : _timers).push_back(std::move(t));
+    return handle;
+}
+
+TimerHandle TimerService::After(const TimerOwner& owner, double seconds, std::function<void()> callback, bool unscaled) {
+    return Schedule(owner, seconds, 0, false, std::move(callback), unscaled);
+}
+
+TimerHandle TimerService::Every(const TimerOwner& owner, double interval, std::function<void()> callback, bool unscaled) {
+    return Schedule(owner, interval, interval, true, std::move(callback), unscaled);
+}
+
+void TimerService::Update(double dt, double unscaledDt) {
+    if (_updating) return; // a callback calling Update would fire timers out of order
+    _time += NonNegative(dt);
+    _unscaledTime += NonNegative(unscaledDt);
+    _updating = true;
+    const uint64_t serial = ++_updateSerial;
+
+    // Fire the most overdue timer first (how far its due time lies behind its own timeline's now), ties in
+    // scheduling order. The vector does not change while a callback runs: new timers go to _added and
+    // cancellation only sets flags, so references stay valid.
+    for (;;) {
+        Timer* next = nullptr;
+        double nextLag = 0;
+        for (Timer& t : _timers) {
+            if (!Live(t)) continue;
+            const double now = t.unscaled ? _unscaledTime : _time;
+            if (t.due > now) continue;
+            if (t.repeating && t.interval <= 0 && t.firedInUpdate == serial) continue;
+            const double lag = now - t.due;
+            if (!next || lag > nextLag || (lag == nextLag && t.order < next->order)) {
+                next = &t;
+                nextLag = lag;
+            }
+        }
+        if (!next) break;
+        if (next->repeating) {
+            if (next->interval > 0) next->due += next->interval;
+            else next->due = next->unscaled ? _unscaledTime : _time;
+            next->firedInUpdate = serial;
+            next->callback(); // may cancel its own timer: that only sets the flag
+        } else {
+            *next->cancelled = true; // fired: no longer active
+            std::function<void()> callback = std::move(next->callback);
+            callback();
+        }
+    }
+
+    _timers.erase(std::remove_if(_timers.begin(), _timers.end(), [](const Timer& t) { return !Live(t); }), _timers.end());
+    for (Timer& t : _added)
+        if (Live(t)) _timers.push_back(std::move(t));
+    _added.clear();
+    _updating = false;
+}
+
+size_t TimerService::PendingCount() const {
+    size_t n = 0;
+    for (const Timer& t : _timers) n += Live(t) ? 1 : 0;
+    for (const Timer& t : _added) n += Live(t) ? 1 : 0;
+    return n;
+}
+
+} // namespace terminus

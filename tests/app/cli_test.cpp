@@ -1,0 +1,98 @@
+// The command line as a person uses it: help, bad options, a headless run and its summary line.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <sys/wait.h>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int exitCode;
+    std::string out;
+};
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) {
+        if (c == '\'') q += "'\\''";
+        else q += c;
+    }
+    return q + "'";
+}
+
+// Runs the game binary with the arguments; stdout (and stderr when asked) captured.
+Result RunGame(const std::string& args, bool withStderr = false) {
+    std::string cmd = Quote(std::string(TERMINUS_TEST_BINARY_DIR) + "/terminus") + " " + args + (withStderr ? " 2>&1" : " 2>/dev/null");
+    Result r{-1, {}};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::string LastLine(const std::string& text) {
+    std::string t = text;
+    while (!t.empty() && t.back() == '\n') t.pop_back();
+    size_t pos = t.rfind('\n');
+    return pos == std::string::npos ? t : t.substr(pos + 1);
+}
+
+fs::path TempDir() {
+    std::random_device rd;
+    fs::path p = fs::temp_directory_path() / ("terminus-cli-" + std::to_string(rd()) + std::to_string(rd()));
+    fs::create_directories(p);
+    return p;
+}
+
+TEST(CliTest, HelpNamesEveryOption) {
+    Result r = RunGame("--help");
+    EXPECT_EQ(r.exitCode, 0);
+    for (const char* opt : {"--headless", "--seconds", "--speed", "--seed", "--data-dir", "--assets", "--log-level"})
+        EXPECT_NE(r.out.find(opt), std::string::npos) << opt;
+}
+
+TEST(CliTest, BadInputEndsWithOneMessageAndNonZeroExit) {
+    fs::path dir = TempDir();
+    struct Case {
+        std::string args;
+        std::string fragment;
+    } cases[] = {
+        {"--no-such-option", "no-such-option"},
+        {"--headless --seconds abc", "seconds"},
+        {"--headless --speed -2", "speed"},
+        {"--headless --log-level loud", "log level"},
+        {"--headless --assets " + Quote((dir / "missing").string()) + " --data-dir " + Quote(dir.string()), "asset folder"},
+    };
+    for (const Case& c : cases) {
+        Result r = RunGame(c.args, true);
+        EXPECT_NE(r.exitCode, 0) << c.args;
+        EXPECT_NE(r.out.find(c.fragment), std::string::npos) << c.args << " -> " << r.out;
+    }
+    fs::remove_all(dir);
+}
+
+TEST(CliTest, HeadlessRunPrintsTheSummaryAsItsLastLine) {
+    fs::path dir = TempDir();
+    Result r = RunGame("--headless --seconds 3 --speed 2 --seed 7 --data-dir " + Quote(dir.string()));
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    auto summary = nlohmann::json::parse(LastLine(r.out));
+    EXPECT_EQ(summary["procedure"], "ProcedureGame");
+    EXPECT_NEAR(summary["game_seconds"].get<double>(), 3.0, 0.05);
+    EXPECT_TRUE(summary["currencies"].is_object());
+    EXPECT_TRUE(fs::exists(dir / "save.db"));
+    fs::remove_all(dir);
+}
+
+} // namespace

@@ -1,0 +1,125 @@
+// The headless game end to end: start-up chain, summary, restart on the same save, clear start errors.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "core/MyGameEntry.h"
+#include "game/Game.h"
+#include "persistence/FrequentSaveData.h"
+#include "persistence/SaveComponent.h"
+
+namespace fs = std::filesystem;
+
+namespace terminus {
+namespace {
+
+class TempDir {
+public:
+    TempDir() {
+        std::random_device rd;
+        _path = fs::temp_directory_path() / ("terminus-game-" + std::to_string(rd()) + std::to_string(rd()));
+        fs::create_directories(_path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::permissions(_path, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(_path, ec);
+    }
+    std::string str() const { return _path.string(); }
+    fs::path path() const { return _path; }
+
+private:
+    fs::path _path;
+};
+
+GameOptions OptionsFor(const TempDir& dir) {
+    GameOptions o;
+    o.dataDir = dir.str();
+    return o;
+}
+
+TEST(GameTest, HeadlessRunReachesTheRunningGameAndReportsTheStation) {
+    TempDir dir;
+    Game game(OptionsFor(dir));
+    std::string error;
+    ASSERT_TRUE(game.Start(error)) << error;
+    ASSERT_TRUE(game.RunSeconds(5, error)) << error;
+    EXPECT_EQ(game.ProcedureName(), "ProcedureGame");
+    EXPECT_NEAR(game.GameSeconds(), 5.0, 1.0 / 60);
+    json::Value s = game.Summary();
+    EXPECT_EQ(s["procedure"], "ProcedureGame");
+    for (const char* id : {"1", "2", "3", "4", "5", "10"}) EXPECT_TRUE(s["currencies"].contains(id)) << id;
+    for (int id = 2; id <= 12; ++id) EXPECT_TRUE(s["buildings"].contains(std::to_string(id))) << id;
+    EXPECT_GE(s["station_level"].get<int>(), 1);
+    game.Quit();
+    EXPECT_GT(game.Summary()["records_saved"].get<int>(), 0);
+    EXPECT_TRUE(fs::exists(dir.path() / "save.db"));
+}
+
+TEST(GameTest, SecondRunStartsFromWhatTheFirstSaved) {
+    TempDir dir;
+    float coins = 0;
+    {
+        Game game(OptionsFor(dir));
+        std::string error;
+        ASSERT_TRUE(game.RunSeconds(2, error)) << error;
+        ContextScope scope(game.Ctx());
+        auto& wallet = SaveComponent::Get().GetSaveData<FrequentSaveData>();
+        wallet.AddCurrency(EnumCurrency::Coin, 12345);
+        coins = wallet.GetCurrency(EnumCurrency::Coin);
+        game.Quit();
+    }
+    Game again(OptionsFor(dir));
+    std::string error;
+    ASSERT_TRUE(again.RunUntilGame(error)) << error;
+    EXPECT_FLOAT_EQ(again.Summary()["currencies"]["1"].get<float>(), coins);
+}
+
+TEST(GameTest, SameSeedGivesTheSameSummary) {
+    TempDir a, b;
+    auto run = [](const TempDir& dir) {
+        Game game(OptionsFor(dir));
+        std::string error;
+        EXPECT_TRUE(game.RunSeconds(30, error)) << error;
+        json::Value s = game.Summary();
+        s.erase("records_saved");
+        return json::Dump(s);
+    };
+    EXPECT_EQ(run(a), run(b));
+}
+
+TEST(GameTest, StartErrorsAreClearMessages) {
+    TempDir dir;
+    {
+        GameOptions o = OptionsFor(dir);
+        o.assetsDir = (dir.path() / "no-such-assets").string();
+        Game game(o);
+        std::string error;
+        EXPECT_FALSE(game.Start(error));
+        EXPECT_NE(error.find("asset folder"), std::string::npos) << error;
+    }
+    {
+        // An asset folder without the tables: the start-up stops with the table's name.
+        fs::create_directories(dir.path() / "empty-assets");
+        GameOptions o = OptionsFor(dir);
+        o.assetsDir = (dir.path() / "empty-assets").string();
+        Game game(o);
+        std::string error;
+        EXPECT_FALSE(game.RunSeconds(1, error));
+        EXPECT_NE(error.find("Config"), std::string::npos) << error;
+    }
+    {
+        std::ofstream(dir.path() / "a-file") << "x";
+        GameOptions o = OptionsFor(dir);
+        o.dataDir = (dir.path() / "a-file" / "sub").string();
+        Game game(o);
+        std::string error;
+        EXPECT_FALSE(game.Start(error));
+        EXPECT_NE(error.find("data folder"), std::string::npos) << error;
+    }
+}
+
+} // namespace
+} // namespace terminus

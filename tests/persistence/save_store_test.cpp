@@ -1,0 +1,278 @@
+// The save store: load order, fresh records, debounced writes, failed writes, unreadable stored text,
+// background/foreground hooks.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "SaveTestSupport.h"
+#include "persistence/BasicParaSaveData.h"
+#include "persistence/BuildingSaveData.h"
+#include "persistence/FrequentSaveData.h"
+#include "persistence/GuideSaveDate.h"
+#include "persistence/SaveHooks.h"
+#include "persistence/SettingSaveDate.h"
+#include "persistence/StoreSaveData.h"
+#include "persistence/TimerSaveData.h"
+
+namespace terminus::testing {
+namespace {
+
+const std::vector<std::string> kLoadOrder{"BasicParaSaveData", "BuildingSaveData", "ExploreSaveDate", "FrequentSaveData",
+                                          "GuideSaveDate",     "ManagerSaveData",  "SettingSaveDate", "StoreSaveData",
+                                          "TaskSaveData",      "TimerSaveData"};
+
+// Writes through the default writer; counts writes per record and fails the first `failures` writes.
+class ProbeHelper : public ISaveHelper {
+public:
+    void Load(SaveManager& m, const SaveRecordType& t) override { _inner.Load(m, t); }
+    bool Save(SaveData& d) override {
+        if (failures > 0) {
+            --failures;
+            return false;
+        }
+        writes.push_back(d.TypeName());
+        return _inner.Save(d);
+    }
+    void ClearSave(SaveData& d) override { _inner.ClearSave(d); }
+    std::string LastError() const override { return "disk full"; }
+    int WritesOf(const std::string& name) const {
+        int n = 0;
+        for (const auto& w : writes) n += w == name;
+        return n;
+    }
+    int failures = 0;
+    std::vector<std::string> writes;
+
+private:
+    DefaultSaveHelper _inner;
+};
+
+using SaveStoreTest = SaveTest;
+
+TEST_F(SaveStoreTest, LoadsOneRecordPerUpdateInOrderAndWritesFreshRecordsAtOnce) {
+    EXPECT_EQ(AllSaveRecordTypes().size(), kLoadOrder.size());
+    Save().LoadSave();
+    EXPECT_TRUE(Save().IsLoading());
+    for (size_t i = 0; i < kLoadOrder.size(); ++i) {
+        EXPECT_FALSE(Save().IsLoaded());
+        Save().Update();
+        ASSERT_EQ(Save().SaveDataCount(), static_cast<int>(i + 1));
+        EXPECT_EQ(Save().Manager().Records()[i]->TypeName(), kLoadOrder[i]);
+        EXPECT_TRUE(Stored(kLoadOrder[i]).has_value()) << kLoadOrder[i] << " not written at creation";
+        if (i + 1 < kLoadOrder.size()) {
+            EXPECT_FALSE(Stored(kLoadOrder[i + 1]).has_value());
+        }
+    }
+    EXPECT_TRUE(Save().IsLoaded());
+    EXPECT_FALSE(Save().IsLoading());
+    // Changes made while loading (LoadDone) are marked once loading ends and reach the store a second
+    // later: nothing of them is lost.
+    RunSeconds(1.1);
+    for (const auto& r : Save().Manager().Records())
+        EXPECT_EQ(Stored(r->TypeName()).value_or(""), json::Dump(r->ToJson())) << r->TypeName();
+    // A fresh wallet is written with the patched entries only.
+    EXPECT_EQ(*Stored("FrequentSaveData"), R"({"CurrencyDict":{"1":100.0}})");
+    EXPECT_EQ(Record<FrequentSaveData>().GetCurrency(EnumCurrency::VideoTicket), 0.0f);
+    // A second LoadSave does nothing; the same object is returned each time.
+    Save().LoadSave();
+    EXPECT_FALSE(Save().IsLoading());
+    EXPECT_EQ(&Record<FrequentSaveData>(), &Record<FrequentSaveData>());
+}
+
+TEST_F(SaveStoreTest, AskingForARecordNotLoadedRaisesTheError) {
+    try {
+        Save().GetSaveData<FrequentSaveData>();
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Save Data Type 'FrequentSaveData' is not exist.");
+    }
+}
+
+TEST_F(SaveStoreTest, ChangedRecordIsWrittenOneSecondAfterItsLastChange) {
+    auto probe = std::make_unique<ProbeHelper>();
+    ProbeHelper* p = probe.get();
+    Save().SetSaveHelper(std::move(probe));
+    LoadAll();
+    p->writes.clear();
+
+    auto& setting = Record<SettingSaveDate>();
+    setting.SetSoundState(false); // t = 0
+    RunSeconds(0.5);
+    setting.SetMusicState(false); // t = 0.5: the write moves to 1.5
+    RunSeconds(0.9);              // t = 1.4
+    EXPECT_EQ(p->WritesOf("SettingSaveDate"), 0);
+    EXPECT_TRUE(setting.IsDataChanged());
+    RunSeconds(0.2); // t = 1.6
+    EXPECT_EQ(p->WritesOf("SettingSaveDate"), 1);
+    EXPECT_FALSE(setting.IsDataChanged());
+    EXPECT_EQ(*Stored("SettingSaveDate"), R"({"IsSoundOn":false,"IsMusicOn":false,"CurLanguageType":0})");
+    RunSeconds(3);
+    EXPECT_EQ(p->WritesOf("SettingSaveDate"), 1);
+}
+
+TEST_F(SaveStoreTest, WriteAtExactlyOneSecond) {
+    LoadAll();
+    Record<GuideSaveDate>().SetGuideStepId(7);
+    MyGameEntry::Time().Advance(0.5f);
+    Save().Update();
+    EXPECT_TRUE(Record<GuideSaveDate>().IsDataChanged());
+    MyGameEntry::Time().Advance(0.5f);
+    Save().Update();
+    EXPECT_FALSE(Record<GuideSaveDate>().IsDataChanged());
+    EXPECT_EQ(*Stored("GuideSaveDate"), R"({"CurGuideStepId":7,"GuideCompleted":[]})");
+}
+
+TEST_F(SaveStoreTest, FailedWriteIsRetriedUntilItSucceeds) {
+    auto probe = std::make_unique<ProbeHelper>();
+    ProbeHelper* p = probe.get();
+    Save().SetSaveHelper(std::move(probe));
+    LoadAll();
+    Record<GuideSaveDate>().CompletedGuide(3);
+    p->failures = 2;
+    RunSeconds(1.05);
+    EXPECT_TRUE(Record<GuideSaveDate>().IsDataChanged()); // first write failed
+    EXPECT_EQ(p->failures, 1);
+    RunSeconds(1.0);
+    EXPECT_EQ(p->failures, 0);
+    EXPECT_TRUE(Record<GuideSaveDate>().IsDataChanged());
+    RunSeconds(1.0);
+    EXPECT_FALSE(Record<GuideSaveDate>().IsDataChanged());
+    EXPECT_EQ(*Stored("GuideSaveDate"), R"({"CurGuideStepId":1,"GuideCompleted":[3]})");
+}
+
+TEST_F(SaveStoreTest, FreshRecordsWhoseFirstWriteFailsAreWrittenOnceTheStoreWorks) {
+    MyGameEntry::Storage().Close(); // the store is unavailable while loading
+    LoadAll();
+    for (const auto& r : Save().Manager().Records()) EXPECT_TRUE(r->IsDataChanged()) << r->TypeName();
+    ASSERT_TRUE(MyGameEntry::Storage().Open(":memory:"));
+    RunSeconds(1.1);
+    for (const auto& name : kLoadOrder) EXPECT_TRUE(Stored(name).has_value()) << name;
+    EXPECT_EQ(*Stored("FrequentSaveData"), R"({"CurrencyDict":{"1":100.0,"2":0.0,"3":0.0,"4":0.0,"5":0.0,"10":0.0,"100":0.0,"101":0.0,"201":0.0,"202":0.0}})");
+}
+
+TEST_F(SaveStoreTest, StoredRecordsAreReadAndPartialTextKeepsDefaults) {
+    KvStore& kv = MyGameEntry::Storage();
+    kv.Save("FrequentSaveData", R"({"CurrencyDict":{"1":5.5,"2":3.0}})");
+    kv.Save("SettingSaveDate", R"({"IsMusicOn":false})");
+    kv.Save("GuideSaveDate", R"({"CurGuideStepId":9,"GuideCompleted":null})");
+    LoadAll();
+    auto& wallet = Record<FrequentSaveData>();
+    EXPECT_EQ(wallet.GetCurrency(EnumCurrency::Coin), 5.5f);
+    EXPECT_EQ(wallet.GetCurrency(EnumCurrency::Diamond), 3.0f);
+    EXPECT_EQ(wallet.CurrencyDict.size(), 10u); // the others gain 0 on load
+    EXPECT_EQ(wallet.GetCurrency(EnumCurrency::VideoTicket), 0.0f);
+    EXPECT_TRUE(Record<SettingSaveDate>().IsSoundOn);
+    EXPECT_FALSE(Record<SettingSaveDate>().IsMusicOn);
+    EXPECT_EQ(Record<GuideSaveDate>().CurGuideStepId, 9);
+    // Stored records are not rewritten by loading.
+    EXPECT_EQ(*Stored("FrequentSaveData"), R"({"CurrencyDict":{"1":5.5,"2":3.0}})");
+}
+
+TEST_F(SaveStoreTest, UnreadableStoredTextIsKeptAsideAndTheRecordStartsFresh) {
+    const char* const texts[] = {"{\"CurrencyDict\":{\"1\":5.5", "[1,2,3]", R"({"CurrencyDict":{"1":"many"}})", ""};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        Context local;
+        ContextScope inner(local);
+        auto c = std::make_unique<ManualWallClock>(clock->UtcNowTicks());
+        local.Get<WallClockService>().SetClock(std::move(c));
+        local.Get<Global>().IsDebug = false;
+        MyGameEntry::Assets().SetRoot(assetDir.string());
+        KvStore& kv = MyGameEntry::Storage();
+        ASSERT_TRUE(kv.Open(":memory:"));
+        kv.Save("FrequentSaveData", text);
+        LoadAll();
+        EXPECT_EQ(Record<FrequentSaveData>().GetCurrency(EnumCurrency::Coin), 100.0f); // fresh
+        EXPECT_EQ(*Stored("FrequentSaveData"), R"({"CurrencyDict":{"1":100.0}})");
+        std::vector<std::string> backups;
+        for (const auto& k : kv.Keys()) {
+            if (k.rfind("FrequentSaveData.corrupt.", 0) == 0) backups.push_back(k);
+        }
+        ASSERT_EQ(backups.size(), 1u);
+        EXPECT_EQ(*kv.Load(backups[0]), text);
+    }
+}
+
+TEST_F(SaveStoreTest, RepairedValuesAreWrittenAfterLoading) {
+    MyGameEntry::Storage().Save("FrequentSaveData", R"({"CurrencyDict":{"1":-4.0,"2":1e300}})");
+    LoadAll();
+    auto& wallet = Record<FrequentSaveData>();
+    EXPECT_EQ(wallet.GetCurrency(EnumCurrency::Coin), 0.0f);
+    EXPECT_EQ(wallet.GetCurrency(EnumCurrency::Diamond), std::numeric_limits<float>::max());
+    RunSeconds(1.1);
+    auto stored = json::Parse(*Stored("FrequentSaveData"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ((*stored)["CurrencyDict"]["1"].get<double>(), 0.0);
+}
+
+TEST_F(SaveStoreTest, DebugSwitchOffWritesNothingButStillReads) {
+    Global::Get().IsDebug = true;
+    Global::Get().IsSaveDate = false;
+    MyGameEntry::Storage().Save("GuideSaveDate", R"({"CurGuideStepId":5,"GuideCompleted":[1]})");
+    LoadAll();
+    EXPECT_EQ(Record<GuideSaveDate>().CurGuideStepId, 5);
+    EXPECT_FALSE(Stored("FrequentSaveData").has_value());
+    Record<GuideSaveDate>().SetGuideStepId(6);
+    RunSeconds(1.5);
+    EXPECT_EQ(*Stored("GuideSaveDate"), R"({"CurGuideStepId":5,"GuideCompleted":[1]})");
+}
+
+TEST_F(SaveStoreTest, BackgroundWritesChangedRecordsAtOnceAndForegroundReopensOnce) {
+    int measured = 0, popups = 0;
+    SaveHooks::Get().MeasureOfflineTime = [&] {
+        ++measured;
+        return 600;
+    };
+    SaveHooks::Get().OpenOfflinePopup = [&] { ++popups; };
+    LoadAll();
+    const int measuredAtLoad = measured;
+    Record<GuideSaveDate>().SetGuideStepId(3);
+    Save().OnApplicationPause(true);
+    EXPECT_EQ(*Stored("GuideSaveDate"), R"({"CurGuideStepId":3,"GuideCompleted":[]})");
+    EXPECT_TRUE(Record<GuideSaveDate>().IsDataChanged()); // written again by the automatic save
+    // The timer record stamped the offline time and was written with it.
+    const std::string offline = Record<TimerSaveData>().OfflineTime();
+    EXPECT_FALSE(offline.empty());
+    EXPECT_NE(Stored("TimerSaveData")->find("\"OfflineTime\":\"" + offline + "\""), std::string::npos);
+
+    Save().OnApplicationPause(false);
+    Save().OnApplicationPause(false);
+    EXPECT_EQ(measured - measuredAtLoad, 1);
+    EXPECT_EQ(popups, 1);
+}
+
+TEST_F(SaveStoreTest, QuitWritesPendingChangesAndShutsDown) {
+    LoadAll();
+    Record<GuideSaveDate>().CompletedGuide(2);
+    Save().OnApplicationQuit();
+    EXPECT_EQ(*Stored("GuideSaveDate"), R"({"CurGuideStepId":1,"GuideCompleted":[2]})");
+    EXPECT_FALSE(Save().IsLoaded());
+    EXPECT_EQ(Save().SaveDataCount(), 0);
+    EXPECT_FALSE(Save().Manager().IsAutoSave());
+    Save().OnApplicationQuit(); // again: nothing
+}
+
+TEST_F(SaveStoreTest, ClearSaveDeletesKeysButKeepsRecordsInMemory) {
+    LoadAll();
+    Save().ClearSave();
+    for (const auto& name : kLoadOrder) EXPECT_FALSE(Stored(name).has_value()) << name;
+    EXPECT_EQ(Save().SaveDataCount(), 10);
+    EXPECT_EQ(Record<FrequentSaveData>().GetCurrency(EnumCurrency::Coin), 100.0f);
+}
+
+TEST_F(SaveStoreTest, StoredTextSurvivesARestart) {
+    LoadAll();
+    Record<FrequentSaveData>().AddCurrency(EnumCurrency::Diamond, 12.5f);
+    Record<BuildingSaveData>().SetRoomLevel(3, 2);
+    Save().OnApplicationQuit();
+
+    Save().LoadSave();
+    for (int i = 0; i < 10; ++i) Save().Update();
+    ASSERT_TRUE(Save().IsLoaded());
+    EXPECT_EQ(Record<FrequentSaveData>().GetCurrency(EnumCurrency::Diamond), 12.5f);
+    EXPECT_EQ(Record<BuildingSaveData>().GetRoomLevel(3), 2);
+}
+
+} // namespace
+} // namespace terminus::testing

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/context/Context.h"
+#include "platform/fsm/Fsm.h"
+
+using namespace terminus;
+
+namespace {
+
+struct Agent {
+    std::vector<std::string> log;
+};
+
+template <const char* Name> struct Logged : FsmState<Agent> {
+    void OnInit(Fsm<Agent>& f) override { f.GetOwner()->log.push_back(std::string("init ") + Name); }
+    void OnEnter(Fsm<Agent>& f) override { f.GetOwner()->log.push_back(std::string("enter ") + Name); }
+    void OnLeave(Fsm<Agent>& f, bool shutdown) override {
+        f.GetOwner()->log.push_back(std::string(shutdown ? "shutdown " : "leave ") + Name);
+    }
+    void OnDestroy(Fsm<Agent>& f) override { f.GetOwner()->log.push_back(std::string("destroy ") + Name); }
+};
+
+constexpr char kIdle[] = "idle";
+constexpr char kWalk[] = "walk";
+struct Walk;
+struct Idle : Logged<kIdle> {
+    void OnUpdate(Fsm<Agent>& f, float dt, float) override {
+        f.GetOwner()->log.push_back("update idle");
+        if (f.CurrentStateTime() >= 1.0) ChangeState<Walk>(f);
+    }
+};
+struct Walk : Logged<kWalk> {
+    void OnUpdate(Fsm<Agent>& f, float, float) override { f.GetOwner()->log.push_back("update walk"); }
+};
+struct Unknown : FsmState<Agent> {};
+
+struct FsmTest : ::testing::Test {
+    Context ctx;
+    ContextScope scope{ctx};
+    Agent agent;
+};
+
+TEST_F(FsmTest, LifecycleAndChangeFromUpdate) {
+    {
+        Fsm<Agent> fsm("agent", &agent);
+        fsm.AddState<Idle>();
+        fsm.AddState<Walk>();
+        fsm.Start<Idle>();
+        fsm.Update(0.5f, 0.5f);
+        EXPECT_DOUBLE_EQ(fsm.CurrentStateTime(), 0.5);
+        fsm.Update(0.5f, 0.5f); // state time reaches 1: switches at once
+        EXPECT_TRUE(fsm.IsIn<Walk>());
+        EXPECT_DOUBLE_EQ(fsm.CurrentStateTime(), 0.0);
+        fsm.Update(0.1f, 0.1f);
+        EXPECT_FALSE(fsm.IsIn<Idle>());
+    }
+    EXPECT_EQ(agent.log, (std::vector<std::string>{"init idle", "init walk", "enter idle", "update idle", "update idle",
+                                                   "leave idle", "enter walk", "update walk", "shutdown walk",
+                                                   "destroy walk", "destroy idle"}));
+}
+
+TEST_F(FsmTest, MisuseIsRefusedWithoutHarm) {
+    Fsm<Agent> fsm("agent", &agent);
+    fsm.AddState<Idle>();
+    EXPECT_THROW(fsm.AddState<Idle>(), std::logic_error);
+    EXPECT_THROW(fsm.ChangeState<Walk>(), std::logic_error); // not started
+    fsm.Start<Idle>();
+    EXPECT_THROW(fsm.Start<Idle>(), std::logic_error);
+    agent.log.clear();
+    EXPECT_THROW(fsm.ChangeState<Unknown>(), std::logic_error);
+    EXPECT_TRUE(fsm.IsIn<Idle>()); // still in, never left
+    EXPECT_TRUE(agent.log.empty());
+    fsm.Shutdown();
+    EXPECT_FALSE(fsm.IsIn<Idle>());
+    EXPECT_EQ(fsm.Current(), nullptr);
+    EXPECT_EQ(fsm.GetState<Idle>(), nullptr);
+}
+
+TEST_F(FsmTest, DataSlots) {
+    Fsm<Agent> fsm("agent", &agent);
+    fsm.SetData("target", 7);
+    fsm.SetData<std::string>("name", "gate");
+    ASSERT_NE(fsm.GetData<int>("target"), nullptr);
+    EXPECT_EQ(*fsm.GetData<int>("target"), 7);
+    EXPECT_EQ(fsm.GetData<float>("target"), nullptr); // wrong type
+    EXPECT_EQ(*fsm.GetData<std::string>("name"), "gate");
+    EXPECT_TRUE(fsm.RemoveData("target"));
+    EXPECT_FALSE(fsm.HasData("target"));
+    EXPECT_EQ(fsm.GetData<int>("target"), nullptr);
+    EXPECT_FALSE(fsm.RemoveData("target"));
+}
+
+} // namespace

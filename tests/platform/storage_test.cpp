@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/context/Context.h"
+#include "platform/storage/KvStore.h"
+
+using namespace terminus;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct StorageTest : ::testing::Test {
+    Context ctx;
+    ContextScope scope{ctx};
+    fs::path dir;
+    std::string file;
+
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::path(TERMINUS_TEST_BINARY_DIR) / "test-tmp" /
+              (std::string(info->test_suite_name()) + "." + info->name() + "." + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        file = (dir / "save.db").string();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs SQL on the file through a second, plain connection.
+    void RawExec(const std::string& sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        char* msg = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");
+        sqlite3_free(msg);
+        sqlite3_close(db);
+    }
+    std::string RawPragma(const char* pragma) {
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        sqlite3_stmt* s = nullptr;
+        std::string out;
+        if (sqlite3_prepare_v2(db, pragma, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+        return out;
+    }
+};
+
+TEST_F(StorageTest, ValuesAndPrefsPersistAcrossReopen) {
+    {
+        KvStore store;
+        ASSERT_TRUE(store.Open(file)) << store.LastError();
+        EXPECT_TRUE(store.Save("FrequentSaveData", "{\"CurrencyDict\":{\"1\":150.0}}"));
+        EXPECT_TRUE(store.Save("TimerSaveData", "{}"));
+        EXPECT_TRUE(store.Save("TimerSaveData", "{\"LoginCount\":2}")); // overwrite
+        EXPECT_TRUE(store.SetPref("IsSaveDate", 0));
+    }
+    KvStore store;
+    ASSERT_TRUE(store.Open(file)) << store.LastError();
+    EXPECT_EQ(store.Load("FrequentSaveData"), "{\"CurrencyDict\":{\"1\":150.0}}");
+    EXPECT_EQ(store.Load("TimerSaveData"), "{\"LoginCount\":2}");
+    EXPECT_EQ(store.Keys(), (std::vector<std::string>{"FrequentSaveData", "TimerSaveData"}));
+    EXPECT_EQ(store.GetPref("IsSaveDate", 1), 0);
+    EXPECT_EQ(RawPragma("PRAGMA journal_mode"), "wal");
+}
+
+TEST_F(StorageTest, MissingAndDeletedKeys) {
+    KvStore store;
+    ASSERT_TRUE(store.Open(file));
+    EXPECT_FALSE(store.Exists("A"));
+    EXPECT_FALSE(store.Load("A").has_value());
+    EXPECT_TRUE(store.LastError().empty()); // absent is not an error
+    ASSERT_TRUE(store.Save("A", ""));
+    EXPECT_TRUE(store.Exists("A"));
+    EXPECT_EQ(store.Load("A"), ""); // an empty value is still a value
+    EXPECT_TRUE(store.Delete("A"));
+    EXPECT_FALSE(store.Exists("A"));
+    EXPECT_TRUE(store.Delete("A")); // deleting nothing is fine
+}
+
+TEST_F(StorageTest, KeysAndValuesAreDataNotSql) {
+    KvStore store;
+    ASSERT_TRUE(store.Open(file));
+    const std::string evilKey = "x'); DROP TABLE kv; --\"";
+    const std::string evilValue = "it's \"quoted\" '); DELETE FROM kv; --";
+    const std::string binaryish("a\0b\xFF", 4);
+    ASSERT_TRUE(store.Save("Other", "kept"));
+    ASSERT_TRUE(store.Save(evilKey, evilValue));
+    ASSERT_TRUE(store.Save("bin", binaryish));
+    ASSERT_TRUE(store.SetPref(evilKey, 7));
+    EXPECT_EQ(store.Load(evilKey), evilValue);
+    EXPECT_EQ(store.Load("bin"), binaryish);
+    EXPECT_EQ(store.Load("Other"), "kept");
+    EXPECT_EQ(store.GetPref(evilKey, 0), 7);
+    EXPECT_EQ(store.Keys().size(), 3u);
+}
+
+TEST_F(StorageTest, SaveManyIsAllOrNothing) {
+    KvStore store;
+    ASSERT_TRUE(store.Open(file));
+    ASSERT_TRUE(store.Save("A", "old"));
+    // A second connection makes one key refuse writes.
+    RawExec("CREATE TRIGGER refuse BEFORE INSERT ON kv WHEN NEW.key = 'Bad' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_FALSE(store.SaveMany({{"A", "new"}, {"B", "new"}, {"Bad", "x"}, {"C", "new"}}));
+    EXPECT_NE(store.LastError().find("refused"), std::string::npos) << store.LastError();
+    EXPECT_EQ(store.Load("A"), "old");
+    EXPECT_FALSE(store.Exists("B"));
+    EXPECT_FALSE(store.Exists("C"));
+    // The failed batch left no open transaction behind.
+    EXPECT_TRUE(store.SaveMany({{"A", "new"}, {"B", "new"}, {"A", "newest"}}));
+    EXPECT_TRUE(store.SaveMany({}));
+    store.Close();
+    ASSERT_TRUE(store.Open(file));
+    EXPECT_EQ(store.Load("A"), "newest");
+    EXPECT_EQ(store.Load("B"), "new");
+}
+
+TEST_F(StorageTest, PrefsDefaultUntilSet) {
+    KvStore store;
+    ASSERT_TRUE(store.Open(":memory:"));
+    EXPECT_FALSE(store.HasPref("IsSaveDate"));
+    EXPECT_EQ(store.GetPref("IsSaveDate", 1), 1);
+    ASSERT_TRUE(store.SetPref("IsSaveDate", 0));
+    EXPECT_TRUE(store.HasPref("IsSaveDate"));
+    EXPECT_EQ(store.GetPref("IsSaveDate", 1), 0);
+    ASSERT_TRUE(store.SetPref("IsSaveDate", INT64_MIN));
+    EXPECT_EQ(store.GetPref("IsSaveDate", 1), INT64_MIN);
+    EXPECT_FALSE(store.Exists("IsSaveDate")); // prefs and records are apart
+}
+
+TEST_F(StorageTest, FailuresAreReportedNotThrown) {
+    KvStore closed;
+    EXPECT_FALSE(closed.Save("A", "1"));
+    EXPECT_FALSE(closed.LastError().empty());
+    EXPECT_FALSE(closed.Load("A").has_value());
+    EXPECT_FALSE(closed.SaveMany({{"A", "1"}}));
+    EXPECT_EQ(closed.GetPref("p", 5), 5);
+    EXPECT_TRUE(closed.Keys().empty());
+
+    KvStore store;
+    EXPECT_FALSE(store.Open((dir / "no-such-folder" / "save.db").string()));
+    EXPECT_FALSE(store.LastError().empty());
+    EXPECT_FALSE(store.IsOpen());
+
+    const fs::path garbage = dir / "garbage.db";
+    std::ofstream(garbage) << "this is not a database, just some text that is long enough to look like a header";
+    EXPECT_FALSE(store.Open(garbage.string()));
+    EXPECT_NE(store.LastError().find("garbage.db"), std::string::npos) << store.LastError();
+    EXPECT_FALSE(store.IsOpen());
+
+    ASSERT_TRUE(store.Open(file)); // the same object opens a good file afterwards
+    EXPECT_TRUE(store.Save("A", "1"));
+}
+
+} // namespace
