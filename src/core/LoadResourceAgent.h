@@ -152,7 +152,8 @@ public:
 };
 
 // Loads assets through the packaged asset folder (the context's asset database) and scenes from
-// "Scenes/<name>" into the context's scene world (additively). Handlers fire from Update only.
+// "Scenes/<name>" into the context's scene world (additively). Handlers fire from Update, except the
+// error for an empty name, which ReadFile reports at once.
 class DefaultLoadResourceAgentHelper : public ILoadResourceAgentHelper {
 public:
     explicit DefaultLoadResourceAgentHelper(std::string name) : _name(std::move(name)) {}

@@ -109,4 +109,37 @@ TEST_F(SceneComponentTest, DuplicateLoadsAreRefusedAndUnloadHappensInTheNextFram
     EXPECT_FALSE(scenes.UnloadScene("Depot"));
 }
 
+TEST_F(SceneComponentTest, TheServiceDrivesTheSceneWorldInTheFrame) {
+    struct Ticker : Component {
+        int started = 0, updates = 0;
+        void Start() override { ++started; }
+        void Update(float, float) override { ++updates; }
+    };
+    Scenes();
+    SceneWorld& world = SceneWorld::Current();
+    SceneObject& o = world.CreateObject("Ticker");
+    Ticker& t = o.AddComponent<Ticker>();
+    Frame();
+    Frame();
+    EXPECT_EQ(t.started, 1);
+    EXPECT_EQ(t.updates, 2);
+
+    // A destroy requested during the frame takes effect at its end.
+    struct Killer : Component {
+        ObjectHandle<SceneObject> victim;
+        bool sawVictimAfterDestroy = false;
+        void Update(float, float) override {
+            if (!victim) return;
+            victim->Destroy();
+            sawVictimAfterDestroy = static_cast<bool>(victim);
+        }
+    };
+    ObjectHandle<SceneObject> handle(o);
+    Killer& k = world.CreateObject("Killer").AddComponent<Killer>();
+    k.victim = handle;
+    Frame();
+    EXPECT_TRUE(k.sawVictimAfterDestroy);
+    EXPECT_FALSE(handle);
+}
+
 } // namespace

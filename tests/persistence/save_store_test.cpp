@@ -66,11 +66,6 @@ TEST_F(SaveStoreTest, LoadsOneRecordPerUpdateInOrderAndWritesFreshRecordsAtOnce)
     }
     EXPECT_TRUE(Save().IsLoaded());
     EXPECT_FALSE(Save().IsLoading());
-    // Changes made while loading (LoadDone) are marked once loading ends and reach the store a second
-    // later: nothing of them is lost.
-    RunSeconds(1.1);
-    for (const auto& r : Save().Manager().Records())
-        EXPECT_EQ(Stored(r->TypeName()).value_or(""), json::Dump(r->ToJson())) << r->TypeName();
     // A fresh wallet is written with the patched entries only.
     EXPECT_EQ(*Stored("FrequentSaveData"), R"({"CurrencyDict":{"1":100.0}})");
     EXPECT_EQ(Record<FrequentSaveData>().GetCurrency(EnumCurrency::VideoTicket), 0.0f);
@@ -78,6 +73,36 @@ TEST_F(SaveStoreTest, LoadsOneRecordPerUpdateInOrderAndWritesFreshRecordsAtOnce)
     Save().LoadSave();
     EXPECT_FALSE(Save().IsLoading());
     EXPECT_EQ(&Record<FrequentSaveData>(), &Record<FrequentSaveData>());
+}
+
+// A record that changes itself in LoadDone, as the clock record does on a new day.
+class ChangesOnLoad : public SaveData {
+public:
+    const char* TypeName() const override { return "ChangesOnLoad"; }
+    void InitSaveData() override {}
+    void LoadDone() override {
+        value = 7;
+        SetDataChange();
+    }
+    json::Value ToJson() const override { return json::Value{{"value", value}}; }
+    bool FromJson(const json::Value& o) override { return json::Read(o, "value", value); }
+    int value = 0;
+};
+
+TEST_F(SaveStoreTest, ChangesMadeWhileLoadingAreWrittenOnceLoadingEnds) {
+    MyGameEntry::Storage().Save("ChangesOnLoad", R"({"value":1})");
+    static const SaveRecordType type{"ChangesOnLoad", [] { return std::make_unique<ChangesOnLoad>(); }};
+    SaveManager manager;
+    manager.SetSaveHelper(std::make_unique<DefaultSaveHelper>());
+    manager.Helper()->Load(manager, type); // registered by hand while the store has not loaded
+    EXPECT_EQ(*Stored("ChangesOnLoad"), R"({"value":1})");
+    manager.LoadSave(); // the remaining record classes; loading ends after them
+    for (int i = 0; i < 20 && !manager.IsLoaded(); ++i) manager.Update(0);
+    ASSERT_TRUE(manager.IsLoaded());
+    ASSERT_NE(manager.FindData("ChangesOnLoad"), nullptr);
+    EXPECT_TRUE(manager.FindData("ChangesOnLoad")->IsDataChanged());
+    manager.Shutdown();
+    EXPECT_EQ(*Stored("ChangesOnLoad"), R"({"value":7})");
 }
 
 TEST_F(SaveStoreTest, AskingForARecordNotLoadedRaisesTheError) {

@@ -123,7 +123,9 @@ TEST_F(NumberTextTest, RoundingHalvesToEven) {
     EXPECT_EQ(util::RoundToEven(0.5), 0.0);
     EXPECT_EQ(util::RoundToEven(1.5), 2.0);
     EXPECT_EQ(util::RoundToEven(-1.5), -2.0);
-    EXPECT_EQ(util::RoundToEven(2.675, 2), 2.67); // 2.675 is stored just below the half
+    // Rounding scales first: 2.675 × 100 is exactly 267.5 in double, and the half goes to even.
+    EXPECT_EQ(util::RoundToEven(2.675, 2), 2.68);
+    EXPECT_EQ(util::RoundToEven(2.665, 2), 2.66);
     EXPECT_EQ(util::RoundToEven(0.125, 2), 0.12);
     EXPECT_EQ(util::RoundToEven(0.375, 2), 0.38);
     EXPECT_EQ(util::RoundToEven(3e16 + 2, 0), 3e16 + 2);

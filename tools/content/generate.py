@@ -16,6 +16,8 @@ import math
 import os
 import sys
 
+sys.dont_write_bytecode = True
+
 # ------------------------------------------------------------------------------------------------
 # Tuning parameters
 # ------------------------------------------------------------------------------------------------
@@ -572,7 +574,7 @@ def task_plan():
     groups.append([task_info(T_UNLOCK_GOODS, 14, goods_id(14, 1)), task_info(T_SUPERMARKET, n=10, reward=coin(1)),
                    task_info(T_PARKING, 1, 1, 3, coin(1)), task_info(T_ITEM_LEVEL, 2, 1, 10, coin(1))])
     groups.append([task_info(T_BUILD_TRANSPORT, 3), task_info(T_UPGRADE_SEC, 13, 1, 5, coin(1)),
-                   task_info(T_REPAIR, n=1), task_info(T_STATION, 20, 2)])
+                   task_info(T_REPAIR, n=1), task_info(T_STATION, 20, n=2)])
     # One block of groups per further building.
     for k in range(1, len(BUILDINGS)):
         bid = BUILDINGS[k][0]
