@@ -162,7 +162,7 @@ double DataTools::GetIncome(int seconds) const {
     const double supermarket = Rate(hooks.SupermarketIncome);
     const double shops = Rate(hooks.ShopIncome);
     const double income = ((security + transport + supermarket) * 0.5 + shops) * static_cast<double>(seconds);
-    return std::isfinite(income) ? income : 0.0;
+    return std::isnan(income) ? 0.0 : income;
 }
 
 // ---- shared rules ---------------------------------------------------------------------------------

@@ -47,6 +47,8 @@ public:
     // ---- shared rules ----
     // Round to the nearest integer, halves to even.
     static int RoundToEvenInt(double value);
+    // Diamonds that finish a build now: one per started ten seconds left.
+    static int FinishNowDiamonds(int leftBuildTime) { return leftBuildTime <= 0 ? 0 : leftBuildTime / 10 + (leftBuildTime % 10 != 0 ? 1 : 0); }
     // Round up to a whole number through a 32-bit signed integer, saturating at its range.
     static int32_t CeilToInt32(float value);
     // Replaces "{0}", "{1}", ... with the arguments; other text is copied as it is.

@@ -419,7 +419,7 @@ void TransportBuildingDataItem::RaiseQueueChanged() {
 int TransportBuildingDataItem::GetFinishBuildCost() const {
     auto& guide = EconomyHooks::Get().IsGuideRunningAtStep;
     if (guide && guide(1)) return 0;
-    return LeftBuildTime <= 0 ? 0 : (LeftBuildTime + 9) / 10;
+    return DataTools::FinishNowDiamonds(LeftBuildTime);
 }
 
 Outcome TransportBuildingDataItem::PayAndReward(float cost, const CurrencyAmount& reward) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "config/ConfigTables.h"
+#include "economy/DataTools.h"
 #include "persistence/FrequentSaveData.h"
 #include "persistence/SaveComponent.h"
 
@@ -47,7 +48,7 @@ bool TransportBuildingDataMgr::IsRedPointTip() const {
         const TransportBuildingDataItem& item = *_transportBuildingDataItems.at(id);
         if (item.Level > 0) continue;
         if (item.LeftBuildTime > 0) {
-            if (wallet->GetCurrency(EnumCurrency::Diamond) >= static_cast<float>((item.LeftBuildTime + 9) / 10)) return true;
+            if (wallet->GetCurrency(EnumCurrency::Diamond) >= static_cast<float>(DataTools::FinishNowDiamonds(item.LeftBuildTime))) return true;
         } else if (item.IsCanUnlock()) {
             const auto [currency, amount] = item.UnlockCostInfo;
             if (amount <= 0 || (IsWalletCurrency(static_cast<int>(currency)) && wallet->GetCurrency(currency) >= static_cast<float>(amount))) return true;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 
 #include "core/GameEvents.h"
 #include "core/Global.h"
@@ -251,7 +252,7 @@ TEST_F(TransportBuildingTest, FinishNowCostsADiamondPerStartedTenSeconds) {
     EXPECT_FLOAT_EQ(Balance(EnumCurrency::Diamond), 4);
     EXPECT_EQ(item.Level, 1);
 
-    const std::pair<int, int> costs[] = {{95, 10}, {90, 9}, {1, 1}};
+    const std::pair<int, int> costs[] = {{95, 10}, {90, 9}, {1, 1}, {INT_MAX, 214748365}};
     for (auto [left, cost] : costs) {
         item.LeftBuildTime = left;
         EXPECT_EQ(item.GetFinishBuildCost(), cost);
