@@ -13,6 +13,10 @@
 #include "core/MyGameEntry.h"
 #include "core/PlayerPrefs.h"
 #include "core/Procedures.h"
+#include "core/UIComponent.h"
+#include "economy/EconomyStartup.h"
+#include "game/EconomyStation.h"
+#include "persistence/SaveHooks.h"
 #include "persistence/BuildingSaveData.h"
 #include "persistence/FrequentSaveData.h"
 #include "persistence/SaveComponent.h"
@@ -127,10 +131,20 @@ bool Game::Start(std::string& error) {
     SaveComponent& save = SaveComponent::Get();
     save.SetSaveHelper(std::make_unique<CountingSaveHelper>(std::make_unique<DefaultSaveHelper>(), _recordsSaved));
 
+    InstallGameHooks();
     ProcedureManager::Get().Start();
     _started = true;
     log::Info("Terminus " + Global::Get().Version + " started; data in '" + dataDir + "'");
     return true;
+}
+
+void Game::InstallGameHooks() {
+    EconomyStartup::InstallSaveHooks();
+    SaveHooks::Get().OpenOfflinePopup = [] { MyGameEntry::UI().OpenUIFormWaitForNoPopup("UIPopup_OfflineTime"); };
+    StationRuntimeSlot& station = _ctx->Get<StationRuntimeSlot>();
+    auto economyStation = std::make_unique<EconomyStation>();
+    _station = economyStation.get();
+    station.Set(std::move(economyStation));
 }
 
 void Game::Frame() {

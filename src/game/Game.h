@@ -12,6 +12,8 @@
 
 namespace terminus {
 
+class EconomyStation;
+
 struct GameOptions {
     std::string assetsDir;    // empty: the source tree's assets/
     std::string dataDir;      // empty: $XDG_DATA_HOME/terminus
@@ -48,12 +50,16 @@ public:
     std::string SummaryLine() { return json::Dump(Summary()); }
 
     Context& Ctx() { return *_ctx; }
+    // The station the running game spawns into (until the world is built: the economy's rates only).
+    EconomyStation* Station() const { return _station; }
     const GameOptions& Options() const { return _options; }
     double GameSeconds() const { return _gameSeconds; }
     std::string ProcedureName();
 
 private:
     bool StartFailed(std::string& error);
+    // Connects the subsystems: economy into the save records, the station into the running game.
+    void InstallGameHooks();
     // The start-up's failure (a table or the scene that does not load), empty while all is well.
     std::string StartupFailure();
     GameOptions _options;
@@ -63,6 +69,7 @@ private:
     bool _started = false;
     bool _quit = false;
     int _recordsSaved = 0;
+    EconomyStation* _station = nullptr;
     json::Value _summary; // taken at Quit, before the records are released
 };
 

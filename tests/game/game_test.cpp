@@ -6,6 +6,9 @@
 #include <random>
 
 #include "core/MyGameEntry.h"
+#include "economy/ParkingDataItem.h"
+#include "economy/ParkingDataMgr.h"
+#include "game/EconomyStation.h"
 #include "game/Game.h"
 #include "persistence/FrequentSaveData.h"
 #include "persistence/SaveComponent.h"
@@ -75,6 +78,21 @@ TEST(GameTest, SecondRunStartsFromWhatTheFirstSaved) {
     std::string error;
     ASSERT_TRUE(again.RunUntilGame(error)) << error;
     EXPECT_FLOAT_EQ(again.Summary()["currencies"]["1"].get<float>(), coins);
+}
+
+TEST(GameTest, ArrivalsFollowTheParkingRates) {
+    TempDir dir;
+    Game game(OptionsFor(dir));
+    std::string error;
+    ASSERT_TRUE(game.RunSeconds(120, error)) << error;
+    ContextScope scope(game.Ctx());
+    float perMinute = ParkingDataMgr::instance().GetParkingDataItem(EnumParkingItem::Subway)->GetSubwayNumWithAdd();
+    float taxiSeconds = ParkingDataMgr::instance().GetParkingDataItem(EnumParkingItem::Taxi)->ItemResultNum();
+    ASSERT_GT(perMinute, 0);
+    ASSERT_GT(taxiSeconds, 0);
+    // One of each at once, then one per interval (each timer restarts after its spawn).
+    EXPECT_NEAR(game.Station()->CustomerSpawns(), 1 + 120 / (60 / perMinute), 1.0);
+    EXPECT_NEAR(game.Station()->TaxiSpawns(), 1 + 120 / taxiSeconds, 1.0);
 }
 
 TEST(GameTest, SameSeedGivesTheSameSummary) {
