@@ -96,3 +96,27 @@ TEST(CliTest, HeadlessRunPrintsTheSummaryAsItsLastLine) {
 }
 
 } // namespace
+
+namespace {
+
+// A run killed at any moment leaves a save that the next run reads without a damaged record.
+TEST(CliTest, KilledRunsLeaveReadableSaves) {
+    fs::path dir = TempDir();
+    const std::string bin = Quote(std::string(TERMINUS_TEST_BINARY_DIR) + "/terminus");
+    const std::string data = Quote(dir.string());
+    std::mt19937 rng(12345);
+    for (int round = 0; round < 4; ++round) {
+        int delayMs = std::uniform_int_distribution<int>(20, 250)(rng);
+        // A long run at high speed writes records continuously; SIGKILL leaves no chance to flush.
+        std::string cmd = bin + " --headless --seconds 100000 --speed 50 --data-dir " + data +
+                          " >/dev/null 2>&1 & pid=$!; sleep " + std::to_string(delayMs / 1000.0) + "; kill -9 $pid; wait $pid 2>/dev/null; true";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        Result r = RunGame("--headless --seconds 1 --data-dir " + data, true);
+        ASSERT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_EQ(r.out.find(".corrupt."), std::string::npos) << "round " << round << ": " << r.out;
+        EXPECT_EQ(r.out.find("[error]"), std::string::npos) << "round " << round << ": " << r.out;
+    }
+    fs::remove_all(dir);
+}
+
+} // namespace

@@ -1,0 +1,77 @@
+#pragma once
+// The rectangle of a UI object inside its parent's rectangle. Anchors (fractions of the parent's size,
+// (0, 0) its bottom-left, (1, 1) its top-right) give the reference area; the size is that area's size
+// plus `sizeDelta`; the pivot (fractions of its own size) is the point placed at `anchoredPosition`
+// from the anchors' reference point (the anchors' area blended by the pivot).
+//
+// The layout writes the object's local position (x, y; z is left alone): the pivot's place in the
+// parent's space, whose origin is the parent's pivot. Rotation and scale stay the object's own, so
+// corners and hit tests follow them. A rectangle whose parent has no RectTransform (a canvas root) is
+// not placed by the layout; its size is `sizeDelta`.
+#include <array>
+#include <string>
+
+#include "platform/physics/Geometry.h"
+#include "platform/scene/SceneObject.h"
+
+namespace terminus {
+
+struct UiRect {
+    float x = 0, y = 0, width = 0, height = 0; // x, y: the bottom-left corner
+
+    Vec2 Min() const { return {x, y}; }
+    Vec2 Max() const { return {x + width, y + height}; }
+    Vec2 Center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+    Vec2 Size() const { return {width, height}; }
+    // Edges included; a rectangle of negative size contains nothing.
+    bool Contains(const Vec2& p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
+    bool operator==(const UiRect& o) const = default;
+};
+
+class RectTransform : public Component {
+public:
+    const Vec2& AnchorMin() const { return _anchorMin; }
+    const Vec2& AnchorMax() const { return _anchorMax; }
+    const Vec2& Pivot() const { return _pivot; }
+    const Vec2& SizeDelta() const { return _sizeDelta; }
+    const Vec2& AnchoredPosition() const { return _anchoredPosition; }
+    // Each setter places this object (and, when the size may change, its descendants) at once.
+    void SetAnchorMin(const Vec2& v);
+    void SetAnchorMax(const Vec2& v);
+    void SetAnchors(const Vec2& min, const Vec2& max);
+    void SetPivot(const Vec2& v);
+    void SetSizeDelta(const Vec2& v);
+    void SetAnchoredPosition(const Vec2& v);
+    // Sets sizeDelta so that the rectangle gets this size with the current anchors.
+    void SetSize(const Vec2& size);
+
+    // The rectangle's size (never cached: follows the parents' current sizes).
+    Vec2 Size() const;
+    // The rectangle in its own local space (the pivot at the origin).
+    UiRect Rect() const;
+    // The parent's RectTransform, or nullptr for a root rectangle.
+    RectTransform* ParentRect() const;
+    // World corners: bottom-left, top-left, top-right, bottom-right.
+    std::array<Vec3, 4> WorldCorners() const;
+    // The world point in this rectangle's local plane (x, y).
+    Vec2 WorldToLocal(const Vec3& world) const;
+    bool ContainsWorldPoint(const Vec3& world) const { return Rect().Contains(WorldToLocal(world)); }
+
+    // Writes the local position from the layout; with `recursive` the descendants' too.
+    void ApplyLayout(bool recursive = true);
+
+    bool SetField(const std::string& field, const json::Value& value) override;
+    void OnEnable() override { ApplyLayout(false); }
+
+private:
+    Vec2 _anchorMin{0.5f, 0.5f};
+    Vec2 _anchorMax{0.5f, 0.5f};
+    Vec2 _pivot{0.5f, 0.5f};
+    Vec2 _sizeDelta{100, 100};
+    Vec2 _anchoredPosition;
+};
+
+// Reads [x, y] into a Vec2; false for anything else.
+bool ReadVec2(const json::Value& value, Vec2& out);
+
+} // namespace terminus
