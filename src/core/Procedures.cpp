@@ -81,6 +81,7 @@ void ProcedureGame::OnEnter(ProcedureFsm& fsm) {
     RecomputeCustomerInterval();
     RecomputeTaxiInterval();
     station.InitBuildings();
+    EnterGameHooks::Get().Run();
     MyGameEntry::Timer().After(_timers, 1.0, [] { StationRuntimeSlot::Current().PlayMainMusic(); });
 
     EventPool& events = MyGameEntry::Event();
@@ -138,6 +139,8 @@ ProcedureManager::ProcedureManager() : _fsm("Procedure", this) {
     _fsm.AddState<ProcedureChangeScene>();
     _fsm.AddState<ProcedureGame>();
 }
+
+EnterGameHooks& EnterGameHooks::Get() { return Context::Current().Get<EnterGameHooks>(); }
 
 ProcedureManager& ProcedureManager::Get() { return Context::Current().Get<ProcedureManager>(); }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The start-up chain: ProcedureLaunch → ProcedurePreload → ProcedureChangeScene → ProcedureGame.
+#include <functional>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "platform/fsm/Fsm.h"
@@ -53,6 +55,20 @@ private:
     float _taxiInterval = 0;
     bool _isInit = false;
     TimerOwner _timers;
+};
+
+// Work that subsystems add to the entry of the running game; runs after the station is built, in the
+// order added.
+class EnterGameHooks {
+public:
+    static EnterGameHooks& Get();
+    void Add(std::function<void()> hook) { _hooks.push_back(std::move(hook)); }
+    void Run() {
+        for (auto& hook : _hooks) hook();
+    }
+
+private:
+    std::vector<std::function<void()>> _hooks;
 };
 
 // Owns the procedure machine.

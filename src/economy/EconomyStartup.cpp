@@ -1,6 +1,7 @@
 #include "economy/EconomyStartup.h"
 
 #include "economy/DataTools.h"
+#include "economy/ManagerDataMgr.h"
 #include "economy/ParkingDataMgr.h"
 #include "economy/SecurityDataMgr.h"
 #include "economy/SupermarketDataMgr.h"
@@ -20,6 +21,8 @@ void EconomyStartup::InstallSaveHooks() {
         TransportUpgradeDataMgr::instance().InitAllData();
     };
     hooks.MeasureOfflineTime = [] { return DataTools::instance().SetOfflineTimeToInt(false); };
+    // Manager effects reach the buildings from the start, before the manager data is first used.
+    ManagerDataMgr::InstallHooks();
 }
 
 } // namespace terminus

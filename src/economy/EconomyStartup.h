@@ -6,7 +6,8 @@ namespace terminus {
 class EconomyStartup {
 public:
     // Installs SaveHooks::OnBuildingLoaded (TransportBuildingDataMgr, SecurityDataMgr, ParkingDataMgr,
-    // SupermarketDataMgr, TransportUpgradeDataMgr) and SaveHooks::MeasureOfflineTime.
+    // SupermarketDataMgr, TransportUpgradeDataMgr), SaveHooks::MeasureOfflineTime and the managers'
+    // effect hooks.
     static void InstallSaveHooks();
 };
 

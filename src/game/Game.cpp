@@ -17,6 +17,8 @@
 #include "economy/EconomyStartup.h"
 #include "game/EconomyStation.h"
 #include "persistence/SaveHooks.h"
+#include "persistence/TaskSaveData.h"
+#include "tasks/TaskUtils.h"
 #include "persistence/BuildingSaveData.h"
 #include "persistence/FrequentSaveData.h"
 #include "persistence/SaveComponent.h"
@@ -141,6 +143,8 @@ bool Game::Start(std::string& error) {
 void Game::InstallGameHooks() {
     EconomyStartup::InstallSaveHooks();
     SaveHooks::Get().OpenOfflinePopup = [] { MyGameEntry::UI().OpenUIFormWaitForNoPopup("UIPopup_OfflineTime"); };
+    // Tasks complete at launch raise their badge as soon as the station runs.
+    EnterGameHooks::Get().Add([] { TaskUtils::EnsureStarted(); });
     StationRuntimeSlot& station = _ctx->Get<StationRuntimeSlot>();
     auto economyStation = std::make_unique<EconomyStation>();
     _station = economyStation.get();
@@ -255,6 +259,8 @@ json::Value Game::Summary() {
     json::Value levels = json::Value::object();
     for (int id = 2; id <= 12; ++id) levels[std::to_string(id)] = buildings ? buildings->GetRoomLevel(id) : 0;
     s["buildings"] = levels;
+    const TaskSaveData* tasks = SaveComponent::Get().FindSaveData<TaskSaveData>();
+    s["task_group"] = tasks ? tasks->TaskGroupId : 0;
     s["records_saved"] = _recordsSaved;
     return s;
 }

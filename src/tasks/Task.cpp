@@ -207,7 +207,7 @@ Outcome Task::ClaimAward() {
     if (!PayReward(_reward, _id)) return Outcome::NotNow("no wallet");
     tasksupport::Record()->SetClaimedAward(_id);
     TaskUtils::UpdateTaskGroup(EnumTask::Null, 0, -1);
-    return Outcome::Success(_reward.first, static_cast<float>(_reward.second));
+    return Outcome::Success(_reward.first, static_cast<float>(std::max(0, _reward.second)));
 }
 
 // ---- TaskGroup ----
@@ -242,7 +242,7 @@ Outcome TaskGroup::ClaimAward() {
     if (!PayReward(_reward, _id)) return Outcome::NotNow("no wallet");
     const TaskReward paid = _reward;
     _owner.ToNextTaskGroup(); // replaces this object as the current group
-    return Outcome::Success(paid.first, static_cast<float>(paid.second));
+    return Outcome::Success(paid.first, static_cast<float>(std::max(0, paid.second)));
 }
 
 } // namespace terminus

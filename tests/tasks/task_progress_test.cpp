@@ -81,7 +81,9 @@ TEST(TaskProgress, EachKindReadsItsNumber) {
         w.Settle();
         EXPECT_EQ(task->CurNum(), c.expected);
         EXPECT_EQ(task->IsComplete(), c.expected >= task->TargetNum());
-        if (c.expected > 0) EXPECT_LT(before, c.expected); // the change made the difference
+        if (c.expected > 0) {
+            EXPECT_LT(before, c.expected); // the change made the difference
+        }
     }
 }
 
@@ -101,6 +103,7 @@ TEST(TaskProgress, MalformedRowsAreLoggedNotThrown) {
     // Task 1 has five elements for a kind of six, task 2 a kind that does not exist, task 9 no row.
     TaskWorld w(R"([{"id":1,"des":"d","info":"1,2,3,1,1"},{"id":2,"des":"d","info":"99,1,1,1"},{"id":3,"des":"d","info":"14,2,1,5"}])",
                 R"([{"id":1,"taskArr":"1,2,3,9","reward":"2,1"}])");
+    ASSERT_TRUE(TaskUtils::EnsureStarted());
     EXPECT_EQ(logs.Count(log::Level::Error, "任务1任务数值配置错误"), 1);
     EXPECT_EQ(logs.Count(log::Level::Error, "任务2任务数值配置错误"), 1);
     EXPECT_TRUE(logs.Contains("任务9找不见"));
