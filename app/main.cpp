@@ -8,6 +8,7 @@
 
 #include "game/Game.h"
 #include "platform/log/Log.h"
+#include "tools_map/StationMap.h"
 
 namespace {
 volatile std::sig_atomic_t g_quitRequested = 0;
@@ -27,7 +28,13 @@ int main(int argc, char** argv) {
     cli.add_option("--data-dir", options.dataDir,
                    "Folder of save.db and the log (default $XDG_DATA_HOME/terminus and $XDG_STATE_HOME/terminus)");
     cli.add_option("--assets", options.assetsDir, "Asset folder (default: the assets/ folder of the sources)");
+    cli.add_option("--telemetry-url", options.telemetryUrl,
+                   "https:// base address of the telemetry server (default: none, nothing is sent)");
     cli.add_option("--log-level", logLevel, "Log level: debug, info, warning, error, fatal or off (default info)");
+    std::string mapPng;
+    terminus::mapview::MapOptions mapOptions;
+    cli.add_option("--map-png", mapPng, "Draw the station from above into this PNG file and exit");
+    cli.add_option("--graph", mapOptions.graph, "Walkable graph drawn by --map-png: 0 or 1 (default 0)")->check(CLI::Range(0, 1));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -42,6 +49,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     terminus::log::SetLevel(level);
+    if (!mapPng.empty()) {
+        std::string error;
+        if (!terminus::mapview::WriteStationMap(options.assetsDir.empty() ? TERMINUS_SOURCE_ASSETS : options.assetsDir, mapOptions, mapPng, error)) {
+            std::cerr << "terminus: " << error << "\n";
+            return 1;
+        }
+        return 0;
+    }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 

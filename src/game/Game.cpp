@@ -18,6 +18,7 @@
 #include "game/EconomyStation.h"
 #include "persistence/SaveHooks.h"
 #include "persistence/TaskSaveData.h"
+#include "services/ServicesStartup.h"
 #include "tasks/TaskUtils.h"
 #include "persistence/BuildingSaveData.h"
 #include "persistence/FrequentSaveData.h"
@@ -134,6 +135,11 @@ bool Game::Start(std::string& error) {
     save.SetSaveHelper(std::make_unique<CountingSaveHelper>(std::make_unique<DefaultSaveHelper>(), _recordsSaved));
 
     InstallGameHooks();
+    ServicesSettings services;
+    services.Telemetry.BaseUrl = _options.telemetryUrl;
+    ServicesStartup::Configure(services);
+    // What the loading view starts: telemetry start record, heartbeat, online settings, the ad network.
+    ServicesStartup::StartAtLoading();
     ProcedureManager::Get().Start();
     _started = true;
     log::Info("Terminus " + Global::Get().Version + " started; data in '" + dataDir + "'");

@@ -20,6 +20,7 @@ struct GameOptions {
     uint64_t seed = 1;
     float speed = 1;          // time scale
     float step = 1.0f / 60;   // real seconds per frame
+    std::string telemetryUrl; // https:// base address of the telemetry server; empty: none
 };
 
 class Game {

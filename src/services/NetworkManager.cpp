@@ -45,7 +45,10 @@ bool ReadInt(const json::Value& o, const char* key, int64_t& out) {
 } // namespace
 
 void NetworkManager::Init() {
-    FrameHooks::Get().Add(FramePhase::Input, this, [this](float, float) { Update(); });
+    std::weak_ptr<int> alive = _alive;
+    FrameHooks::Get().Add(FramePhase::Input, this, [this, alive](float, float) {
+        if (!alive.expired()) Update();
+    });
 }
 
 NetworkManager::~NetworkManager() = default;
@@ -248,7 +251,8 @@ void NetworkManager::StartHeart() {
     _heart.Cancel();
     if (!_client) return;
     HeartBeat();
-    _heart = MyGameEntry::Timer().Every(_owner, _settings.HeartbeatSeconds, [this] { HeartBeat(); }, true);
+    double interval = _settings.HeartbeatSeconds >= 1 ? _settings.HeartbeatSeconds : 20; // never a busy loop
+    _heart = MyGameEntry::Timer().Every(_owner, interval, [this] { HeartBeat(); }, true);
 }
 
 void NetworkManager::HeartBeat() {

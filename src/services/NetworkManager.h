@@ -99,6 +99,7 @@ private:
     TelemetrySettings _settings;
     std::unique_ptr<net::HttpClient> _client;
     TimerOwner _owner;
+    std::shared_ptr<int> _alive = std::make_shared<int>(0); // watched by the frame hook
     TimerHandle _heart;
     int _dropped = 0; // requests refused while the queue was full, since the last warning
 };

@@ -170,3 +170,12 @@ size_t HttpClient::InFlight() const {
 }
 
 } // namespace terminus::net
+
+namespace terminus::net {
+
+size_t HttpClient::ReadyCount() const {
+    std::lock_guard lock(_mutex);
+    return _done.size();
+}
+
+} // namespace terminus::net

@@ -88,6 +88,8 @@ public:
     void Update();
     // Requests queued, running or waiting for delivery.
     size_t InFlight() const;
+    // Finished exchanges waiting for Update.
+    size_t ReadyCount() const;
 
 private:
     struct Job {
