@@ -1,6 +1,8 @@
 #include "economy/EconomyStartup.h"
 
+#include "core/Procedures.h"
 #include "economy/DataTools.h"
+#include "economy/EconomyClock.h"
 #include "economy/ManagerDataMgr.h"
 #include "economy/ParkingDataMgr.h"
 #include "economy/SecurityDataMgr.h"
@@ -13,6 +15,9 @@ namespace terminus {
 
 void EconomyStartup::InstallSaveHooks() {
     SaveHooks& hooks = SaveHooks::Get();
+    // Countdowns built while the records load start with the running game.
+    EconomyClock::Get().HoldUntilGameStarts();
+    EnterGameHooks::Get().Add([] { EconomyClock::Get().GameStarted(); });
     hooks.OnBuildingLoaded = [] {
         TransportBuildingDataMgr::instance().InitAllData();
         SecurityDataMgr::instance().InitAllData();

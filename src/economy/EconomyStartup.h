@@ -7,7 +7,7 @@ class EconomyStartup {
 public:
     // Installs SaveHooks::OnBuildingLoaded (TransportBuildingDataMgr, SecurityDataMgr, ParkingDataMgr,
     // SupermarketDataMgr, TransportUpgradeDataMgr), SaveHooks::MeasureOfflineTime and the managers'
-    // effect hooks.
+    // effect hooks; holds the economy's countdowns until the running game starts.
     static void InstallSaveHooks();
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Enums.h"
+#include "economy/DataTools.h"
 #include "economy/Outcome.h"
 #include "persistence/BuildingSaveData.h"
 #include "persistence/FrequentSaveData.h"
@@ -43,7 +44,7 @@ inline bool TrySpend(EnumCurrency currency, float cost, Outcome& refusal) {
     return false;
 }
 
-// Diamonds that finish a build now: one per started ten seconds left.
-inline int FinishNowDiamonds(int leftBuildTime) { return leftBuildTime <= 0 ? 0 : (leftBuildTime + 9) / 10; }
+// Diamonds that finish a build now (the one rule all builds share).
+inline int FinishNowDiamonds(int leftBuildTime) { return DataTools::FinishNowDiamonds(leftBuildTime); }
 
 } // namespace terminus::facility

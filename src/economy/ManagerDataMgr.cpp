@@ -6,6 +6,7 @@
 #include "config/ConfigTables.h"
 #include "core/GameEvents.h"
 #include "core/MyGameEntry.h"
+#include "economy/EconomyClock.h"
 #include "economy/DataTools.h"
 #include "economy/EconomyHooks.h"
 #include "economy/FacilityCommon.h"
@@ -83,7 +84,7 @@ void ManagerDataMgr::InitAllData() {
         for (int building : grid[tab])
             if (building != 0) _toggleArr[tab].push_back(building);
 
-    MyGameEntry::Timer().Every(_timerOwner, 1.0, [this] { Tick(); });
+    EconomyClock::Get().Every(_timerOwner, 1.0, [this] { Tick(); });
     InstallHooks();
     UpdateRecruitList();
     SetUnLockState();
@@ -170,7 +171,10 @@ void ManagerDataMgr::SetUnLockState() {
 
 void ManagerDataMgr::CreateRoleManagerEntity(int roomId) {
     if (!_isUnlock || !_buildingManagersDic.count(roomId)) return;
-    if (auto& spawn = ManagerHooks::Get().SpawnManagerCharacter) spawn(roomId);
+    // The character walks in the station's world, which exists once the running game has begun.
+    EconomyClock::Get().WhenRunning(_timerOwner, [roomId] {
+        if (auto& spawn = ManagerHooks::Get().SpawnManagerCharacter) spawn(roomId);
+    });
 }
 
 void ManagerDataMgr::CreateRoleManagerEntityAllBuildings() {
@@ -212,7 +216,7 @@ void ManagerDataMgr::UpdateBuildingAddDic(const ManagerDataItem& item) {
 bool ManagerDataMgr::CanManagerUpgrade(const ManagerDataItem& item) const {
     if (item.Level < 1 || item.Level >= item.MaxLevel) return false;
     const auto [currency, amount] = item.UnlockCost;
-    if (amount <= 0) return true;
+    if (amount <= 0 || currency == EnumCurrency::Default) return true; // (Default, n) is no price
     if (!IsWalletCurrency(static_cast<int>(currency))) return false;
     const FrequentSaveData* wallet = SaveComponent::Get().FindSaveData<FrequentSaveData>();
     return wallet && wallet->GetCurrency(currency) >= static_cast<float>(amount);
@@ -356,14 +360,15 @@ Outcome ManagerDataMgr::Upgrade(int id) {
     if (item->IsMaxLevel()) return Outcome::Cap("the manager is at its highest level");
     const auto [currency, amount] = GetUpgradePrice(id);
     const bool guideFree = IsGuideAtStep() && !_guideFreeUpgradeGiven;
-    if (amount > 0) {
+    const bool priced = amount > 0 && currency != EnumCurrency::Default; // (Default, n) is no price
+    if (priced) {
         if (!IsWalletCurrency(static_cast<int>(currency))) return Outcome::NotNow("the upgrade price names no wallet currency");
         Outcome refusal;
         if (!facility::TrySpend(currency, static_cast<float>(amount), refusal)) return refusal;
     }
     item->DoUpgrade();
     if (guideFree) _guideFreeUpgradeGiven = true;
-    return amount > 0 ? Outcome::Success(currency, static_cast<float>(amount)) : Outcome::Success();
+    return priced ? Outcome::Success(currency, static_cast<float>(amount)) : Outcome::Success();
 }
 
 Outcome ManagerDataMgr::SpeedUp(int id) {

@@ -6,6 +6,7 @@
 #include "config/ConfigTables.h"
 #include "core/GameEvents.h"
 #include "core/MyGameEntry.h"
+#include "economy/EconomyClock.h"
 #include "economy/DataTools.h"
 #include "economy/FacilityCommon.h"
 #include "economy/SecurityDataMgr.h"
@@ -46,7 +47,7 @@ SecurityDataItem::SecurityDataItem(const SecurityItemConfig& row, SecurityDataMg
         _unlockRewardInfo = {static_cast<EnumCurrency>(facility::At(unlockReward, 0)), facility::At(unlockReward, 1)};
     CalculateCommonData();
 
-    MyGameEntry::Timer().Every(_timerOwner, 1.0, [this] { Countdown(); });
+    EconomyClock::Get().Every(_timerOwner, 1.0, [this] { Countdown(); });
 }
 
 // ---- recomputations ----

@@ -9,6 +9,7 @@
 #include "core/GameEvents.h"
 #include "core/Global.h"
 #include "core/MyGameEntry.h"
+#include "economy/EconomyClock.h"
 #include "economy/DataTools.h"
 #include "economy/FacilityCommon.h"
 #include "economy/SupermarketDataMgr.h"
@@ -43,7 +44,7 @@ ShopDataItem::ShopDataItem(const SupermarketItemConfig& row, SupermarketDataMgr&
     CalculateCashierInfo();
     CalculateBuildingStatus();
     StartCalculateShopIncome();
-    MyGameEntry::Timer().Every(_timerOwner, 1.0, [this] { Countdown(); });
+    EconomyClock::Get().Every(_timerOwner, 1.0, [this] { Countdown(); });
 }
 
 GoodsDataItem* ShopDataItem::GetGoodsDataItem(int itemId) {
@@ -178,8 +179,12 @@ void ShopDataItem::SetLeftBuildTime(int leftTime) {
 // ---- small-shop income ----
 
 void ShopDataItem::StartCalculateShopIncome() {
-    if (!IsSmallShop() || _level <= 0 || _incomeTimer.Active()) return;
-    _incomeTimer = MyGameEntry::Timer().Every(_timerOwner, kIncomeIntervalSeconds, [this] { AccrueIncome(); });
+    if (!IsSmallShop() || _level <= 0 || _incomeTimer.Active() || _incomeHeld) return;
+    _incomeHeld = true;
+    EconomyClock::Get().WhenRunning(_timerOwner, [this] {
+        _incomeHeld = false;
+        _incomeTimer = MyGameEntry::Timer().Every(_timerOwner, kIncomeIntervalSeconds, [this] { AccrueIncome(); });
+    });
 }
 
 void ShopDataItem::AccrueIncome() {

@@ -92,6 +92,7 @@ private:
 
     TimerOwner _timerOwner;
     TimerHandle _incomeTimer;
+    bool _incomeHeld = false; // income accrual waits for the running game
 };
 
 } // namespace terminus

@@ -5,6 +5,7 @@
 
 #include "config/ConfigManager.h"
 #include "config/ConfigTables.h"
+#include "config/Constant.h"
 #include "core/MyGameEntry.h"
 #include "economy/DataTools.h"
 #include "economy/FacilityCommon.h"
@@ -70,6 +71,16 @@ EnumCurrency StoreDataMgr::ConvertGoodsTypeToCurrencyType(EnumStoreGoodsType typ
         log::Error("The store goods type " + std::to_string(static_cast<int>(type)) + " has no currency");
         return EnumCurrency::Default;
     }
+}
+
+std::string StoreDataMgr::GetGoodsIconPath(EnumStoreGoodsType type) const {
+    if (type == EnumStoreGoodsType::AdFree || type == EnumStoreGoodsType::Offline) {
+        const EnumStoreItemType privilege = type == EnumStoreGoodsType::AdFree ? EnumStoreItemType::Day30AdFree : EnumStoreItemType::Day30OfflineManager;
+        const std::vector<int>& ids = GetStoreItemIdsByType(privilege);
+        return Constant::Config::GetStoreItemIconPath(ids.empty() ? static_cast<int>(privilege) : ids.front());
+    }
+    const EnumCurrency currency = ConvertGoodsTypeToCurrencyType(type);
+    return currency == EnumCurrency::Default ? std::string() : Constant::Config::GetCurrencyIconPath(currency);
 }
 
 // ---- record views ---------------------------------------------------------------------------------

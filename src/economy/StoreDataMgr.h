@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/Singleton.h"
@@ -31,6 +32,10 @@ public:
     const std::vector<int>& GetStoreItemIdsByType(EnumStoreItemType type) const;
     // The currency shown for a goods row; Default (logged) for the privilege rows and unknown types.
     static EnumCurrency ConvertGoodsTypeToCurrencyType(EnumStoreGoodsType type);
+    // The icon of a goods row: its currency's icon; for the privilege rows (AdFree, Offline) the
+    // picture of the catalogue's item of that privilege (the store's own picture 4 / 5 when the
+    // catalogue has none); empty (logged) for unknown types.
+    std::string GetGoodsIconPath(EnumStoreGoodsType type) const;
 
     // ---- record views ----
     bool IsClaimDay30PackToday() const;

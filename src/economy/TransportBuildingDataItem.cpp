@@ -7,6 +7,7 @@
 #include "core/GameEvents.h"
 #include "core/Global.h"
 #include "core/MyGameEntry.h"
+#include "economy/EconomyClock.h"
 #include "economy/DataTools.h"
 #include "economy/EconomyHooks.h"
 #include "persistence/BuildingSaveData.h"
@@ -96,7 +97,7 @@ TransportBuildingDataItem::TransportBuildingDataItem(const TransportBuildingItem
     }
 
     CheckBuildingStatus();
-    MyGameEntry::Timer().Every(_timerOwner, 1.0, [this] { BuildCountdownTick(); });
+    EconomyClock::Get().Every(_timerOwner, 1.0, [this] { BuildCountdownTick(); });
 }
 
 // ---- stages, prices, rewards ----------------------------------------------------------------------
@@ -440,7 +441,8 @@ Outcome TransportBuildingDataItem::Build() {
     if (!IsCanUnlock()) return Outcome::Condition(GetConditionStr());
 
     const auto [currency, amount] = UnlockCostInfo;
-    if (amount > 0) {
+    const bool priced = amount > 0 && currency != EnumCurrency::Default; // (Default, n) is no price
+    if (priced) {
         FrequentSaveData* wallet = Wallet();
         if (!wallet) return Outcome::NotNow("the wallet is not loaded");
         if (!IsWalletCurrency(static_cast<int>(currency))) return Outcome::NotNow("the unlock price names no wallet currency");
@@ -455,7 +457,7 @@ Outcome TransportBuildingDataItem::Build() {
     } else {
         StartBuild();
     }
-    return Outcome::Success(amount > 0 ? currency : EnumCurrency::Default, static_cast<float>(std::max(amount, 0)));
+    return priced ? Outcome::Success(currency, static_cast<float>(amount)) : Outcome::Success();
 }
 
 Outcome TransportBuildingDataItem::FinishBuildNow() {

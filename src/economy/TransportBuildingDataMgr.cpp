@@ -51,7 +51,7 @@ bool TransportBuildingDataMgr::IsRedPointTip() const {
             if (wallet->GetCurrency(EnumCurrency::Diamond) >= static_cast<float>(DataTools::FinishNowDiamonds(item.LeftBuildTime))) return true;
         } else if (item.IsCanUnlock()) {
             const auto [currency, amount] = item.UnlockCostInfo;
-            if (amount <= 0 || (IsWalletCurrency(static_cast<int>(currency)) && wallet->GetCurrency(currency) >= static_cast<float>(amount))) return true;
+            if (amount <= 0 || currency == EnumCurrency::Default || (IsWalletCurrency(static_cast<int>(currency)) && wallet->GetCurrency(currency) >= static_cast<float>(amount))) return true;
         }
     }
     return false;

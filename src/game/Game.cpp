@@ -16,6 +16,7 @@
 #include "core/UIComponent.h"
 #include "economy/EconomyStartup.h"
 #include "game/EconomyStation.h"
+#include "game/PlatformSetup.h"
 #include "persistence/SaveHooks.h"
 #include "persistence/TaskSaveData.h"
 #include "services/ServicesStartup.h"
@@ -147,6 +148,7 @@ bool Game::Start(std::string& error) {
 }
 
 void Game::InstallGameHooks() {
+    InstallPlatformServices();
     EconomyStartup::InstallSaveHooks();
     SaveHooks::Get().OpenOfflinePopup = [] { MyGameEntry::UI().OpenUIFormWaitForNoPopup("UIPopup_OfflineTime"); };
     // Tasks complete at launch raise their badge as soon as the station runs.

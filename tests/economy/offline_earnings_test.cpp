@@ -58,6 +58,20 @@ TEST_F(OfflineEarningsTest, MeasuredTimeIsCappedAndNeedsFiveMinutes) {
     EXPECT_EQ(tools().GetOfflineTime(true), 21600);
     EXPECT_EQ(OfflineEarnings::GetCapHours(), 6);
     EXPECT_EQ(Away(-600), 0); // a clock set back
+    EXPECT_EQ(Away(200.0 * 365 * 86400), 21600); // a clock set centuries forward pays the cap
+}
+
+TEST_F(OfflineEarningsTest, AbsenceIsMeasuredInUtcAcrossADaylightSavingChange) {
+    clock->SetFixedOffsetSeconds(3600); // summer time
+    timer->ResetOfflineTime();
+    clock->AddSeconds(1800);
+    clock->SetFixedOffsetSeconds(0); // the clocks went back an hour while away
+    EXPECT_EQ(tools().SetOfflineTimeToInt(false), 1800);
+    clock->SetFixedOffsetSeconds(7200); // and forward two: still the same real time away
+    EXPECT_EQ(tools().SetOfflineTimeToInt(false), 1800);
+    // Each opening measures again from the stamp.
+    clock->AddSeconds(600);
+    EXPECT_EQ(tools().SetOfflineTimeToInt(false), 2400);
 }
 
 TEST_F(OfflineEarningsTest, RewardsFollowTheIncomeFormula) {

@@ -107,6 +107,7 @@ TEST_F(StationUpgradeTest, UpgradePaysEveryPriceThenTheBonusThenRaisesTheLevel) 
 TEST_F(StationUpgradeTest, PricesOfOneCurrencyAreAddedUp) {
     building->SetRoomLevel(20, 2);
     mgr().InitAllData();
+    mgr().GetTransportUpgradeDataItem(3)->UpgradeCostList.push_back({EnumCurrency::Default, 999}); // no price at all
     // Level 3 costs 500 + 600 coins: 1000 covers each pair but not both.
     SetBalance(EnumCurrency::Coin, 1000);
     EXPECT_FALSE(mgr().IsCurrencyEnough());
@@ -116,6 +117,7 @@ TEST_F(StationUpgradeTest, PricesOfOneCurrencyAreAddedUp) {
     EXPECT_FLOAT_EQ(Balance(EnumCurrency::Coin), 1000);
 
     SetBalance(EnumCurrency::Coin, 1100);
+    EXPECT_TRUE(mgr().IsCurrencyEnough());
     ASSERT_TRUE(mgr().UpgradeStation().Ok());
     EXPECT_FLOAT_EQ(Balance(EnumCurrency::Coin), 0);
     EXPECT_FLOAT_EQ(Balance(EnumCurrency::Diamond), 0); // (0, 0) pays nothing

@@ -77,6 +77,18 @@ TEST_F(StoreTest, CatalogueIsIndexedByIdAndType) {
     EXPECT_EQ(capture.Count(log::Level::Error), 1);
 }
 
+TEST_F(StoreTest, EveryGoodsRowHasAnIconIncludingThePrivileges) {
+    Start();
+    log::Capture capture;
+    EXPECT_EQ(Mgr().GetGoodsIconPath(EnumStoreGoodsType::Income), "UI/Images/CurrencyIcon/1");
+    EXPECT_EQ(Mgr().GetGoodsIconPath(EnumStoreGoodsType::VideoTicket), "UI/Images/CurrencyIcon/10");
+    EXPECT_EQ(Mgr().GetGoodsIconPath(EnumStoreGoodsType::AdFree), "UI/Images/StoreIcon/4");  // item 4's picture
+    EXPECT_EQ(Mgr().GetGoodsIconPath(EnumStoreGoodsType::Offline), "UI/Images/StoreIcon/4"); // item 5 shares it
+    EXPECT_EQ(capture.Count(log::Level::Error), 0);
+    EXPECT_EQ(Mgr().GetGoodsIconPath(static_cast<EnumStoreGoodsType>(42)), "");
+    EXPECT_EQ(capture.Count(log::Level::Error), 1);
+}
+
 // Buying each kind of item: what it costs, what it grants and what the record keeps.
 TEST_F(StoreTest, EveryItemKindPaysRecordsAndGrants) {
     struct Case {

@@ -6,6 +6,7 @@
 #include "core/Global.h"
 #include "economy/DataTools.h"
 #include "economy/EconomyTestSupport.h"
+#include "economy/FacilityCommon.h"
 #include "economy/TransportBuildingDataMgr.h"
 #include "platform/random/Random.h"
 #include "platform/time/Timers.h"
@@ -256,6 +257,7 @@ TEST_F(TransportBuildingTest, FinishNowCostsADiamondPerStartedTenSeconds) {
     for (auto [left, cost] : costs) {
         item.LeftBuildTime = left;
         EXPECT_EQ(item.GetFinishBuildCost(), cost);
+        EXPECT_EQ(facility::FinishNowDiamonds(left), cost); // machines and shops share the rule
     }
     EconomyHooks::Get().IsGuideRunningAtStep = [](int step) { return step == 1; };
     EXPECT_EQ(item.GetFinishBuildCost(), 0);
@@ -278,6 +280,17 @@ TEST_F(TransportBuildingTest, BuildWithoutBuildTimeFinishesAtOnceAndChecksItsCon
     EXPECT_EQ(coach.BuildingStatus, SecurityItemStatus::Unlocked);
     EXPECT_EQ(coach.Build().kind, OutcomeKind::NotPossibleNow);
     EXPECT_FLOAT_EQ(Balance(EnumCurrency::Diamond), 30);
+}
+
+TEST_F(TransportBuildingTest, DefaultUnlockPriceIsNoPriceForBuildingAndForTheBadge) {
+    building->SetRoomItemLevel(2, kSeat, 3); // rail's condition is met
+    TransportBuildingDataItem& rail = Item(4);
+    rail.UnlockCostInfo = {EnumCurrency::Default, 100};
+    EXPECT_TRUE(TransportBuildingDataMgr::instance().IsRedPointTip()); // with an empty wallet
+    Outcome done = rail.Build();
+    ASSERT_TRUE(done.Ok()) << done.reason;
+    EXPECT_EQ(done.currency, EnumCurrency::Default);
+    EXPECT_EQ(rail.Level, 1);
 }
 
 TEST_F(TransportBuildingTest, AdministrationViewDefersTheUpgradeEvent) {

@@ -254,7 +254,7 @@ PathComponent* PathRegistry::FindComponent(std::string_view name) const {
     auto it = _scenePaths.find(name);
     if (it == _scenePaths.end()) return nullptr;
     PathComponent* p = it->second.Get();
-    return p && !p->IsDestroying() ? p : nullptr;
+    return p && !p->IsDestroying() && !p->Object().IsDestroying() ? p : nullptr;
 }
 
 const PathShape* PathRegistry::Find(std::string_view name) const {

@@ -48,7 +48,7 @@ void PathFollower::Stop() {
 }
 
 void PathFollower::Pause() {
-    if (IsPlaying()) _paused = true;
+    if (Running()) _paused = true;
 }
 
 void PathFollower::Resume() { _paused = false; }
@@ -87,7 +87,7 @@ void PathFollower::Finish() {
 }
 
 void PathFollower::Update(float elapseSeconds, float) {
-    if (!IsPlaying() || _paused) return;
+    if (!IsPlaying()) return;
     float step = _speed * std::max(0.0f, elapseSeconds);
     if (_state == RunState::Approaching) {
         _approachDone += step;

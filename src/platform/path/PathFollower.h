@@ -37,8 +37,9 @@ public:
     // A run was started and not stopped (it may be paused or have reached its end).
     bool HasMovement() const { return _state != RunState::None; }
     // A run is moving: started, not paused, not stopped and not at its end.
-    bool IsPlaying() const { return _state == RunState::Moving || _state == RunState::Approaching; }
-    bool IsPaused() const { return _paused && IsPlaying(); }
+    bool IsPlaying() const { return Running() && !_paused; }
+    // A run that is still under way has been paused.
+    bool IsPaused() const { return Running() && _paused; }
     bool IsFinished() const { return _state == RunState::Finished; }
 
     float Speed() const { return _speed; }
@@ -73,6 +74,7 @@ public:
 
 private:
     enum class RunState { None, Approaching, Moving, Finished };
+    bool Running() const { return _state == RunState::Moving || _state == RunState::Approaching; }
     void Place();
     void Finish();
 

@@ -68,7 +68,10 @@ std::vector<Token> Tokenize(std::string_view text) {
     std::vector<Token> tokens;
     size_t textStart = 0, i = 0;
     auto flushText = [&](size_t upTo) {
-        if (upTo > textStart) tokens.push_back({Token::Text, TagKind::Color, text.substr(textStart, upTo - textStart)});
+        if (upTo <= textStart) return;
+        Token t;
+        t.source = text.substr(textStart, upTo - textStart);
+        tokens.push_back(t);
     };
     while (i < text.size()) {
         Token tag;

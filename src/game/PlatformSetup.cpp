@@ -1,0 +1,32 @@
+#include "game/PlatformSetup.h"
+
+#include "core/FrameLoop.h"
+#include "platform/anim/Animator.h"
+#include "platform/audio/Audio.h"
+#include "platform/input/InputSystem.h"
+#include "platform/path/Path.h"
+#include "platform/physics/Physics.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/tween/TweenService.h"
+#include "platform/ui/UiSystem.h"
+
+namespace terminus {
+
+void InstallPlatformServices() {
+    ComponentRegistry& registry = ComponentRegistry::Current();
+    RegisterPathComponents(registry);
+    RegisterAnimComponents(registry);
+    RegisterAudioComponents(registry);
+    RegisterPhysicsComponents(registry);
+    RegisterInputComponents(registry);
+    RegisterUiComponents(registry);
+    FrameHooks& hooks = FrameHooks::Get();
+    InputSystem& input = InputSystem::Current();
+    hooks.Add(FramePhase::Input, &input, [&input](float, float realDt) { input.Update(realDt); });
+    UiSystem& ui = UiSystem::Current();
+    hooks.Add(FramePhase::Draw, &ui, [&ui](float, float) { ui.UpdateLayout(); });
+    TweenService& tweens = TweenService::Current();
+    hooks.Add(FramePhase::Tweens, &tweens, [&tweens](float dt, float realDt) { tweens.Update(dt, realDt); });
+}
+
+} // namespace terminus

@@ -1,0 +1,80 @@
+#include "platform/tween/TweenService.h"
+
+#include "platform/context/Context.h"
+
+namespace terminus {
+
+TweenService& TweenService::Current() { return Context::Current().Get<TweenService>(); }
+
+void TweenService::Add(TweenPtr tween) {
+    if (tween) _tweens.push_back(std::move(tween));
+}
+
+void TweenService::Update(float elapseSeconds, float realElapseSeconds) {
+    // A snapshot: tweens made by callbacks wait for the next update, and killed ones stay alive
+    // through the pass.
+    std::vector<TweenPtr> running = _tweens;
+    for (auto& t : running)
+        if (!t->IsNested()) t->Advance(t->IsUnscaled() ? realElapseSeconds : elapseSeconds);
+    std::erase_if(_tweens, [](const TweenPtr& t) { return t->IsNested() || !t->IsActive(); });
+}
+
+TweenerPtr<float> TweenService::Value(float from, float to, float duration, std::function<void(float)> setter) {
+    auto t = std::make_shared<Tweener<float>>(nullptr, [setter = std::move(setter)](const float& v) { if (setter) setter(v); }, to, duration);
+    t->From(from);
+    Add(t);
+    return t;
+}
+
+SequencePtr TweenService::NewSequence() {
+    auto s = std::make_shared<Sequence>();
+    Add(s);
+    return s;
+}
+
+SequencePtr TweenService::DelayedCall(float seconds, std::function<void()> callback, bool unscaled) {
+    auto s = NewSequence();
+    s->AppendInterval(seconds).AppendCallback(std::move(callback));
+    s->SetUnscaledTime(unscaled);
+    return s;
+}
+
+int TweenService::Kill(const Tracked* target, bool complete) {
+    if (!target) return 0;
+    int n = 0;
+    std::vector<TweenPtr> running = _tweens;
+    for (auto& t : running)
+        if (!t->IsNested() && t->IsActive() && t->UsesTarget(target)) {
+            t->Kill(complete);
+            ++n;
+        }
+    std::erase_if(_tweens, [](const TweenPtr& t) { return t->IsNested() || !t->IsActive(); });
+    return n;
+}
+
+int TweenService::KillAll(bool complete) {
+    int n = 0;
+    std::vector<TweenPtr> running = _tweens;
+    for (auto& t : running)
+        if (!t->IsNested() && t->IsActive()) {
+            t->Kill(complete);
+            ++n;
+        }
+    std::erase_if(_tweens, [](const TweenPtr& t) { return t->IsNested() || !t->IsActive(); });
+    return n;
+}
+
+size_t TweenService::ActiveCount() const {
+    size_t n = 0;
+    for (auto& t : _tweens)
+        if (!t->IsNested() && t->IsActive()) ++n;
+    return n;
+}
+
+bool TweenService::IsTweening(const Tracked* target) const {
+    for (auto& t : _tweens)
+        if (!t->IsNested() && t->IsActive() && t->UsesTarget(target)) return true;
+    return false;
+}
+
+} // namespace terminus

@@ -1,0 +1,124 @@
+// A game started on records stored in their text form shows the levels, prices and timers that the
+// formulas give for them, and a stored construction counts down from the running game's start.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "config/ConfigTables.h"
+#include "core/Events.h"
+#include "economy/TransportBuildingDataItem.h"
+#include "economy/TransportBuildingDataMgr.h"
+#include "game/Game.h"
+#include "persistence/BuildingSaveData.h"
+#include "persistence/FrequentSaveData.h"
+#include "persistence/SaveComponent.h"
+#include "platform/storage/KvStore.h"
+
+namespace fs = std::filesystem;
+
+namespace terminus {
+namespace {
+
+// Two decimals, halves to even, from the single-precision product widened to double.
+double R2(float product) { return std::nearbyint(static_cast<double>(product) * 100.0) / 100.0; }
+
+// Every room empty except: bus (2) at level 3 with its Seat track at 2, the coach (3) under
+// construction with 5 s left, one security machine, the station at level 1.
+std::string StoredBuildings() {
+    std::string rooms;
+    for (int id = 1; id <= 20; ++id) {
+        std::string room;
+        if (id == 2)
+            room = R"({"_level":3,"_leftBuildTime":0,"_unclaimedIncome":0,"_items":[{"_id":0,"_level":2,"_leftBuildTime":0},{"_id":1,"_level":1,"_leftBuildTime":0},{"_id":2,"_level":1,"_leftBuildTime":0},{"_id":3,"_level":1,"_leftBuildTime":0}]})";
+        else if (id == 3)
+            room = R"({"_level":0,"_leftBuildTime":5,"_unclaimedIncome":0,"_items":[{"_id":0,"_level":1,"_leftBuildTime":0},{"_id":1,"_level":1,"_leftBuildTime":0},{"_id":2,"_level":1,"_leftBuildTime":0},{"_id":3,"_level":1,"_leftBuildTime":0}]})";
+        else if (id == 13)
+            room = R"({"_level":1,"_leftBuildTime":0,"_unclaimedIncome":0,"_items":[{"_id":0,"_level":1,"_leftBuildTime":0}]})";
+        else if (id == 20)
+            room = R"({"_level":1,"_leftBuildTime":0,"_unclaimedIncome":0,"_items":[]})";
+        else
+            room = R"({"_level":0,"_leftBuildTime":0,"_unclaimedIncome":0,"_items":[]})";
+        rooms += (rooms.empty() ? "" : ",") + ("\"" + std::to_string(id) + "\":" + room);
+    }
+    return "{\"BuildingSaveDataDic\":{" + rooms + "}}";
+}
+
+class RestoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device rd;
+        dir = fs::temp_directory_path() / ("terminus-restore-" + std::to_string(rd()) + std::to_string(rd()));
+        fs::create_directories(dir);
+        KvStore store;
+        ASSERT_TRUE(store.Open((dir / "save.db").string())) << store.LastError();
+        ASSERT_TRUE(store.Save("BuildingSaveData", StoredBuildings()));
+        ASSERT_TRUE(store.Save("FrequentSaveData", R"({"CurrencyDict":{"1":150.0,"2":0.0,"3":0.0,"4":0.0,"5":0.0,"10":0.0,"100":0.0,"101":0.0,"201":0.0,"202":0.0}})"));
+        store.Close();
+        GameOptions options;
+        options.assetsDir = TERMINUS_SOURCE_ASSETS;
+        options.dataDir = dir.string();
+        game = std::make_unique<Game>(options);
+        std::string error;
+        ASSERT_TRUE(game->RunUntilGame(error)) << error;
+    }
+    void TearDown() override {
+        if (game) game->Quit();
+        game.reset();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    fs::path dir;
+    std::unique_ptr<Game> game;
+};
+
+TEST_F(RestoreTest, StoredLevelsGiveTheFormulaPricesAndCosts) {
+    const TransportBuildingItemConfig& row = *TransportBuildingConfig::TransportBuildingConfigsDic().Find(2);
+    const std::vector<float> ticket = row.GetTicketPriceInfo();
+    const std::vector<float> seat = row.GetSeatInfo();
+    const std::vector<std::vector<float>> stages = row.GetLevelStateInfo();
+    ASSERT_GT(stages.front()[0], 3.0f) << "level 3 is expected in the first stage";
+
+    const TransportBuildingDataItem& bus = *TransportBuildingDataMgr::instance().GetTransportBuildingDataItem(2);
+    EXPECT_EQ(bus.Level, 3);
+    EXPECT_EQ(bus.LevelState, 1);
+    EXPECT_EQ(bus.BuildingStatus, SecurityItemStatus::Unlocked);
+    EXPECT_DOUBLE_EQ(bus.TicketPrice, static_cast<float>(R2(stages[0][1] * (ticket[1] + ticket[2] * 2.0f))));
+    EXPECT_DOUBLE_EQ(bus.UpgradeCost, static_cast<float>(R2(stages[0][2] * (ticket[0] * 3.0f))));
+    EXPECT_EQ(bus.ItemLevels[0], 2);
+    EXPECT_FLOAT_EQ(bus.ItemResultNums[0], seat[1] + seat[2]);
+    EXPECT_FLOAT_EQ(bus.ItemUpgradeCost[0], std::ceil(seat[0] * std::pow(seat[4], 1.0f)));
+
+    json::Value summary = game->Summary();
+    EXPECT_EQ(summary["buildings"]["2"], 3);
+    EXPECT_EQ(summary["buildings"]["3"], 0);
+    EXPECT_EQ(summary["station_level"], 1);
+    EXPECT_FLOAT_EQ(summary["currencies"]["1"].get<float>(), 150.0f);
+}
+
+TEST_F(RestoreTest, StoredConstructionCountsDownFromTheGameStartAndCompletesOnce) {
+    TransportBuildingDataItem& coach = *TransportBuildingDataMgr::instance().GetTransportBuildingDataItem(3);
+    // Loading and the scene change took more than a second of game time; none of it was counted.
+    EXPECT_EQ(coach.BuildingStatus, SecurityItemStatus::Unlocking);
+    EXPECT_EQ(coach.LeftBuildTime, 5);
+    int unlocks = 0;
+    EventManager::Get().OnBuildingUnlock.AddEventHandler(this, [&unlocks](EnumRoomID id) { unlocks += id == EnumRoomID::LongDistanceBus; });
+
+    std::string error;
+    ASSERT_TRUE(game->RunSeconds(3.05, error)) << error;
+    EXPECT_EQ(coach.LeftBuildTime, 2);
+    EXPECT_EQ(SaveComponent::Get().GetSaveData<BuildingSaveData>().GetRoomData(3)->GetLeftBuildTime(), 2);
+
+    ASSERT_TRUE(game->RunSeconds(10, error)) << error;
+    EXPECT_EQ(coach.Level, 1);
+    EXPECT_EQ(coach.LeftBuildTime, 0);
+    EXPECT_EQ(coach.BuildingStatus, SecurityItemStatus::Unlocked);
+    EXPECT_EQ(unlocks, 1);
+    EXPECT_EQ(SaveComponent::Get().GetSaveData<BuildingSaveData>().GetRoomLevel(3), 1);
+    EventManager::Get().OnBuildingUnlock.RemoveEventHandler(this);
+}
+
+} // namespace
+} // namespace terminus
