@@ -20,7 +20,9 @@
 #include "persistence/SaveHooks.h"
 #include "persistence/TaskSaveData.h"
 #include "services/ServicesStartup.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "tasks/TaskUtils.h"
+#include "world/WorldComponents.h"
 #include "persistence/BuildingSaveData.h"
 #include "persistence/FrequentSaveData.h"
 #include "persistence/SaveComponent.h"
@@ -149,6 +151,7 @@ bool Game::Start(std::string& error) {
 
 void Game::InstallGameHooks() {
     InstallPlatformServices();
+    RegisterWorldComponents(ComponentRegistry::Current());
     EconomyStartup::InstallSaveHooks();
     SaveHooks::Get().OpenOfflinePopup = [] { MyGameEntry::UI().OpenUIFormWaitForNoPopup("UIPopup_OfflineTime"); };
     // Tasks complete at launch raise their badge as soon as the station runs.

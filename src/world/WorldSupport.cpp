@@ -1,0 +1,60 @@
+#include "world/WorldSupport.h"
+
+#include <fmt/format.h>
+
+#include "core/MyGameEntry.h"
+#include "core/ResourceComponent.h"
+#include "core/UIComponent.h"
+#include "platform/context/Context.h"
+#include "platform/log/Log.h"
+#include "platform/nav/NavWorld.h"
+
+namespace terminus {
+
+void LogContentError(const std::string& message) { log::Error("Content error: " + message); }
+
+namespace {
+// The defaults reach the engine services directly; the layers above replace what they own.
+void InstallDefaults(WorldHooks& h) {
+    h.OpenForm = [](const std::string& form, int roomId) {
+        if (roomId != 0) MyGameEntry::UI().OpenUIForm(form, false, roomId);
+        else MyGameEntry::UI().OpenUIForm(form);
+    };
+    h.LoadModel = [](const std::string& assetName, std::function<void(std::shared_ptr<const SceneTemplate>)> done) {
+        LoadAssetCallbacks callbacks(
+            [done](const std::string& name, const AssetPtr& asset, float, const UserData&) {
+                std::string error;
+                auto tmpl = asset ? SceneTemplate::FromAsset(*asset, &error) : std::nullopt;
+                if (!tmpl) {
+                    log::Debug(fmt::format("加载{0}失败: {1}", name, error));
+                    done(nullptr);
+                    return;
+                }
+                done(std::make_shared<const SceneTemplate>(std::move(*tmpl)));
+            },
+            [done](const std::string& name, LoadResourceStatus, const std::string& message, const UserData&) {
+                log::Debug(fmt::format("加载{0}失败: {1}", name, message));
+                done(nullptr);
+            },
+            [](const std::string& name, float progress, const UserData&) {
+                log::Debug(fmt::format("加载{0}中: {1}%", name, progress * 100));
+            });
+        MyGameEntry::Resource().LoadAsset(assetName, callbacks);
+    };
+    h.SetNavGraph = [](int idx) {
+        if (auto* nav = Context::Current().Find<nav::NavWorld>()) nav->SetActiveGraph(idx);
+    };
+    h.RefreshNavCuts = [] {
+        if (auto* nav = Context::Current().Find<nav::NavWorld>()) nav->RefreshCuts();
+    };
+}
+
+struct WorldHooksHolder {
+    WorldHooks hooks;
+    WorldHooksHolder() { InstallDefaults(hooks); }
+};
+} // namespace
+
+WorldHooks& WorldHooks::Get() { return Context::Current().Get<WorldHooksHolder>().hooks; }
+
+} // namespace terminus
