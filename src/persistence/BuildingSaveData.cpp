@@ -148,6 +148,8 @@ void BuildingSaveData::CheckSaveData() {
     auto atLeastOne = [](RoomData& room, int itemId) {
         if (room.GetItemLevel(itemId) <= 0) room.SetItemLevel(itemId, 1);
     };
+    // A stored record that lacks rooms (written before they existed) gets them with their defaults.
+    for (int id = ToInt(EnumRoomID::Parking); id <= ToInt(EnumRoomID::TransportStation); ++id) BuildingSaveDataDic.try_emplace(id);
     for (auto& [id, room] : BuildingSaveDataDic) {
         if (IsTransportRoom(id)) {
             for (int item = 0; item <= 3; ++item) atLeastOne(room, item);

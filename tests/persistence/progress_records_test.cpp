@@ -81,13 +81,15 @@ TEST_F(ProgressTest, BuildingOperationsMarkAndMissingItemsAreAdded) {
     EXPECT_FALSE(b.IsDataChanged());
 }
 
-TEST_F(ProgressTest, StoredBuildingIsRepairedToMinimumLevelsWithoutAddingRooms) {
+TEST_F(ProgressTest, StoredBuildingIsRepairedToMinimumLevelsAndMissingRoomsAreAdded) {
     Save().OnApplicationQuit();
     MyGameEntry::Storage().Save("BuildingSaveData",
                                 R"({"BuildingSaveDataDic":{"3":{"_level":2,"_items":[{"_id":1,"_level":4}]},"13":{"_level":0},"20":{"_level":-2}}})");
     LoadAll();
     auto& b = Record<BuildingSaveData>();
-    EXPECT_EQ(b.BuildingSaveDataDic.size(), 3u);
+    EXPECT_EQ(b.BuildingSaveDataDic.size(), 20u);
+    EXPECT_EQ(b.GetRoomLevel(2), 0); // missing: added with its defaults
+    EXPECT_EQ(b.GetRoomItemLevel(2, 0), 1);
     EXPECT_EQ(b.GetRoomLevel(3), 2);
     EXPECT_EQ(b.GetRoomItemLevel(3, 1), 4);
     EXPECT_EQ(b.GetRoomItemLevel(3, 0), 1);
