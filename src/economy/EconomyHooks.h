@@ -27,6 +27,10 @@ struct EconomyHooks {
     // (the caller then raises the building's upgrade event itself).
     std::function<bool(int roomId, SecurityItemStatus state)> SetWaitShowRoom;
 
+    // AdManager.ShowRewardAdOrUsePrivilege for a store item paid by watching an ad: answers true once
+    // the reward is earned (or the ad-free privilege stands in), false otherwise.
+    std::function<void(std::function<void(bool rewarded)> done)> ShowStoreRewardAd;
+
     // Rates and build timers of the facilities managed elsewhere (coins per second at base prices).
     std::function<float()> SecurityIncome;     // SecurityDataMgr.GetIncome
     std::function<float()> SupermarketIncome;  // SupermarketDataMgr.GetSuperMarketIncome

@@ -17,7 +17,12 @@ void EconomyStartup::InstallSaveHooks() {
     SaveHooks& hooks = SaveHooks::Get();
     // Countdowns built while the records load start with the running game.
     EconomyClock::Get().HoldUntilGameStarts();
-    EnterGameHooks::Get().Add([] { EconomyClock::Get().GameStarted(); });
+    // Entering the running game: the measured time away shortens the running builds once (coming
+    // back from the background does not), then the countdowns start.
+    EnterGameHooks::Get().Add([] {
+        DataTools::instance().ReduceLeftBuildTimeByOfflineTime();
+        EconomyClock::Get().GameStarted();
+    });
     hooks.OnBuildingLoaded = [] {
         TransportBuildingDataMgr::instance().InitAllData();
         SecurityDataMgr::instance().InitAllData();

@@ -7,7 +7,8 @@ class EconomyStartup {
 public:
     // Installs SaveHooks::OnBuildingLoaded (TransportBuildingDataMgr, SecurityDataMgr, ParkingDataMgr,
     // SupermarketDataMgr, TransportUpgradeDataMgr), SaveHooks::MeasureOfflineTime and the managers'
-    // effect hooks; holds the economy's countdowns until the running game starts.
+    // effect hooks; holds the economy's countdowns until the running game starts, where the time
+    // away first shortens the running builds.
     static void InstallSaveHooks();
 };
 

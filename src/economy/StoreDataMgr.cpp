@@ -8,6 +8,7 @@
 #include "config/Constant.h"
 #include "core/MyGameEntry.h"
 #include "economy/DataTools.h"
+#include "economy/EconomyHooks.h"
 #include "economy/FacilityCommon.h"
 #include "persistence/SaveComponent.h"
 #include "persistence/StoreSaveData.h"
@@ -203,6 +204,25 @@ Outcome StoreDataMgr::BuyWithAd(int id) {
     if (item->PurchaseType != EnumStorePurchaseType::Ad) return Outcome::NotNow("this item is not granted for an advertisement");
     item->Buy(*StoreRecord());
     return Outcome::Success();
+}
+
+void StoreDataMgr::BuyThroughAd(int id, std::function<void(Outcome)> done) {
+    auto answer = [&done](Outcome outcome) {
+        if (done) done(std::move(outcome));
+    };
+    const StoreDataItem* item = GetStoreDataItem(id);
+    if (Outcome buyable = CheckBuyable(item); !buyable.Ok()) return answer(buyable);
+    if (item->PurchaseType != EnumStorePurchaseType::Ad) return answer(Outcome::NotNow("this item is not granted for an advertisement"));
+    auto& showAd = EconomyHooks::Get().ShowStoreRewardAd;
+    if (!showAd) {
+        log::Error("Store item " + std::to_string(id) + " is paid by an ad, but no rewarded ad can be shown");
+        return answer(Outcome::NotNow("rewarded ads are not available"));
+    }
+    // The item is looked up again when the ad ends: the catalogue or the record may have changed.
+    showAd([this, id, done = std::move(done)](bool rewarded) {
+        Outcome outcome = rewarded ? BuyWithAd(id) : Outcome::NotNow("the advertisement was not watched to its reward");
+        if (done) done(std::move(outcome));
+    });
 }
 
 Outcome StoreDataMgr::ClaimDay30Pack() {

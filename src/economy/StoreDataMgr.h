@@ -4,6 +4,7 @@
 // the thirty-day claim answer an Outcome; each checks, pays and applies in one step and changes
 // nothing when it refuses.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,6 +57,10 @@ public:
     Outcome Buy(int id);
     // Grants an Ad item after its rewarded advertisement was watched.
     Outcome BuyWithAd(int id);
+    // The store button of an Ad item: refuses at once (state, kind) or shows the rewarded ad through
+    // EconomyHooks::ShowStoreRewardAd and grants with BuyWithAd when it was earned. `done` receives
+    // exactly one outcome.
+    void BuyThroughAd(int id, std::function<void(Outcome)> done);
     // Takes today's share of the running thirty-day pack.
     Outcome ClaimDay30Pack();
 

@@ -2,6 +2,7 @@
 // The station as the economy sees it, before the world of rooms and agents is built: the arrival rates
 // come from the parking lot's tracks; there are no agents to count or spawn.
 #include "core/StationRuntime.h"
+#include "game/StationNav.h"
 
 namespace terminus {
 
@@ -10,7 +11,7 @@ public:
     float SubwayNumWithAdd() override;
     float TaxiInterval() override;
     void InitBuildings() override {}
-    bool IsScanning() override { return false; }
+    bool IsScanning() override { return StationNavIsScanning(); }
     void SetAutoGraphUpdateInterval(float) override {}
     bool ArePointsParsed() override { return true; }
     void ParsePoints() override {}

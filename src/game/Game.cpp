@@ -19,6 +19,8 @@
 #include "game/PlatformSetup.h"
 #include "persistence/SaveHooks.h"
 #include "persistence/TaskSaveData.h"
+#include "economy/EconomyHooks.h"
+#include "services/AdManager.h"
 #include "services/ServicesStartup.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "tasks/TaskUtils.h"
@@ -153,6 +155,11 @@ void Game::InstallGameHooks() {
     InstallPlatformServices();
     RegisterWorldComponents(ComponentRegistry::Current());
     EconomyStartup::InstallSaveHooks();
+    // Store items paid with an ad go through the one rewarded-ad entry point.
+    EconomyHooks::Get().ShowStoreRewardAd = [](std::function<void(bool)> done) {
+        AdManager::GetInstance().ShowRewardAdOrUsePrivilege(
+            EnumAdType::Default, [done = std::move(done)](WatchAdState state) { done(state == WatchAdState::Successful); });
+    };
     SaveHooks::Get().OpenOfflinePopup = [] { MyGameEntry::UI().OpenUIFormWaitForNoPopup("UIPopup_OfflineTime"); };
     // Tasks complete at launch raise their badge as soon as the station runs.
     EnterGameHooks::Get().Add([] { TaskUtils::EnsureStarted(); });

@@ -1,11 +1,14 @@
 #include "game/PlatformSetup.h"
+#include "game/StationNav.h"
 
 #include "core/FrameLoop.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/Audio.h"
 #include "platform/input/InputSystem.h"
+#include "platform/nav/NavComponents.h"
 #include "platform/path/Path.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/RenderComponents.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/tween/TweenService.h"
 #include "platform/ui/UiSystem.h"
@@ -20,6 +23,8 @@ void InstallPlatformServices() {
     RegisterPhysicsComponents(registry);
     RegisterInputComponents(registry);
     RegisterUiComponents(registry);
+    RegisterRenderComponents(registry);
+    RegisterNavComponents(registry);
     FrameHooks& hooks = FrameHooks::Get();
     InputSystem& input = InputSystem::Current();
     hooks.Add(FramePhase::Input, &input, [&input](float, float realDt) { input.Update(realDt); });
@@ -27,6 +32,7 @@ void InstallPlatformServices() {
     hooks.Add(FramePhase::Draw, &ui, [&ui](float, float) { ui.UpdateLayout(); });
     TweenService& tweens = TweenService::Current();
     hooks.Add(FramePhase::Tweens, &tweens, [&tweens](float dt, float realDt) { tweens.Update(dt, realDt); });
+    InstallStationNav();
 }
 
 } // namespace terminus

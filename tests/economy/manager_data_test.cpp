@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/GameEvents.h"
+#include "economy/EconomyClock.h"
 #include "economy/EconomyHooks.h"
 #include "economy/EconomyTestSupport.h"
 #include "economy/ManagerDataMgr.h"
@@ -332,6 +333,21 @@ TEST_F(ManagerTest, RecruitBeforeStationLevelThreeNamesTheCondition) {
     EXPECT_EQ(spawned, (std::vector<int>{2}));
     EconomyHooks::Get().SetManagerUnLockState();
     EXPECT_EQ(spawned, (std::vector<int>{2}));
+}
+
+TEST_F(ManagerTest, CharactersAndTimersBuiltDuringLoadingWaitForTheRunningGame) {
+    EconomyClock::Get().HoldUntilGameStarts(); // the records are loading; the world is not built
+    Start({1});
+    ASSERT_TRUE(Mgr().Assign(1).Ok());
+    ASSERT_TRUE(Mgr().Activate(1).Ok());
+    Seconds(5);
+    EXPECT_TRUE(spawned.empty());
+    EXPECT_FLOAT_EQ(M(1).Timer, 0);
+
+    EconomyClock::Get().GameStarted();
+    EXPECT_EQ(spawned, (std::vector<int>{2}));
+    Seconds(5);
+    EXPECT_FLOAT_EQ(M(1).Timer, 5);
 }
 
 TEST_F(ManagerTest, FreeRecruitEveryTwoHoursOtherwiseSeventyDiamonds) {

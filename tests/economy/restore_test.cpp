@@ -15,6 +15,9 @@
 #include "persistence/BuildingSaveData.h"
 #include "persistence/FrequentSaveData.h"
 #include "persistence/SaveComponent.h"
+#include "persistence/TimerSaveData.h"
+#include "core/MyGameEntry.h"
+#include "platform/time/Time.h"
 #include "platform/storage/KvStore.h"
 
 namespace fs = std::filesystem;
@@ -46,15 +49,34 @@ std::string StoredBuildings() {
     return "{\"BuildingSaveDataDic\":{" + rooms + "}}";
 }
 
+// The clock record as the game writes it, with the offline stamp `secondsAgo` before now.
+std::string StoredTimer(double secondsAgo) {
+    Context ctx;
+    ContextScope scope(ctx);
+    TimerSaveData timer;
+    timer.InitSaveData();
+    const int64_t then = MyGameEntry::Wall().UtcNowTicks() - static_cast<int64_t>(secondsAgo * kTicksPerSecond);
+    timer.SetOfflineTime(std::to_string(PackLocalDate(then)));
+    return json::Dump(timer.ToJson());
+}
+
 class RestoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { Start(5, 0); }
+    // Stores the records (the coach with `coachLeft` seconds of construction; the stamp `awaySeconds`
+    // ago when above 0) and runs the game up to the running game.
+    void Start(int coachLeft, double awaySeconds) {
+        if (game) TearDown();
         std::random_device rd;
         dir = fs::temp_directory_path() / ("terminus-restore-" + std::to_string(rd()) + std::to_string(rd()));
         fs::create_directories(dir);
         KvStore store;
         ASSERT_TRUE(store.Open((dir / "save.db").string())) << store.LastError();
-        ASSERT_TRUE(store.Save("BuildingSaveData", StoredBuildings()));
+        std::string buildings = StoredBuildings();
+        const std::string five = R"("_level":0,"_leftBuildTime":5)";
+        buildings.replace(buildings.find(five), five.size(), R"("_level":0,"_leftBuildTime":)" + std::to_string(coachLeft));
+        ASSERT_TRUE(store.Save("BuildingSaveData", buildings));
+        if (awaySeconds > 0) { ASSERT_TRUE(store.Save("TimerSaveData", StoredTimer(awaySeconds))); }
         ASSERT_TRUE(store.Save("FrequentSaveData", R"({"CurrencyDict":{"1":150.0,"2":0.0,"3":0.0,"4":0.0,"5":0.0,"10":0.0,"100":0.0,"101":0.0,"201":0.0,"202":0.0}})"));
         store.Close();
         GameOptions options;
@@ -118,6 +140,21 @@ TEST_F(RestoreTest, StoredConstructionCountsDownFromTheGameStartAndCompletesOnce
     EXPECT_EQ(unlocks, 1);
     EXPECT_EQ(SaveComponent::Get().GetSaveData<BuildingSaveData>().GetRoomLevel(3), 1);
     EventManager::Get().OnBuildingUnlock.RemoveEventHandler(this);
+}
+
+TEST_F(RestoreTest, TimeAwayShortensTheStoredConstructionOnceAtTheStart) {
+    Start(3 * 3600, 10 * 3600); // 3 h left, 10 h away: the valid 2 h come off
+    TransportBuildingDataItem& coach = *TransportBuildingDataMgr::instance().GetTransportBuildingDataItem(3);
+    EXPECT_EQ(coach.LeftBuildTime, 3600);
+    std::string error;
+    ASSERT_TRUE(game->RunSeconds(2.05, error)) << error;
+    EXPECT_EQ(coach.LeftBuildTime, 3598);
+
+    Start(3600, 10 * 3600); // 1 h left: kept at 1 s and finished by the first tick
+    TransportBuildingDataItem& built = *TransportBuildingDataMgr::instance().GetTransportBuildingDataItem(3);
+    EXPECT_EQ(built.LeftBuildTime, 1);
+    ASSERT_TRUE(game->RunSeconds(1.05, error)) << error;
+    EXPECT_EQ(built.Level, 1);
 }
 
 } // namespace

@@ -89,6 +89,35 @@ TEST_F(StoreTest, EveryGoodsRowHasAnIconIncludingThePrivileges) {
     EXPECT_EQ(capture.Count(log::Level::Error), 1);
 }
 
+TEST_F(StoreTest, AdItemsAreGrantedThroughTheRewardedAdOnlyWhenEarned) {
+    Start();
+    std::vector<Outcome> answers;
+    auto record = [&answers](Outcome o) { answers.push_back(std::move(o)); };
+    {
+        log::Capture capture;
+        Mgr().BuyThroughAd(6, record); // no ad service
+        EXPECT_EQ(capture.Count(log::Level::Error), 1);
+    }
+    int shown = 0;
+    bool earn = false;
+    EconomyHooks::Get().ShowStoreRewardAd = [&](std::function<void(bool)> done) {
+        ++shown;
+        done(earn);
+    };
+    Mgr().BuyThroughAd(6, record); // closed before the reward
+    Mgr().BuyThroughAd(1, record); // a diamond item never shows an ad
+    ASSERT_EQ(answers.size(), 3u);
+    for (const Outcome& o : answers) EXPECT_EQ(o.kind, OutcomeKind::NotPossibleNow);
+    EXPECT_EQ(shown, 1);
+    EXPECT_FLOAT_EQ(Balance(EnumCurrency::Diamond), 1000);
+
+    earn = true;
+    Mgr().BuyThroughAd(6, record);
+    ASSERT_EQ(answers.size(), 4u);
+    EXPECT_TRUE(answers.back().Ok());
+    EXPECT_FLOAT_EQ(Balance(EnumCurrency::Diamond), 1060);
+}
+
 // Buying each kind of item: what it costs, what it grants and what the record keeps.
 TEST_F(StoreTest, EveryItemKindPaysRecordsAndGrants) {
     struct Case {

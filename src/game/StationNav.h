@@ -1,0 +1,35 @@
+#pragma once
+// The station's navigation. When "GameScene" has loaded, the walkable shapes of the scene are collected
+// into graphs 0 (before the long-distance bus area opens) and 1 (after) and the context's NavWorld is
+// built from them a few tiles per frame; the running game waits while it scans. Each frame the
+// NavWorld either goes on scanning or moves its walkers (Entity phase).
+#include <string>
+
+#include "platform/nav/NavTypes.h"
+
+namespace terminus {
+
+class SceneWorld;
+namespace nav {
+class NavWorld;
+}
+
+constexpr int kStationNavGraphs = 2;
+// Tile columns built per frame while scanning (a fixed count keeps runs deterministic).
+constexpr int kStationNavTilesPerFrame = 96;
+
+// Collects the walkable shapes of a loaded scene and starts the scan of `nav` (graphs 0 and 1 at
+// least). A scene without shapes or with a bad one leaves `nav` as it was and reports why.
+nav::Status BeginSceneNavScan(nav::NavWorld& nav, const SceneWorld& world, const std::string& sceneName, int activeGraph);
+
+// The graph the station's save asks for: 1 once the long-distance bus is built, else 0.
+int StationNavGraphFromSave();
+
+// Puts an empty NavWorld in the current context, subscribes to the scene loads and adds the frame
+// tick. Called once at start.
+void InstallStationNav();
+
+// The station's NavWorld is being built.
+bool StationNavIsScanning();
+
+} // namespace terminus
