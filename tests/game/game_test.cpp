@@ -1,6 +1,8 @@
 // The headless game end to end: start-up chain, summary, restart on the same save, clear start errors.
 #include <gtest/gtest.h>
 
+#include "TestTempDir.h"
+
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -18,23 +20,9 @@ namespace fs = std::filesystem;
 namespace terminus {
 namespace {
 
-class TempDir {
-public:
-    TempDir() {
-        std::random_device rd;
-        _path = fs::temp_directory_path() / ("terminus-game-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(_path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(_path, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(_path, ec);
-    }
-    std::string str() const { return _path.string(); }
-    fs::path path() const { return _path; }
-
-private:
-    fs::path _path;
+struct TempDir : terminus::testing::TempDir {
+    TempDir() : terminus::testing::TempDir("terminus_game") {}
+    fs::path path() const { return terminus::testing::TempDir::path; }
 };
 
 GameOptions OptionsFor(const TempDir& dir) {

@@ -2,6 +2,8 @@
 // must be readable by the game's table classes.
 #include <gtest/gtest.h>
 
+#include "TestTempDir.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -52,18 +54,8 @@ nlohmann::json ParseCommitted(const std::string& relative) {
     return nlohmann::json::parse(ReadFile(CommittedAssets() / relative));
 }
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "terminus_content_XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (mkdtemp(buffer.data()) != nullptr) path = buffer.data();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
+struct TempDir : terminus::testing::TempDir {
+    TempDir() : terminus::testing::TempDir("terminus_content") {}
 };
 
 } // namespace

@@ -3,6 +3,8 @@
 // named scenery, the points, and walkable graphs on which every tag-0 place reaches the exit.
 #include <gtest/gtest.h>
 
+#include "TestTempDir.h"
+
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
@@ -44,18 +46,8 @@ std::string ShellQuote(const std::string& text) {
     return out + "'";
 }
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "terminus_scene_XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (mkdtemp(buffer.data()) != nullptr) path = buffer.data();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
+struct TempDir : terminus::testing::TempDir {
+    TempDir() : terminus::testing::TempDir("terminus_scene") {}
 };
 
 std::vector<float> Floats(const std::string& text) {

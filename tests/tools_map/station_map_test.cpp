@@ -2,6 +2,8 @@
 // committed station for both graphs and refuses what it cannot draw.
 #include <gtest/gtest.h>
 
+#include "TestTempDir.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,18 +21,8 @@ using namespace terminus::mapview;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "terminus_map_XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (mkdtemp(buffer.data()) != nullptr) path = buffer.data();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
+struct TempDir : terminus::testing::TempDir {
+    TempDir() : terminus::testing::TempDir("terminus_map") {}
 };
 
 std::string ReadFile(const fs::path& p) {
