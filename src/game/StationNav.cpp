@@ -51,13 +51,11 @@ void InstallStationNav() {
         if (!st) log::Error("The station's navigation cannot be built: " + st.message);
         else log::Info("Building the station's navigation");
     });
-    FrameHooks::Get().Add(FramePhase::Entity, &key, [&nav](float dt, float) {
-        if (nav.IsScanning()) {
-            if (!nav.ScanStep(kStationNavTilesPerFrame))
-                log::Info(fmt::format("The station's navigation is built ({0} graphs)", nav.GraphCount()));
-            return;
-        }
-        nav.Step(dt);
+    // Only the scan runs here: walkers move with the agents that own them (the entity groups step the
+    // NavWorld before their agents read it).
+    FrameHooks::Get().Add(FramePhase::Entity, &key, [&nav](float, float) {
+        if (nav.IsScanning() && !nav.ScanStep(kStationNavTilesPerFrame))
+            log::Info(fmt::format("The station's navigation is built ({0} graphs)", nav.GraphCount()));
     });
 }
 

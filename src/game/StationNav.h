@@ -1,8 +1,8 @@
 #pragma once
 // The station's navigation. When "GameScene" has loaded, the walkable shapes of the scene are collected
 // into graphs 0 (before the long-distance bus area opens) and 1 (after) and the context's NavWorld is
-// built from them a few tiles per frame; the running game waits while it scans. Each frame the
-// NavWorld either goes on scanning or moves its walkers (Entity phase).
+// built from them a few tiles per frame (Entity phase); the running game waits while it scans. The
+// walkers are moved by the owner of the agents, not here.
 #include <string>
 
 #include "platform/nav/NavTypes.h"
@@ -25,8 +25,8 @@ nav::Status BeginSceneNavScan(nav::NavWorld& nav, const SceneWorld& world, const
 // The graph the station's save asks for: 1 once the long-distance bus is built, else 0.
 int StationNavGraphFromSave();
 
-// Puts an empty NavWorld in the current context, subscribes to the scene loads and adds the frame
-// tick. Called once at start.
+// Puts an empty NavWorld in the current context, subscribes to the scene loads and adds the scan's
+// frame tick. Called once at start (again: nothing happens).
 void InstallStationNav();
 
 // The station's NavWorld is being built.

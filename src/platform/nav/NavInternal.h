@@ -99,6 +99,7 @@ struct WalkerState {
     bool reachedEnd = false;
     Vec3 direction;
     Vec3 velocity;
+    int stepsSinceSteering = 0; // steps that kept the corners (see Walker::Step)
 };
 
 } // namespace terminus::nav

@@ -13,6 +13,10 @@ namespace terminus::nav {
 namespace {
 constexpr float kKeepPathMove = 1.0f;  // teleports up to this far slide along the current path
 constexpr float kKeepPathSlack = 0.05f; // ...when they land this close to the asked point
+// Steps a walker may run straight at its first corner before the corners are found again and the
+// corridor is shortened where a straight line sees further (a quarter second at 60 Hz).
+constexpr int kSteeringSteps = 15;
+constexpr float kBentMove = 1e-3f; // the mesh moved the walker off its straight line by more
 
 float Dist(const float* a, const float* b) { return dtVdist(a, b); }
 float DistXZ(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
@@ -188,6 +192,8 @@ void Walker::Step(float dt) {
     float from[3];
     dtVcopy(from, s.corridor.getPos());
     bool moved = true;
+    bool passedCorner = false; // reached a corner (the corners ahead change)
+    bool bent = false;         // the corridor did not land on the asked point
     for (int i = 0; i < s.cornerCount && budget > 0; ++i) {
         const float* corner = &s.corners[i * 3];
         const float seg = Dist(from, corner);
@@ -195,12 +201,17 @@ void Walker::Step(float dt) {
         if (seg <= budget) {
             dtVcopy(target, corner);
             budget -= seg;
+            passedCorner = true;
         } else {
             dtVlerp(target, from, corner, budget / seg);
             budget = 0;
         }
         if (!s.corridor.movePosition(target, g->query, &s.anyFilter)) {
             moved = false;
+            break;
+        }
+        if (dtVdist2D(s.corridor.getPos(), target) > kBentMove) {
+            bent = true;
             break;
         }
         dtVcopy(from, target);
@@ -213,10 +224,23 @@ void Walker::Step(float dt) {
     }
     s.pos = ToVec(s.corridor.getPos());
     s.velocity = (s.pos - start) / dt;
+    // Between corners the walker runs straight at the first one, so the corners stay and the distance
+    // left shrinks by the move; they are found again at a corner, after a bent move and every few steps.
+    if (!passedCorner && !bent && ++s.stepsSinceSteering < kSteeringSteps) {
+        const float was[3] = {start.x, start.y, start.z};
+        s.remaining = std::max(0.0f, s.remaining - Dist(was, s.corridor.getPos()));
+        s.reachedEnd = s.remaining <= s.endReachedDistance;
+        if (s.reachedEnd) s.direction = Vec3::Zero();
+        return;
+    }
+    s.stepsSinceSteering = 0;
     UpdateSteering();
     if (s.cornerCount > 0) {
+        const int before = s.corridor.getPathCount();
+        const dtPolyRef first = s.corridor.getFirstPoly();
         const float* next = &s.corners[std::min(1, s.cornerCount - 1) * 3];
         s.corridor.optimizePathVisibility(next, _world->Settings().agentRadius * 30.0f + 1.0f, g->query, &s.filter);
+        if (s.corridor.getPathCount() != before || s.corridor.getFirstPoly() != first) UpdateSteering();
     }
 }
 

@@ -1,0 +1,67 @@
+#pragma once
+// Data components that describe what a scene object looks like. They carry no behaviour: a renderer
+// reads them from the scene each frame (see RenderFrame.h).
+#include <string>
+#include <string_view>
+
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/Color.h"
+
+namespace terminus {
+
+class ComponentRegistry;
+
+enum class PrimitiveShape { Box, Cylinder, Cone, Sphere, Capsule, Quad };
+
+// "Box", "Cylinder", "Cone", "Sphere", "Capsule", "Quad"; false for any other text.
+bool ParsePrimitiveShape(std::string_view text, PrimitiveShape& out);
+const char* PrimitiveShapeName(PrimitiveShape shape);
+
+// One flat-coloured primitive centred on the object, oriented by its rotation and sized by `size`
+// times the object's world scale. Box: full extents. Cylinder, cone and capsule: axis local +y,
+// diameter size.x, height size.y (the cone points up). Sphere: an ellipsoid with diameters `size`.
+// Quad: a horizontal rectangle size.x by size.z facing +y.
+class PrimitiveMesh : public Component {
+public:
+    PrimitiveShape Shape() const { return _shape; }
+    void SetShape(PrimitiveShape shape) { _shape = shape; }
+    const Vec3& Size() const { return _size; }
+    void SetSize(const Vec3& size) { _size = size; }
+    const Color& GetColor() const { return _color; }
+    void SetColor(const Color& color) { _color = color; }
+
+    // The extents in world units: size times the object's world scale (absolute values).
+    Vec3 WorldSize() const;
+
+private:
+    PrimitiveShape _shape = PrimitiveShape::Box;
+    Vec3 _size = Vec3::One();
+    Color _color = Color::White();
+};
+
+// Text in the world (building names, arrival boards), anchored at the object's position and facing
+// the camera.
+class TextMesh : public Component {
+public:
+    const std::string& Text() const { return _text; }
+    void SetText(std::string text) { _text = std::move(text); }
+    int FontSize() const { return _fontSize; }
+    // Sizes below 1 are refused (the size stays).
+    void SetFontSize(int size) {
+        if (size >= 1) _fontSize = size;
+    }
+    const Color& GetColor() const { return _color; }
+    void SetColor(const Color& color) { _color = color; }
+
+private:
+    std::string _text;
+    int _fontSize = 14;
+    Color _color = Color::White();
+};
+
+// Registers "PrimitiveMesh" (fields "shape", "size", "color") and "TextMesh" ("text", "fontSize",
+// "color"). A refused value (unknown shape, bad colour, negative size) is logged by the loader and
+// leaves the default.
+void RegisterRenderComponents(ComponentRegistry& registry);
+
+} // namespace terminus
