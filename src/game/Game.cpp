@@ -25,6 +25,9 @@
 #include "platform/scene/ComponentRegistry.h"
 #include "tasks/TaskUtils.h"
 #include "world/WorldComponents.h"
+#include "platform/scene/SceneWorld.h"
+#include "presentation/HUDManager.h"
+#include "presentation/PresentationComponents.h"
 #include "persistence/BuildingSaveData.h"
 #include "persistence/FrequentSaveData.h"
 #include "persistence/SaveComponent.h"
@@ -154,6 +157,10 @@ bool Game::Start(std::string& error) {
 void Game::InstallGameHooks() {
     InstallPlatformServices();
     RegisterWorldComponents(ComponentRegistry::Current());
+    RegisterPresentationComponents(ComponentRegistry::Current());
+    InstallPresentationHooks();
+    // The overlays need their manager in the loaded station.
+    EnterGameHooks::Get().Add([] { HUDManager::EnsureInScene(SceneWorld::Current()); });
     EconomyStartup::InstallSaveHooks();
     // Store items paid with an ad go through the one rewarded-ad entry point.
     EconomyHooks::Get().ShowStoreRewardAd = [](std::function<void(bool)> done) {

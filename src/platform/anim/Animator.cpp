@@ -38,6 +38,13 @@ bool ReadTrack(const json::Value& v, AnimationTrack& out) {
 }
 
 bool ReadState(const json::Value& v, AnimatorState& out) {
+    // A bare name is a state with the defaults.
+    if (v.is_string()) {
+        if (v.get<std::string>().empty()) return false;
+        out = AnimatorState{};
+        out.name = v.get<std::string>();
+        return true;
+    }
     if (!v.is_object() || !v.contains("name") || !v["name"].is_string()) return false;
     AnimatorState s;
     s.name = v["name"].get<std::string>();

@@ -48,6 +48,16 @@ constexpr const char* kGate = R"({"name": "Gate", "children": [{"name": "Bar"}],
     "transitions": [{"from": "Idle", "to": "Walk", "parameter": "IsMove", "value": true},
                     {"from": "Walk", "to": "Idle", "parameter": "IsMove", "value": false}]}}]})";
 
+TEST_F(AnimTest, StatesMayBeGivenByNameAlone) {
+    SceneObject& gate = Make(R"({"name": "Gate", "components": [{"type": "Animator", "fields": {
+        "defaultState": "DZ_Close", "states": ["DZ_Open", "DZ_Close"]}}]})");
+    auto* anim = gate.GetComponent<Animator>();
+    ASSERT_NE(anim, nullptr);
+    EXPECT_TRUE(anim->IsInState("DZ_Close"));
+    anim->Play("DZ_Open");
+    EXPECT_TRUE(anim->IsInState("DZ_Open"));
+}
+
 TEST_F(AnimTest, StatesFromTheTemplateAndBoolParameters) {
     SceneObject& gate = Make(kGate);
     auto* anim = gate.GetComponent<Animator>();

@@ -1,0 +1,98 @@
+#pragma once
+// Background music and the named sound effects. Sound players are pooled children of the manager: a
+// one-shot returns its player once it has finished, a looping or held player only through StopSound.
+// Volumes follow the player's settings through the mixer ("MusicVolume", "SoundVolume").
+//
+// Scene fields: "MusicList" [{"Name": 0 | "MainScene", "Clip": "..."}],
+// "SoundList" [{"Name": 12 | "Repair", "MaxDistance": 40, "OnlyOneDistance": 0, "Clip": "..."}].
+// Without a SoundList every sound gets a default entry (clip named after the sound).
+#include <deque>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/MonoSingleton.h"
+#include "platform/audio/Audio.h"
+#include "platform/time/Timers.h"
+#include "presentation/PresentationTypes.h"
+
+namespace terminus {
+
+struct MusicDomain {
+    MusicName Name = MusicName::MainScene;
+    std::string Clip;
+};
+
+struct SoundDomain {
+    SoundName Name = SoundName::GetIncome;
+    float MaxDistance = 60;
+    float OnlyOneDistance = 0;
+    std::string Clip;
+};
+
+class AudioManager : public MonoSingleton<AudioManager> {
+public:
+    static constexpr float kSettingsDelay = 0.05f;
+    static constexpr float kReturnPollInterval = 0.2f;
+    static constexpr float kOnDb = 0;
+    static constexpr float kOffDb = -100;
+
+    std::vector<MusicDomain> MusicList;
+    std::vector<SoundDomain> SoundList;
+
+    void Init() override;
+
+    void SetMusicSetting(bool isOn);
+    void SetSoundSetting(bool isOn);
+
+    void PlayMusic(MusicName name, bool isFade, bool isLoop);
+
+    // A prepared (not yet started) player, or nullptr when the sound is suppressed or unknown.
+    AudioSource* PreLoadSound(SoundName name, SceneObject* targetTrans, bool isLoop, bool isTriggerDistance);
+    AudioSource* PreLoadSound(SoundName name, const Vec3& at, bool isLoop, bool isTriggerDistance);
+    AudioSource* PlaySound(SoundName name, SceneObject* targetTrans, bool isLoop, bool isTriggerDistance);
+    AudioSource* PlaySound(SoundName name, const Vec3& at, bool isLoop, bool isTriggerDistance);
+    // Starts a prepared player. A one-shot returns to the pool once it has stopped playing, unless
+    // `autoReturn` is false: such a player stays held (it may be paused and sought) until StopSound.
+    void PlaySound(AudioSource* player, bool autoReturn = true);
+    void StopSound(SoundName name);
+    void StopSound(AudioSource* player);
+
+    // Horizontal distance, rounded to 2 decimals (halves to even).
+    static float GetDistanceOnYPlane(const Vec3& a, const Vec3& b);
+
+    // State for tests and tools.
+    size_t PoolCount() const { return _soundPool.size(); }
+    size_t PlayerCount() const { return _players.size(); }
+    size_t HeldCount(SoundName name) const;
+    bool IsHeld(const AudioSource* player) const;
+    const SoundDomain* FindSound(SoundName name) const;
+    // The music player: an audio source among the main camera's children (looked up on every use).
+    AudioSource* MusicSource() const;
+
+    bool SetField(const std::string& field, const json::Value& value) override;
+
+private:
+    struct PlayerInfo {
+        SoundName name = SoundName::GetIncome;
+        bool held = false;
+        TimerHandle poll;
+    };
+    void ReturnToPool(AudioSource* player);
+    void ApplySavedSettings();
+    void FadeStep();
+
+    std::map<MusicName, MusicDomain> _musicDic;
+    std::map<SoundName, SoundDomain> _soundDic;
+    std::deque<AudioSource*> _soundPool;
+    std::map<SoundName, std::vector<AudioSource*>> _soundSources;
+    std::unordered_map<const AudioSource*, PlayerInfo> _players;
+    bool _isAdd = false;
+    std::string _fadeClip;
+    bool _fadeLoop = false;
+    TimerHandle _fadeTimer;
+    TimerOwner _timers;
+};
+
+} // namespace terminus

@@ -1,0 +1,278 @@
+#include "presentation/HUDManager.h"
+
+#include <algorithm>
+
+#include "core/FrameLoop.h"
+#include "core/MyGameEntry.h"
+#include "platform/assets/AssetDatabase.h"
+#include "platform/log/Log.h"
+#include "platform/random/Random.h"
+#include "platform/scene/Canvas.h"
+#include "platform/scene/SceneWorld.h"
+#include "platform/ui/RectTransform.h"
+
+namespace terminus {
+
+namespace {
+
+json::Value Rect(float w, float h, float x = 0, float y = 0) {
+    return {{"type", "RectTransform"}, {"fields", {{"sizeDelta", {w, h}}, {"anchoredPosition", {x, y}}}}};
+}
+json::Value Node(const std::string& name, json::Value components, json::Value children = json::Value::array(), bool active = true) {
+    if (!children.is_array()) children = json::Value::array();
+    json::Value n = {{"name", name}, {"layer", "UI"}, {"components", std::move(components)}, {"children", std::move(children)}};
+    if (!active) n["active"] = false;
+    return n;
+}
+json::Value TextComp(const std::string& text, int size) {
+    return {{"type", "Text"}, {"fields", {{"text", text}, {"fontSize", size}, {"alignment", "MiddleCenter"}, {"raycastTarget", false}}}};
+}
+json::Value ImageComp(bool filled, bool raycast = false) {
+    json::Value f = {{"raycastTarget", raycast}};
+    if (filled) {
+        f["type"] = "Filled";
+        f["fillAmount"] = 0.0;
+    }
+    return {{"type", "Image"}, {"fields", f}};
+}
+json::Value HudComp(const std::string& type, HUDType kind, json::Value fields) {
+    fields["hudType"] = static_cast<int>(kind);
+    return {{"type", type}, {"fields", std::move(fields)}};
+}
+json::Value Ref(const std::string& path) { return {{"ref", path}}; }
+json::Value Click() { return {{"type", "HUDClickArea"}}; }
+
+} // namespace
+
+json::Value DefaultHudTemplate(HUDType type) {
+    const std::string name = HUDTypeName(type);
+    switch (type) {
+    case HUDType::HUDRepairTip:
+        return Node(name, {Rect(120, 120), ImageComp(false, true), Click(),
+                           HudComp("HUDRepairTip", type, {{"offset", {0, 4, 0}}, {"goRepairTip", Ref("Tip")}, {"goRepairOk", Ref("Ok")}, {"imgCircle", Ref("Tip/Circle")}})},
+                    {Node("Tip", {Rect(120, 120)}, {Node("Circle", {Rect(120, 120), ImageComp(true)})}), Node("Ok", {Rect(120, 120), ImageComp(false)}, {}, false)});
+    case HUDType::HUDCountdown:
+        return Node(name, {Rect(80, 80), HudComp("HUDCountdown", type, {{"offset", {0, 3, 0}}, {"imgCircle", Ref("Circle")}, {"button", Ref("Button")}, {"finger", Ref("Finger")}})},
+                    {Node("Circle", {Rect(80, 80), ImageComp(true)}), Node("Button", {Rect(80, 80), ImageComp(false, true), Click()}),
+                     Node("Finger", {Rect(60, 60, 0, 100), ImageComp(false)}, {}, false)});
+    case HUDType::HUDBuildLeftTime:
+        return Node(name, {Rect(160, 50), HudComp("HUDBuildLeftTime", type, {{"offset", {0, 3, 0}}, {"txtTime", Ref("Body/Time")}})},
+                    {Node("Body", {Rect(160, 50)}, {Node("Time", {Rect(160, 50), TextComp("", 28)})})});
+    case HUDType::HUDEmoji:
+        return Node(name, {Rect(64, 64), {{"type", "ParticleSystem"}, {"fields", {{"duration", 2.0}, {"playOnAwake", false}}}},
+                           HudComp("HUDEmoji", type,
+                                   {{"offset", {0, 2.5, 0}}, {"particleSystem", Ref(".")}, {"duringTime", 2.0},
+                                    {"emojiConfigs", {{{"emojiType", 1}, {"emojiNames", {"bigsmile", "laugh"}}},
+                                                      {{"emojiType", 2}, {"emojiNames", {"angry"}}},
+                                                      {{"emojiType", 3}, {"emojiNames", {"boring", "sleepy"}}}}}})});
+    case HUDType::HUDManagerState: {
+        auto group = [](const std::string& n, bool withRing) {
+            json::Value kids = {Node("Icon", {Rect(48, 48), ImageComp(false)})};
+            if (withRing) {
+                kids.push_back(Node("Progress", {Rect(64, 64), ImageComp(true)}));
+                kids.push_back(Node("Time", {Rect(120, 30, 0, -44), TextComp("", 22)}));
+            }
+            return Node(n, {Rect(64, 64)}, kids, false);
+        };
+        return Node(name, {Rect(80, 80), ImageComp(false, true), Click(),
+                           HudComp("HUDManagerState", type,
+                                   {{"offset", {0, 3, 0}}, {"goWorking", Ref("Working")}, {"imgWorkProgress", Ref("Working/Progress")},
+                                    {"txtWorkTime", Ref("Working/Time")}, {"goCd", Ref("Cd")}, {"imgCdProgress", Ref("Cd/Progress")},
+                                    {"txtCdTime", Ref("Cd/Time")}, {"goReadyToWork", Ref("Ready")}})},
+                    {group("Working", true), group("Cd", true), group("Ready", false)});
+    }
+    case HUDType::HUDBuyTicketPeople:
+    case HUDType::HUDGetInPeople:
+        return Node(name, {Rect(120, 40), HudComp("HUDBuyTicketPeople", type, {{"offset", {0, 3, 0}}, {"txtCount", Ref("Count")}})},
+                    {Node("Count", {Rect(120, 40), TextComp("", 26)})});
+    case HUDType::HUDAddNum: {
+        json::Value anim = {{"type", "Animator"},
+                            {"fields",
+                             {{"defaultState", "UI_AddNum"},
+                              {"states", {{{"name", "UI_AddNum"}, {"length", 1.0}, {"tracks", {{{"path", "Num"}, {"property", "position"}, {"keys", {{0, 0, 0, 0}, {1, 0, 60, 0}}}}}}}}}}}};
+        return Node(name, {Rect(160, 50), anim, HudComp("HUDAddNum", type, {{"offset", {0, 2, 0}}, {"txtAddNum", Ref("Num")}, {"animator", Ref(".")}})},
+                    {Node("Num", {Rect(160, 50), TextComp("", 30)})});
+    }
+    default: return json::Value();
+    }
+}
+
+bool HUDManager::SetField(const std::string& field, const json::Value& value) {
+    if (field != "hudObjs" || !value.is_array()) return false;
+    std::vector<HUDObj> list;
+    for (auto& e : value) {
+        if (!e.is_object() || !e.contains("type") || !e["type"].is_number_integer()) return false;
+        HUDObj o;
+        int t = e["type"].get<int>();
+        if (t <= 0 || t >= kHUDTypeCount) return false;
+        o.type = static_cast<HUDType>(t);
+        if (e.contains("template") && e["template"].is_string()) o.templatePath = e["template"].get<std::string>();
+        if (e.contains("priority") && e["priority"].is_number_integer()) o.priority = e["priority"].get<int>();
+        list.push_back(std::move(o));
+    }
+    hudObjs = std::move(list);
+    return true;
+}
+
+void HUDManager::Init() {
+    _hudPool.clear();
+    _hudGroup.clear();
+    _mainCamera.Reset(Camera::Main());
+    for (auto& o : hudObjs) {
+        if (o.tmpl || o.templatePath.empty()) continue;
+        std::string error;
+        auto asset = MyGameEntry::Assets().LoadNow(o.templatePath, AssetKind::Template, &error);
+        std::optional<SceneTemplate> t = asset ? SceneTemplate::FromAsset(*asset, &error) : std::nullopt;
+        if (t) o.tmpl = std::make_shared<const SceneTemplate>(std::move(*t));
+        else log::Error("Content error: overlay template '" + o.templatePath + "' cannot be loaded: " + error);
+    }
+    // Kinds without a usable template get the built-in one.
+    for (int i = 1; i < kHUDTypeCount; ++i) {
+        HUDType type = static_cast<HUDType>(i);
+        if (FindObj(type)) continue;
+        HUDObj o;
+        o.type = type;
+        o.priority = i;
+        std::string error;
+        auto t = SceneTemplate::FromJson(DefaultHudTemplate(type), &error);
+        if (t) o.tmpl = std::make_shared<const SceneTemplate>(std::move(*t));
+        else log::Error(std::string("Built-in overlay template of ") + HUDTypeName(type) + " is malformed: " + error);
+        hudObjs.push_back(std::move(o));
+    }
+    CreateHudGroups();
+}
+
+void HUDManager::OnEnable() {
+    FrameHooks::Get().Add(FramePhase::Draw, this, [this](float, float) { LateUpdate(); });
+}
+void HUDManager::OnDisable() { FrameHooks::Get().Remove(this); }
+
+const HUDObj* HUDManager::FindObj(HUDType type) const {
+    for (auto& o : hudObjs)
+        if (o.type == type && o.tmpl) return &o;
+    return nullptr;
+}
+
+void HUDManager::CreateHudGroups() {
+    std::vector<std::pair<int, HUDType>> kinds;
+    for (auto& o : hudObjs)
+        if (std::none_of(kinds.begin(), kinds.end(), [&](auto& k) { return k.second == o.type; })) kinds.emplace_back(o.priority, o.type);
+    std::stable_sort(kinds.begin(), kinds.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    for (auto& k : kinds)
+        if (!_hudGroup[k.second].Get()) MakeGroup(k.second);
+}
+
+SceneObject& HUDManager::MakeGroup(HUDType type) {
+    SceneObject& g = Object().World().CreateObject(std::string("HUD Group - ") + HUDTypeName(type), &Object());
+    g.SetLayer("UI");
+    g.SetLocalPosition(Vec3::Zero());
+    g.SetLocalScale(Vec3::One());
+    g.SetLocalRotation(Quat::Identity());
+    auto& r = g.AddComponent<RectTransform>();
+    r.SetAnchors({0, 0}, {1, 1});
+    r.SetSizeDelta({0, 0});
+    _hudGroup[type].Reset(&g);
+    return g;
+}
+
+SceneObject* HUDManager::GroupFor(HUDType type) {
+    if (SceneObject* g = _hudGroup[type].Get()) return g;
+    return &MakeGroup(type);
+}
+
+Camera* HUDManager::MainCamera() {
+    if (Camera* c = _mainCamera.Get()) return c;
+    _mainCamera.Reset(Camera::Main());
+    return _mainCamera.Get();
+}
+
+HUDBase* HUDManager::CreateHUD(HUDType type) {
+    auto& pool = _hudPool[type];
+    HUDBase* hud = nullptr;
+    while (!pool.empty() && !hud) {
+        hud = pool.front().Get();
+        pool.pop_front();
+    }
+    if (hud) {
+        hud->inPool = false;
+        hud->Object().SetAsLastSibling();
+        hud->Object().SetActive(true);
+    } else {
+        const HUDObj* obj = FindObj(type);
+        if (!obj) {
+            log::Error(std::string("Content error: no overlay template for ") + HUDTypeName(type));
+            return nullptr;
+        }
+        SceneObject& made = Object().World().Instantiate(*obj->tmpl, GroupFor(type));
+        hud = made.GetComponent<HUDBase>();
+        if (!hud) {
+            log::Error(std::string("Content error: the overlay template of ") + HUDTypeName(type) + " has no overlay component");
+            made.Destroy();
+            return nullptr;
+        }
+        hud->hudType = type;
+    }
+    _active.emplace_back(hud);
+    return hud;
+}
+
+void HUDManager::FreeHud(HUDBase* hud) {
+    if (!hud || hud->inPool) return;
+    hud->Release();
+    hud->inPool = true;
+    hud->Object().SetActive(false);
+    _hudPool[hud->hudType].emplace_back(hud);
+    auto it = std::find_if(_active.begin(), _active.end(), [hud](const ObjectHandle<HUDBase>& h) { return h.Get() == hud; });
+    if (it != _active.end()) {
+        *it = std::move(_active.back());
+        _active.pop_back();
+    }
+}
+
+size_t HUDManager::FreeCount(HUDType type) const {
+    auto it = _hudPool.find(type);
+    return it == _hudPool.end() ? 0 : it->second.size();
+}
+
+HUDEmoji* HUDManager::ShowEmojiHud(EnumEmojiType emojiType, SceneObject* owner) {
+    int index = static_cast<int>(emojiType) - 1;
+    if (index < 0 || index >= static_cast<int>(EmojiRate.size())) return nullptr;
+    if (MyGameEntry::Rand().RangeF(0, 100) > EmojiRate[static_cast<size_t>(index)]) return nullptr;
+    auto* emoji = CreateHUD<HUDEmoji>(HUDType::HUDEmoji);
+    if (!emoji) return nullptr;
+    emoji->InitHUD(owner);
+    emoji->ShowEmoji(emojiType);
+    return emoji;
+}
+
+void HUDManager::LateUpdate() {
+    Camera* cam = MainCamera();
+    if (!cam) return;
+    for (size_t i = 0; i < _active.size();) {
+        HUDBase* hud = _active[i].Get();
+        if (!hud) {
+            _active[i] = std::move(_active.back());
+            _active.pop_back();
+            continue;
+        }
+        hud->FollowOwner(cam);
+        ++i;
+    }
+}
+
+HUDManager& HUDManager::EnsureInScene(SceneWorld& world) {
+    if (HUDManager* existing = GetInstance()) return *existing;
+    SceneObject& canvasObj = world.CreateObject("HUDCanvas");
+    canvasObj.SetLayer("UI");
+    canvasObj.AddComponent<RectTransform>();
+    auto& canvas = canvasObj.AddComponent<Canvas>();
+    canvas.SetSortingOrder(-10); // overlays under the screens
+    SceneObject& holder = world.CreateObject("HUDManager", &canvasObj);
+    holder.SetLayer("UI");
+    auto& r = holder.AddComponent<RectTransform>();
+    r.SetAnchors({0, 0}, {1, 1});
+    r.SetSizeDelta({0, 0});
+    return holder.AddComponent<HUDManager>();
+}
+
+} // namespace terminus

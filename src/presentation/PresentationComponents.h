@@ -1,0 +1,16 @@
+#pragma once
+// Scene component types of the presentation layer, and the world's doors into it.
+namespace terminus {
+
+class ComponentRegistry;
+
+// Registers "MyDragCamera", "CameraManager", "AudioManager", "EffectManager", "HUDManager",
+// "HUDClickArea", "SetParticlePos" and the overlay kinds ("HUDRepairTip", "HUDCountdown", "HUDBuildLeftTime",
+// "HUDEmoji", "HUDManagerState", "HUDBuyTicketPeople", "HUDAddNum").
+void RegisterPresentationComponents(ComponentRegistry& registry);
+
+// Fills the presentation hooks of WorldHooks (overlays, effects, sounds, camera focus) so the station
+// world reaches the overlays, the effect and audio managers and the camera.
+void InstallPresentationHooks();
+
+} // namespace terminus

@@ -1,0 +1,222 @@
+// The world's presentation doors (WorldHooks) served by the overlays, effects, sounds and camera.
+#include <map>
+
+#include "agents/AgentHooks.h"
+#include "agents/EntityManager.h"
+#include "platform/context/Context.h"
+#include "platform/log/Log.h"
+#include "presentation/AudioManager.h"
+#include "presentation/CameraManager.h"
+#include "presentation/EffectManager.h"
+#include "presentation/HUDManager.h"
+#include "presentation/PresentationComponents.h"
+#include "world/WorldSupport.h"
+
+namespace terminus {
+
+namespace {
+// Overlays and held sounds that the world asks for by key.
+struct PresentationHookState {
+    std::map<const void*, ObjectHandle<HUDBuildLeftTime>> buildLabels;
+    std::map<const void*, ObjectHandle<HUDBuyTicketPeople>> queueLabels;
+    std::map<const void*, ObjectHandle<AudioSource>> loops;
+    std::map<const void*, ObjectHandle<HUDCountdown>> vehicleRings;
+    std::map<const void*, ObjectHandle<HUDBuyTicketPeople>> getInLabels;
+    std::map<const void*, ObjectHandle<HUDManagerState>> managerBadges;
+    std::map<int, ObjectHandle<HUDCountdown>> useRings;
+    int nextRingKey = 1;
+};
+PresentationHookState& State() { return Context::Current().Get<PresentationHookState>(); }
+
+template <class T> void FreeKeyed(std::map<const void*, ObjectHandle<T>>& map, const void* key) {
+    auto it = map.find(key);
+    if (it == map.end()) return;
+    T* hud = it->second.Get();
+    map.erase(it);
+    if (!hud || hud->inPool) return;
+    if (HUDManager* mgr = HUDManager::GetInstance()) mgr->FreeHud(hud);
+}
+} // namespace
+
+void InstallPresentationHooks() {
+    WorldHooks& hooks = WorldHooks::Get();
+    hooks.ShowAddNum = [](const Vec3& at, const std::string& text) {
+        HUDManager* mgr = HUDManager::GetInstance();
+        if (!mgr) return;
+        if (auto* hud = mgr->CreateHUD<HUDAddNum>(HUDType::HUDAddNum)) hud->InitHUDAt(at, text);
+    };
+    hooks.ShowBuildLeftTime = [](const void* key, SceneObject* anchor, int leftTime) {
+        auto& labels = State().buildLabels;
+        if (leftTime <= 0 || !anchor) {
+            FreeKeyed(labels, key);
+            return;
+        }
+        HUDBuildLeftTime* hud = nullptr;
+        auto it = labels.find(key);
+        if (it != labels.end() && it->second.Get() && !it->second->inPool) hud = it->second.Get();
+        if (hud) {
+            hud->UpdateTime(leftTime);
+            return;
+        }
+        HUDManager* mgr = HUDManager::GetInstance();
+        if (!mgr) return;
+        hud = mgr->CreateHUD<HUDBuildLeftTime>(HUDType::HUDBuildLeftTime);
+        if (!hud) return;
+        hud->InitHUD(anchor, leftTime, 1.0f);
+        labels[key].Reset(hud);
+    };
+    hooks.SetQueueLabel = [](const void* key, const Vec3& at, const std::string& text) {
+        auto& labels = State().queueLabels;
+        if (text.empty()) {
+            FreeKeyed(labels, key);
+            return;
+        }
+        HUDBuyTicketPeople* hud = nullptr;
+        auto it = labels.find(key);
+        if (it != labels.end() && it->second.Get() && !it->second->inPool) hud = it->second.Get();
+        if (!hud) {
+            HUDManager* mgr = HUDManager::GetInstance();
+            if (!mgr) return;
+            hud = mgr->CreateHUD<HUDBuyTicketPeople>(HUDType::HUDBuyTicketPeople);
+            if (!hud) return;
+            hud->InitHUDAt(at);
+            labels[key].Reset(hud);
+        }
+        hud->DoUpdateCurCount(text);
+    };
+    hooks.PlaySiteParticle = [](const std::string& particle, const Vec3& at, float startDelay) {
+        auto name = ParseParticleName(particle);
+        if (!name) {
+            log::Error("Content error: unknown effect '" + particle + "'");
+            return;
+        }
+        if (EffectManager* fx = EffectManager::GetInstance()) fx->PlaySiteParticle(*name, at, {}, startDelay);
+    };
+    hooks.PlaySound = [](const std::string& sound, const Vec3& at) {
+        auto name = ParseSoundName(sound);
+        if (!name) {
+            log::Error("Content error: unknown sound '" + sound + "'");
+            return;
+        }
+        if (AudioManager* audio = AudioManager::GetInstance()) audio->PlaySound(*name, at, false, true);
+    };
+    hooks.HoldLoopSound = [](const void* key, const std::string& sound, const Vec3& at, bool play) {
+        AudioManager* audio = AudioManager::GetInstance();
+        if (!audio) return;
+        auto& loops = State().loops;
+        auto it = loops.find(key);
+        AudioSource* held = it != loops.end() ? it->second.Get() : nullptr;
+        if (held && !audio->IsHeld(held)) held = nullptr;
+        if (!play) {
+            if (held) audio->StopSound(held);
+            if (it != loops.end()) loops.erase(it);
+            return;
+        }
+        if (held) return; // one loop per key
+        auto name = ParseSoundName(sound);
+        if (!name) {
+            log::Error("Content error: unknown sound '" + sound + "'");
+            return;
+        }
+        AudioSource* src = audio->PlaySound(*name, at, true, true);
+        if (src) loops[key].Reset(src);
+    };
+    hooks.CameraFocus = [](const Vec3& point, std::function<void()> then) {
+        if (CameraManager* cam = CameraManager::GetInstance()) cam->OnCameraFocus(point, false, std::move(then));
+        else if (then) then();
+    };
+    hooks.ShowVehicleCountdown = [](const void* key, SceneObject* anchor, float progress) {
+        auto& rings = State().vehicleRings;
+        if (progress < 0 || !anchor) {
+            FreeKeyed(rings, key);
+            return;
+        }
+        HUDCountdown* ring = nullptr;
+        auto it = rings.find(key);
+        if (it != rings.end() && it->second.Get() && !it->second->inPool) ring = it->second.Get();
+        if (!ring) {
+            HUDManager* mgr = HUDManager::GetInstance();
+            if (!mgr) return;
+            ring = mgr->CreateHUD<HUDCountdown>(HUDType::HUDCountdown);
+            if (!ring) return;
+            ring->InitHUD(anchor, 0, {});
+            rings[key].Reset(ring);
+        }
+        ring->SetProgress(progress);
+    };
+    hooks.SetGetInPeopleLabel = [](const void* key, SceneObject* anchor, const std::string& text) {
+        auto& labels = State().getInLabels;
+        if (text.empty() || !anchor) {
+            FreeKeyed(labels, key);
+            return;
+        }
+        HUDBuyTicketPeople* hud = nullptr;
+        auto it = labels.find(key);
+        if (it != labels.end() && it->second.Get() && !it->second->inPool) hud = it->second.Get();
+        if (!hud) {
+            HUDManager* mgr = HUDManager::GetInstance();
+            if (!mgr) return;
+            hud = mgr->CreateHUD<HUDBuyTicketPeople>(HUDType::HUDGetInPeople);
+            if (!hud) return;
+            hud->InitHUD(anchor);
+            labels[key].Reset(hud);
+        }
+        hud->DoUpdateCurCount(text);
+    };
+    hooks.ShowRepairTip = [](ItemBase& vehicle, SceneObject* anchor, std::function<void()> repairOk) {
+        HUDManager* mgr = HUDManager::GetInstance();
+        if (!mgr) return;
+        if (auto* tip = mgr->CreateHUD<HUDRepairTip>(HUDType::HUDRepairTip)) tip->InitHUD(anchor, std::move(repairOk), &vehicle);
+    };
+
+    AgentHooks& agents = AgentHooks::Get();
+    agents.ShowEmojiHud = [](EnumEmojiType type, SceneObject& owner) {
+        if (HUDManager* mgr = HUDManager::GetInstance()) mgr->ShowEmojiHud(type, &owner);
+    };
+    agents.CreateCountdown = [](const Vec3& at, int roomId, std::function<void()> onTap) -> int {
+        HUDManager* mgr = HUDManager::GetInstance();
+        if (!mgr) return 0;
+        auto* ring = mgr->CreateHUD<HUDCountdown>(HUDType::HUDCountdown);
+        if (!ring) return 0;
+        ring->InitHUDAt(at, roomId, std::move(onTap));
+        auto& st = State();
+        int key = st.nextRingKey++;
+        if (st.nextRingKey <= 0) st.nextRingKey = 1;
+        st.useRings[key].Reset(ring);
+        return key;
+    };
+    agents.UpdateCountdown = [](int key, float curTime, float allTime) {
+        auto& rings = State().useRings;
+        auto it = rings.find(key);
+        if (it == rings.end()) return;
+        if (HUDCountdown* ring = it->second.Get(); ring && !ring->inPool) ring->UpdateTime(curTime, allTime);
+    };
+    agents.FreeCountdown = [](int key) {
+        auto& rings = State().useRings;
+        auto it = rings.find(key);
+        if (it == rings.end()) return;
+        HUDCountdown* ring = it->second.Get();
+        rings.erase(it);
+        if (ring && !ring->inPool)
+            if (HUDManager* mgr = HUDManager::GetInstance()) mgr->FreeHud(ring);
+    };
+    agents.ManagerStateHud = [](EntityManager& character, ManagerDataItem* item, bool create) {
+        auto& badges = State().managerBadges;
+        auto it = badges.find(&character);
+        HUDManagerState* badge = it != badges.end() && it->second.Get() && !it->second->inPool ? it->second.Get() : nullptr;
+        if (badge) {
+            badge->UpdateDataItem(item);
+            return;
+        }
+        (void)create; // a badge that went missing is made again
+        HUDManager* mgr = HUDManager::GetInstance();
+        if (!mgr) return;
+        badge = mgr->CreateHUD<HUDManagerState>(HUDType::HUDManagerState);
+        if (!badge) return;
+        badge->InitHUD(&character.Object(), &character.Object(), item);
+        badges[&character].Reset(badge);
+    };
+    agents.FreeManagerStateHud = [](EntityManager& character) { FreeKeyed(State().managerBadges, &character); };
+}
+
+} // namespace terminus
