@@ -19,6 +19,7 @@
 #include "world/BuildingUtils.h"
 #include "world/ItemPark.h"
 #include "world/ItemQueue.h"
+#include "world/ItemTransportation.h"
 #include "world/RoomBase.h"
 
 namespace terminus {
@@ -423,6 +424,8 @@ void RoomLvOneByOne::InitData() {
             if (SceneObject* r = replaceObj.Get()) r->SetActive(false);
         OnUpdateRoomModel();
     }
+    if (SceneObject* mark = incomeMark.Get())
+        if (auto* im = mark->GetComponent<IncomeMark>()) im->Init(id);
     OnUpdateUnlockedShowObjs();
     OnUpdateAllItems();
     OnUpdateUnclaimedIncome(id);

@@ -4,6 +4,7 @@
 #include "world/BuildingCom.h"
 #include "world/ItemPark.h"
 #include "world/ItemQueue.h"
+#include "world/ItemTransportation.h"
 #include "world/PublicPoints.h"
 #include "world/RoomBase.h"
 
@@ -62,6 +63,21 @@ void RegisterWorldComponents(ComponentRegistry& r) {
         ItemBaseFields(b);
         b.Ref("enterPath", &ItemPark::enterPath).Ref("leavePath", &ItemPark::leavePath);
     }
+    {
+        auto b = r.Register<ItemTransportation>("ItemTransportation");
+        ItemNormalFields(b);
+        b.Ref("move", &ItemTransportation::move).Ref("enterPath", &ItemTransportation::enterPath)
+            .Ref("leavePath", &ItemTransportation::leavePath)
+            .Field("dependPlatforms", List(&ItemTransportation::dependPlatforms))
+            .Ref("nextArrivalModel", &ItemTransportation::nextArrivalModel)
+            .Ref("nextArrivalTime", &ItemTransportation::nextArrivalTime)
+            .Ref("changeModelEffect", &ItemTransportation::changeModelEffect)
+            .Ref("breakDownEffect", &ItemTransportation::breakDownEffect)
+            .Field("startDelay", &ItemTransportation::startDelay)
+            .Field("maxWaitDuration", &ItemTransportation::maxWaitDuration);
+    }
+    r.Register<CombineTrain>("CombineTrain").Field("itemId", &CombineTrain::itemId);
+    r.Register<IncomeMark>("IncomeMark").Field("RoomId", &IncomeMark::RoomId);
     r.Register<LobbySeat>("LobbySeat")
         .Ref("lv2ShowObjs", &LobbySeat::lv2ShowObjs)
         .Ref("lv1NavCut", &LobbySeat::lv1NavCut)

@@ -5,9 +5,11 @@
 #include "core/MyGameEntry.h"
 #include "core/ResourceComponent.h"
 #include "core/UIComponent.h"
+#include "platform/assets/AssetDatabase.h"
 #include "platform/context/Context.h"
 #include "platform/log/Log.h"
 #include "platform/nav/NavWorld.h"
+#include "services/AdManager.h"
 
 namespace terminus {
 
@@ -41,6 +43,17 @@ void InstallDefaults(WorldHooks& h) {
             });
         MyGameEntry::Resource().LoadAsset(assetName, callbacks);
     };
+    h.LoadModelNow = [](const std::string& assetName) -> std::shared_ptr<const SceneTemplate> {
+        std::string error;
+        auto asset = MyGameEntry::Assets().LoadNow(assetName, AssetKind::Template, &error);
+        auto tmpl = asset ? SceneTemplate::FromAsset(*asset, &error) : std::nullopt;
+        if (!tmpl) {
+            log::Debug(fmt::format("加载{0}失败: {1}", assetName, error));
+            return nullptr;
+        }
+        return std::make_shared<const SceneTemplate>(std::move(*tmpl));
+    };
+    h.ShowInterstitialAd = [] { AdManager::instance().ShowInterstitialAd(); };
     h.SetNavGraph = [](int idx) {
         if (auto* nav = Context::Current().Find<nav::NavWorld>()) nav->SetActiveGraph(idx);
     };

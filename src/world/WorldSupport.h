@@ -115,6 +115,7 @@ private:
 };
 
 class SceneObject;
+class ItemBase;
 
 // The doors from the world to the layers above it. Each is optional: an empty hook does nothing (the
 // headless simulation runs without presentation). Installed by the presentation, camera, audio and
@@ -144,6 +145,18 @@ struct WorldHooks {
     std::function<void(const std::string& form, int roomId)> OpenForm;
     // Asynchronous model load: `done` receives the template (nullptr on failure) on a later frame.
     std::function<void(const std::string& assetName, std::function<void(std::shared_ptr<const SceneTemplate>)> done)> LoadModel;
+    // Vehicle overlays, keyed by the vehicle. The waiting ring at the anchor: progress 0..1 creates or
+    // refreshes it, a negative progress frees it.
+    std::function<void(const void* key, SceneObject* anchor, float progress)> ShowVehicleCountdown;
+    // The boarded count "{n}/{seats}" at the anchor; empty text frees it.
+    std::function<void(const void* key, SceneObject* anchor, const std::string& text)> SetGetInPeopleLabel;
+    // The repair label of a broken vehicle: runs `repairOk` when the player completes the repair, then
+    // takes the vehicle off the repair list (BuildingUtils::RemoveRepairItem) and frees itself.
+    std::function<void(ItemBase& vehicle, SceneObject* anchor, std::function<void()> repairOk)> ShowRepairTip;
+    // Synchronous load of a built-in model template (train parts); nullptr when there is none.
+    std::function<std::shared_ptr<const SceneTemplate>(const std::string& assetName)> LoadModelNow;
+    // Asks the ad service for an interstitial ad.
+    std::function<void()> ShowInterstitialAd;
     // Navigation: activate graph index, and re-apply the navigation cuts.
     std::function<void(int graphIndex)> SetNavGraph;
     std::function<void()> RefreshNavCuts;
