@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include "game/Game.h"
+#include "game/Script.h"
 #include "platform/log/Log.h"
 #include "tools_map/StationMap.h"
 
@@ -30,6 +31,9 @@ int main(int argc, char** argv) {
     cli.add_option("--assets", options.assetsDir, "Asset folder (default: the assets/ folder of the sources)");
     cli.add_option("--telemetry-url", options.telemetryUrl,
                    "https:// base address of the telemetry server (default: none, nothing is sent)");
+    std::string scriptPath;
+    cli.add_option("--script", scriptPath,
+                   "Play timed actions from FILE, one a line: 'at <game seconds> <action> [args]'; each outcome is printed");
     cli.add_option("--log-level", logLevel, "Log level: debug, info, warning, error, fatal or off (default info)");
     std::string mapPng;
     terminus::mapview::MapOptions mapOptions;
@@ -62,13 +66,23 @@ int main(int argc, char** argv) {
 
     // The window is not built yet: both modes run the headless game.
     (void)headless;
-    terminus::Game game(options);
+    terminus::ScriptPlayer script;
     std::string error;
+    if (!scriptPath.empty() && !script.LoadFile(scriptPath, error)) {
+        std::cerr << "terminus: " << error << "\n";
+        return 2;
+    }
+    terminus::Game game(options);
     if (!game.Start(error)) {
         std::cerr << "terminus: " << error << "\n";
         return 1;
     }
-    bool ok = game.RunSeconds(seconds, error, [] { return g_quitRequested != 0; });
+    // The script's actions run between frames, when the running game reaches their time.
+    bool ok = game.RunSeconds(seconds, error, [&] {
+        script.Update(game.GameSeconds(), std::cout);
+        return g_quitRequested != 0;
+    });
+    if (ok) game.RunScriptStep([&] { script.Update(game.GameSeconds(), std::cout); });
     game.Quit();
     if (!ok) {
         std::cerr << "terminus: " << error << "\n";

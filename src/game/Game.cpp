@@ -243,6 +243,12 @@ bool Game::RunSeconds(double gameSeconds, std::string& error, const std::functio
     return true;
 }
 
+void Game::RunScriptStep(const std::function<void()>& step) {
+    if (!_started || _quit || !step) return;
+    ContextScope scope(*_ctx);
+    step();
+}
+
 void Game::Pause() {
     if (!_started || _quit) return;
     ContextScope scope(*_ctx);

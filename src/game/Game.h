@@ -40,6 +40,8 @@ public:
     bool RunSeconds(double gameSeconds, std::string& error, const std::function<bool()>& stop = {});
     // Runs frames until the running game is reached (or the start fails).
     bool RunUntilGame(std::string& error, int maxFrames = 100000);
+    // Runs `step` with this game's context installed (between frames).
+    void RunScriptStep(const std::function<void()>& step);
     // Going to the background and back (window minimised / shown).
     void Pause();
     void Resume();

@@ -1,0 +1,196 @@
+#include "game/Script.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "economy/ManagerDataMgr.h"
+#include "economy/OfflineEarnings.h"
+#include "economy/Outcome.h"
+#include "economy/ParkingDataMgr.h"
+#include "economy/SecurityDataMgr.h"
+#include "economy/StoreDataMgr.h"
+#include "economy/SupermarketDataMgr.h"
+#include "economy/TransportBuildingDataMgr.h"
+#include "economy/TransportUpgradeDataMgr.h"
+#include "platform/input/Selectable.h"
+#include "platform/scene/SceneWorld.h"
+#include "tasks/TaskUtils.h"
+#include "world/BuildingUtils.h"
+#include "world/ItemTransportation.h"
+
+namespace terminus {
+namespace {
+
+using Args = std::vector<int>;
+
+struct ActionSpec {
+    int argc; // integer arguments
+    std::function<Outcome(const Args&)> run;
+};
+
+const std::map<std::string, ActionSpec>& Specs() {
+    static const std::map<std::string, ActionSpec> specs{
+        {"Build", {1, [](const Args& a) { return TransportBuildingDataMgr::instance().Build(a[0]); }}},
+        {"FinishBuildNow", {1, [](const Args& a) { return TransportBuildingDataMgr::instance().FinishBuildNow(a[0]); }}},
+        {"UpgradeLevel", {1, [](const Args& a) { return TransportBuildingDataMgr::instance().UpgradeLevel(a[0]); }}},
+        {"UpgradeItem", {2, [](const Args& a) { return TransportBuildingDataMgr::instance().UpgradeItem(a[0], a[1]); }}},
+        {"UpgradeStation", {0, [](const Args&) { return TransportUpgradeDataMgr::instance().UpgradeStation(); }}},
+        {"UpgradeParking", {1, [](const Args& a) { return ParkingDataMgr::instance().UpgradeItem(a[0]); }}},
+        {"BuyMachine", {1, [](const Args& a) { return SecurityDataMgr::instance().BuyMachine(a[0]); }}},
+        {"UpgradeMachine", {1, [](const Args& a) { return SecurityDataMgr::instance().UpgradeMachine(a[0]); }}},
+        {"FinishMachineNow", {1, [](const Args& a) { return SecurityDataMgr::instance().FinishBuildNow(a[0]); }}},
+        {"BuildShop", {1, [](const Args& a) { return SupermarketDataMgr::instance().BuildShop(a[0]); }}},
+        {"FinishShopNow", {1, [](const Args& a) { return SupermarketDataMgr::instance().FinishBuildNow(a[0]); }}},
+        {"UpgradeGoods", {2, [](const Args& a) { return SupermarketDataMgr::instance().UpgradeGoods(a[0], a[1]); }}},
+        {"UpgradeCashier", {0, [](const Args&) { return SupermarketDataMgr::instance().UpgradeCashier(); }}},
+        {"CollectIncome", {1, [](const Args& a) { return SupermarketDataMgr::instance().CollectIncome(a[0]); }}},
+        {"Recruit", {1, [](const Args& a) { return ManagerDataMgr::instance().Recruit(a[0]); }}},
+        {"Assign", {1, [](const Args& a) { return ManagerDataMgr::instance().Assign(a[0]); }}},
+        {"Unassign", {1, [](const Args& a) { return ManagerDataMgr::instance().Unassign(a[0]); }}},
+        {"Activate", {1, [](const Args& a) { return ManagerDataMgr::instance().Activate(a[0]); }}},
+        {"UpgradeManager", {1, [](const Args& a) { return ManagerDataMgr::instance().Upgrade(a[0]); }}},
+        {"SpeedUpManager", {1, [](const Args& a) { return ManagerDataMgr::instance().SpeedUp(a[0]); }}},
+        {"ClaimTask", {1, [](const Args& a) { return TaskUtils::ClaimTask(a[0]); }}},
+        {"ClaimTaskGroup", {0, [](const Args&) { return TaskUtils::ClaimTaskGroup(); }}},
+        {"BuyStoreItem", {1, [](const Args& a) { return StoreDataMgr::instance().Buy(a[0]); }}},
+        {"CollectOffline", {0, [](const Args&) { return OfflineEarnings::Collect(OfflineCollectKind::Single); }}},
+    };
+    return specs;
+}
+
+std::string Describe(const Outcome& o) {
+    switch (o.kind) {
+    case OutcomeKind::Done: return "done";
+    case OutcomeKind::NotEnoughCurrency:
+        return fmt::format("not_enough_currency {} missing {}", static_cast<int>(o.currency), o.amount);
+    case OutcomeKind::ConditionNotMet: return "condition_not_met " + o.conditionText;
+    default: return std::string(OutcomeName(o.kind)) + (o.reason.empty() ? "" : " (" + o.reason + ")");
+    }
+}
+
+bool ParseIntArg(const std::string& text, int& out) {
+    auto res = std::from_chars(text.data(), text.data() + text.size(), out);
+    return res.ec == std::errc() && res.ptr == text.data() + text.size();
+}
+
+std::string Tap(const std::string& path) {
+    SceneObject* object = SceneWorld::Current().Find(path);
+    if (!object) return "not_possible_now (no active object at '" + path + "')";
+    Selectable* detector = object->GetComponentInChildren<Selectable>();
+    if (!detector) detector = object->GetComponentInParent<Selectable>();
+    if (!detector || !detector->IsActiveAndEnabled()) return "not_possible_now ('" + path + "' takes no taps)";
+    Finger finger;
+    finger.isDown = false;
+    detector->Select(finger);
+    detector->OnSelectUp.Invoke(finger);
+    if (detector->DeselectOnUp()) detector->Deselect();
+    return "done";
+}
+
+std::string Repair() {
+    auto* vehicle = dynamic_cast<ItemTransportation*>(BuildingUtils::GetRepairItemFirst());
+    if (!vehicle) return "not_possible_now (no vehicle waits for repair)";
+    vehicle->RepairOk();
+    return "done";
+}
+
+} // namespace
+
+std::string ScriptPlayer::KnownActions() {
+    std::string names;
+    for (const auto& [name, spec] : Specs()) names += name + ", ";
+    return names + "tap, repair";
+}
+
+bool ScriptPlayer::Parse(const std::string& text, std::string& error) {
+    std::vector<ScriptAction> actions;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    double last = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        std::istringstream words(line);
+        std::string word;
+        if (!(words >> word) || word[0] == '#') continue;
+        auto fail = [&](const std::string& why) {
+            error = fmt::format("line {}: {}", number, why);
+            return false;
+        };
+        if (word != "at") return fail("expected 'at <game seconds> <action> [args]'");
+        ScriptAction a;
+        a.line = number;
+        std::string when;
+        if (!(words >> when)) return fail("missing the time");
+        auto res = std::from_chars(when.data(), when.data() + when.size(), a.at);
+        if (res.ec != std::errc() || res.ptr != when.data() + when.size() || !std::isfinite(a.at) || a.at < 0)
+            return fail("'" + when + "' is not a time in seconds");
+        if (a.at < last) return fail("times must not go backwards");
+        last = a.at;
+        if (!(words >> a.action)) return fail("missing the action");
+        for (std::string arg; words >> arg;) a.args.push_back(arg);
+        if (a.action == "tap") {
+            if (a.args.size() != 1) return fail("tap takes one scene path");
+        } else if (a.action == "repair") {
+            if (!a.args.empty()) return fail("repair takes no arguments");
+        } else {
+            auto spec = Specs().find(a.action);
+            if (spec == Specs().end()) return fail("unknown action '" + a.action + "' (known: " + KnownActions() + ")");
+            if (static_cast<int>(a.args.size()) != spec->second.argc)
+                return fail(fmt::format("{} takes {} number(s)", a.action, spec->second.argc));
+            for (const std::string& arg : a.args) {
+                int v;
+                if (!ParseIntArg(arg, v)) return fail("'" + arg + "' is not a whole number");
+            }
+        }
+        actions.push_back(std::move(a));
+    }
+    _actions = std::move(actions);
+    _next = 0;
+    return true;
+}
+
+bool ScriptPlayer::LoadFile(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read the script '" + path + "'";
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!Parse(text.str(), error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+std::string ScriptPlayer::Run(const ScriptAction& action) {
+    if (action.action == "tap") return Tap(action.args[0]);
+    if (action.action == "repair") return Repair();
+    const ActionSpec& spec = Specs().at(action.action);
+    Args values;
+    for (const std::string& arg : action.args) {
+        int v = 0;
+        ParseIntArg(arg, v);
+        values.push_back(v);
+    }
+    return Describe(spec.run(values));
+}
+
+void ScriptPlayer::Update(double gameSeconds, std::ostream& out) {
+    while (_next < _actions.size() && _actions[_next].at <= gameSeconds + 1e-9) {
+        const ScriptAction& a = _actions[_next++];
+        std::string args;
+        for (const std::string& arg : a.args) args += " " + arg;
+        out << fmt::format("at {} {}{}: {}", a.at, a.action, args, Run(a)) << "\n";
+    }
+}
+
+} // namespace terminus

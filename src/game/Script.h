@@ -1,0 +1,39 @@
+#pragma once
+// The scripted player: a list of timed actions, one a line, "at <game seconds> <action> [args]".
+// Actions are the economy's player operations by name, "tap <scene path>" and "repair" (the first
+// vehicle waiting for repair). Blank lines and lines starting with '#' are skipped. Each action runs
+// once the running game has reached its time, in file order, and reports its outcome as one line.
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace terminus {
+
+struct ScriptAction {
+    double at = 0;
+    std::string action;
+    std::vector<std::string> args;
+    int line = 0;
+};
+
+class ScriptPlayer {
+public:
+    // Parses the whole text; false with "line N: why" in `error` on the first malformed line.
+    bool Parse(const std::string& text, std::string& error);
+    bool LoadFile(const std::string& path, std::string& error);
+    // Runs every action due at `gameSeconds` (the current context), writing one line per action.
+    void Update(double gameSeconds, std::ostream& out);
+    size_t Remaining() const { return _actions.size() - _next; }
+    const std::vector<ScriptAction>& Actions() const { return _actions; }
+
+    // Runs one action now; the outcome as text ("done", "not_enough_currency 1 missing 250", ...).
+    static std::string Run(const ScriptAction& action);
+    // The action names the player knows, for messages.
+    static std::string KnownActions();
+
+private:
+    std::vector<ScriptAction> _actions;
+    size_t _next = 0;
+};
+
+} // namespace terminus
