@@ -12,6 +12,7 @@
 #include "economy/EconomyClock.h"
 #include "economy/DataTools.h"
 #include "economy/FacilityCommon.h"
+#include "economy/IncomeLedger.h"
 #include "economy/SupermarketDataMgr.h"
 #include "tasks/TaskUtils.h"
 #include "util/NumberFormat.h"
@@ -199,6 +200,7 @@ int ShopDataItem::ReceiveIncome() {
     if (_unclaimedIncome <= 0) return 0;
     const int amount = _unclaimedIncome;
     facility::Wallet().AddCurrency(EnumCurrency::Coin, static_cast<float>(amount));
+    IncomeLedger::Get().Add(IncomeSource::Shops, amount);
     _unclaimedIncome = 0;
     facility::Building().SetUnclaimedIncome(_roomId, 0);
     TaskUtils::UpdateTask(EnumTask::GainShopIncome, 1, _roomId);

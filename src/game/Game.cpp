@@ -15,7 +15,9 @@
 #include "core/Procedures.h"
 #include "core/UIComponent.h"
 #include "economy/EconomyStartup.h"
-#include "game/EconomyStation.h"
+#include "agents/AgentStation.h"
+#include "economy/IncomeLedger.h"
+#include "world/ItemTransportation.h"
 #include "game/PlatformSetup.h"
 #include "persistence/SaveHooks.h"
 #include "persistence/TaskSaveData.h"
@@ -170,10 +172,8 @@ void Game::InstallGameHooks() {
     SaveHooks::Get().OpenOfflinePopup = [] { MyGameEntry::UI().OpenUIFormWaitForNoPopup("UIPopup_OfflineTime"); };
     // Tasks complete at launch raise their badge as soon as the station runs.
     EnterGameHooks::Get().Add([] { TaskUtils::EnsureStarted(); });
-    StationRuntimeSlot& station = _ctx->Get<StationRuntimeSlot>();
-    auto economyStation = std::make_unique<EconomyStation>();
-    _station = economyStation.get();
-    station.Set(std::move(economyStation));
+    // The living station: passengers, taxis and manager characters over the world.
+    _station = &AgentStation::Install();
 }
 
 void Game::Frame() {
@@ -292,6 +292,23 @@ json::Value Game::Summary() {
     s["buildings"] = levels;
     const TaskSaveData* tasks = SaveComponent::Get().FindSaveData<TaskSaveData>();
     s["task_group"] = tasks ? tasks->TaskGroupId : 0;
+    const AgentFlow& agents = AgentStation::Flow();
+    const VehicleFlowStats& vehicles = VehicleFlowStats::Get();
+    s["flow"] = json::Value{{"passengers_spawned", agents.PassengersSpawned},
+                            {"passengers_boarded", agents.PassengersBoarded},
+                            {"passengers_angry", agents.PassengersAngry},
+                            {"passengers_now", AgentStation::PassengersNow()},
+                            {"taxis_spawned", agents.TaxisSpawned},
+                            {"departures", vehicles.departures},
+                            {"breakdowns", vehicles.breakdowns},
+                            {"repairs", vehicles.repairs}};
+    const IncomeLedger& ledger = IncomeLedger::Get();
+    auto coins = [&](IncomeSource source) { return std::round(ledger.Coins(source) * 100) / 100; };
+    s["coins_earned"] = json::Value{{"security", coins(IncomeSource::Security)},
+                                    {"supermarket", coins(IncomeSource::Supermarket)},
+                                    {"tickets", coins(IncomeSource::Tickets)},
+                                    {"shops", coins(IncomeSource::Shops)},
+                                    {"repairs", coins(IncomeSource::Repairs)}};
     s["records_saved"] = _recordsSaved;
     return s;
 }

@@ -12,7 +12,7 @@
 
 namespace terminus {
 
-class EconomyStation;
+class AgentStation;
 
 struct GameOptions {
     std::string assetsDir;    // empty: the source tree's assets/
@@ -53,8 +53,8 @@ public:
     std::string SummaryLine() { return json::Dump(Summary()); }
 
     Context& Ctx() { return *_ctx; }
-    // The station the running game spawns into (until the world is built: the economy's rates only).
-    EconomyStation* Station() const { return _station; }
+    // The living station the running game spawns into.
+    AgentStation* Station() const { return _station; }
     const GameOptions& Options() const { return _options; }
     double GameSeconds() const { return _gameSeconds; }
     std::string ProcedureName();
@@ -72,7 +72,7 @@ private:
     bool _started = false;
     bool _quit = false;
     int _recordsSaved = 0;
-    EconomyStation* _station = nullptr;
+    AgentStation* _station = nullptr;
     json::Value _summary; // taken at Quit, before the records are released
 };
 

@@ -8,6 +8,7 @@
 #include "core/MyGameEntry.h"
 #include "economy/DataTools.h"
 #include "economy/FacilityCommon.h"
+#include "economy/IncomeLedger.h"
 #include "economy/SupermarketDataMgr.h"
 #include "economy/TransportBuildingDataMgr.h"
 #include "platform/log/Log.h"
@@ -199,6 +200,7 @@ void ItemQueue::EndUseItem(ItemUser* role) {
             v->AddPassenger();
             float r = GetUseReward();
             facility::Wallet().AddCurrency(EnumCurrency::Coin, r);
+            IncomeLedger::Get().Add(IncomeSource::Tickets, r);
             Vec3 at = ItemBase::GetUsedPoint();
             auto& hooks = WorldHooks::Get();
             if (hooks.ShowAddNum)

@@ -9,6 +9,7 @@
 #include "core/Events.h"
 #include "core/MyGameEntry.h"
 #include "economy/FacilityCommon.h"
+#include "economy/IncomeLedger.h"
 #include "economy/SupermarketDataMgr.h"
 #include "economy/TransportBuildingDataMgr.h"
 #include "platform/anim/ParticleSystem.h"
@@ -431,6 +432,7 @@ void ItemTransportation::RepairOk() {
         hooks.PlaySiteParticle(type == static_cast<int>(EnumCurrency::Coin) ? "GetIncome" : "GetIncomeDiamond", at + Vec3{0, 2, 0}, 0.2f);
     if (hooks.ShowAddNum) hooks.ShowAddNum(at, "+" + GlobalTools::serializeNumber(static_cast<float>(count)));
     facility::Wallet().AddCurrency(type, static_cast<float>(count));
+    if (type == static_cast<int>(EnumCurrency::Coin)) IncomeLedger::Get().Add(IncomeSource::Repairs, count);
     TaskUtils::UpdateTask(EnumTask::RepairTransport, 1, -1);
 
     // Off the repair list however the repair came (the label removes it again, which is harmless).

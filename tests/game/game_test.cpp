@@ -10,7 +10,8 @@
 #include "core/MyGameEntry.h"
 #include "economy/ParkingDataItem.h"
 #include "economy/ParkingDataMgr.h"
-#include "game/EconomyStation.h"
+#include "economy/TransportBuildingDataMgr.h"
+#include "agents/AgentStation.h"
 #include "game/Game.h"
 #include "persistence/FrequentSaveData.h"
 #include "persistence/SaveComponent.h"
@@ -79,8 +80,30 @@ TEST(GameTest, ArrivalsFollowTheParkingRates) {
     ASSERT_GT(perMinute, 0);
     ASSERT_GT(taxiSeconds, 0);
     // One of each at once, then one per interval (each timer restarts after its spawn).
-    EXPECT_NEAR(game.Station()->CustomerSpawns(), 1 + 120 / (60 / perMinute), 1.0);
-    EXPECT_NEAR(game.Station()->TaxiSpawns(), 1 + 120 / taxiSeconds, 1.0);
+    // The clock of the running game starts before the station scan ends; allow for the scan frames.
+    // Every taxi brings one passenger (two during the passenger boost, which is off here).
+    const double taxis = AgentStation::Flow().TaxisSpawned;
+    EXPECT_NEAR(taxis, 1 + 120 / taxiSeconds, 2.0);
+    EXPECT_NEAR(AgentStation::Flow().PassengersSpawned, 1 + 120 / (60 / perMinute) + taxis, 2.0);
+}
+
+TEST(GameTest, PassengersBoardAndPayOnceABuildingRuns) {
+    TempDir dir;
+    Game game(OptionsFor(dir));
+    std::string error;
+    ASSERT_TRUE(game.RunUntilGame(error)) << error;
+    {
+        ContextScope scope(game.Ctx());
+        ASSERT_TRUE(TransportBuildingDataMgr::instance().Build(2).Ok());
+    }
+    ASSERT_TRUE(game.RunSeconds(600, error)) << error;
+    json::Value s = game.Summary();
+    const json::Value& flow = s["flow"];
+    EXPECT_GT(flow["passengers_boarded"].get<int>(), 0) << s.dump();
+    EXPECT_GT(flow["departures"].get<int>(), 0) << s.dump();
+    EXPECT_LE(flow["passengers_boarded"].get<int>() + flow["passengers_now"].get<int>(), flow["passengers_spawned"].get<int>());
+    EXPECT_GT(s["coins_earned"]["tickets"].get<double>(), 0) << s.dump();
+    EXPECT_GT(s["coins_earned"]["security"].get<double>(), 0) << s.dump();
 }
 
 TEST(GameTest, SameSeedGivesTheSameSummary) {

@@ -11,7 +11,7 @@
 
 #include "../core/CoreTestSupport.h"
 #include "core/SceneComponent.h"
-#include "game/EconomyStation.h"
+#include "agents/AgentStation.h"
 #include "game/Game.h"
 #include "game/PlatformSetup.h"
 #include "game/StationNav.h"
@@ -208,19 +208,19 @@ TEST(StationNavGame, TheRunningGameWaitsWhileTheStationIsScanned) {
     std::string error;
     ASSERT_TRUE(game.RunUntilGame(error)) << error;
     ContextScope scope(game.Ctx());
-    EconomyStation* station = game.Station();
+    AgentStation* station = game.Station();
     ASSERT_NE(station, nullptr);
     ASSERT_TRUE(station->IsScanning()) << "the scan starts with the running game";
     int frames = 0;
     while (station->IsScanning() && frames < 2000) {
         game.Frame();
         ++frames;
-        EXPECT_EQ(station->CustomerSpawns() + station->TaxiSpawns(), 0) << "nothing spawns while scanning";
+        EXPECT_EQ(AgentStation::Flow().PassengersSpawned + AgentStation::Flow().TaxisSpawned, 0) << "nothing spawns while scanning";
     }
     ASSERT_FALSE(station->IsScanning());
     game.Frame();
-    EXPECT_EQ(station->CustomerSpawns(), 1);
-    EXPECT_EQ(station->TaxiSpawns(), 1);
+    EXPECT_EQ(AgentStation::Flow().PassengersSpawned, 1);
+    EXPECT_EQ(AgentStation::Flow().TaxisSpawned, 1);
     nav::NavWorld* nav = Context::Current().Find<nav::NavWorld>();
     ASSERT_NE(nav, nullptr);
     EXPECT_TRUE(nav->IsReady());

@@ -1,0 +1,67 @@
+#include "agents/AgentStation.h"
+
+#include "economy/ManagerDataMgr.h"
+#include "economy/ParkingDataItem.h"
+#include "economy/ParkingDataMgr.h"
+#include "platform/context/Context.h"
+#include "platform/log/Log.h"
+#include "platform/nav/NavWorld.h"
+#include "platform/scene/SceneWorld.h"
+#include "world/BuildingCom.h"
+#include "world/PublicPoints.h"
+
+namespace terminus {
+
+AgentStation& AgentStation::Install() {
+    auto station = std::make_unique<AgentStation>();
+    AgentStation& ref = *station;
+    Context::Current().Get<StationRuntimeSlot>().Set(std::move(station));
+    ManagerHooks::Get().SpawnManagerCharacter = [](int buildingId) { EntityUtils::CreateRoleManagerEntity(static_cast<EnumRoomID>(buildingId)); };
+    EntityGroupService::Current().InstallFrameHook();
+    return ref;
+}
+
+float AgentStation::SubwayNumWithAdd() {
+    const ParkingDataItem* subway = ParkingDataMgr::instance().GetParkingDataItem(EnumParkingItem::Subway);
+    return subway ? subway->GetSubwayNumWithAdd() : 0;
+}
+
+float AgentStation::TaxiInterval() {
+    const ParkingDataItem* taxi = ParkingDataMgr::instance().GetParkingDataItem(EnumParkingItem::Taxi);
+    return taxi ? taxi->ItemResultNum() : 0;
+}
+
+void AgentStation::InitBuildings() {
+    if (BuildingCom::HasInstance() || SceneWorld::Current().FindObjectOfType<BuildingCom>(true)) BuildingCom::GetInstance()->InitBuildings();
+    else log::Error("Content error: the station has no BuildingCom.");
+}
+
+bool AgentStation::IsScanning() {
+    auto* nav = Context::Current().Find<nav::NavWorld>();
+    return nav && nav->IsScanning();
+}
+
+bool AgentStation::ArePointsParsed() {
+    PublicPoints* points = PublicPoints::Instance();
+    if (!points) points = SceneWorld::Current().FindObjectOfType<PublicPoints>(true);
+    // Without walk points there is nothing to parse (nothing is spawned either).
+    return !points || points->IsParsed();
+}
+
+void AgentStation::ParsePoints() {
+    PublicPoints* points = PublicPoints::Instance();
+    if (!points) points = SceneWorld::Current().FindObjectOfType<PublicPoints>(true);
+    if (points) points->ParsePoint();
+}
+
+void AgentStation::SpawnCustomer() {
+    PublicPoints* points = PublicPoints::Instance();
+    if (!points || !points->IsParsed()) return;
+    EntityUtils::GenEntity(EnumEntity::Customer, points->GetRandomStartPos());
+}
+
+void AgentStation::SpawnTaxi() { EntityUtils::GenEntity(EnumEntity::Taxi, Vec3::Zero()); }
+
+void AgentStation::PlayMainMusic() {}
+
+} // namespace terminus

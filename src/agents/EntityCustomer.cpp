@@ -1,0 +1,358 @@
+#include "agents/EntityCustomer.h"
+
+#include <fmt/format.h>
+
+#include <limits>
+
+#include "agents/AgentHooks.h"
+#include "agents/CustomerStates.h"
+#include "agents/EntityUtils.h"
+#include "config/Constant.h"
+#include "core/MyGameEntry.h"
+#include "economy/DataTools.h"
+#include "platform/anim/Animator.h"
+#include "platform/log/Log.h"
+#include "platform/random/Random.h"
+#include "platform/scene/SceneWorld.h"
+#include "platform/tween/TweenService.h"
+#include "world/BuildingUtils.h"
+#include "world/ItemBase.h"
+#include "world/ItemQueue.h"
+#include "world/RoomBase.h"
+
+namespace terminus {
+
+bool EntityCustomer::isMust(EnumIntent intent) {
+    return intent == EnumIntent::Security || intent == EnumIntent::ToTransportation || intent == EnumIntent::Leave;
+}
+
+ItemQueue* EntityCustomer::TargetQueue() const { return dynamic_cast<ItemQueue*>(_target.Get()); }
+
+// ---------------------------------------------------------------- entity hooks
+
+EntityCustomer::~EntityCustomer() {
+    // The context may be going away with its services: the machine shuts down without reaching them.
+    _tearingDown = true;
+    fsm.reset();
+    _intent.reset();
+}
+
+void EntityCustomer::OnInit(const std::any& userData) {
+    EntityRole::OnInit(userData);
+    SetEndReachedDistance(0.3f);
+    SetMaxSpeed(3.5f);
+    if (!placePoint) placePoint.Reset(&SceneWorld::Current().CreateObject("PlacePoint", &Object()));
+    _intentList.reserve(4);
+    _isSecurityChecked = false;
+}
+
+void EntityCustomer::OnShow(const std::any& userData) {
+    Object().SetName("Role_" + std::to_string(Id()));
+    const Vec3* start = std::any_cast<Vec3>(&userData);
+    PlaceAt(start ? *start : Vec3::Zero());
+    IsLeaving_ = IsLeavingFromInside_ = IsPassedEnterStationPoint_ = false;
+    _isReadyIdle = _isGotoTransportation = _isSecurityChecked = _isWaited = false;
+    _isReadyUseItem = _isReadyQueueing = _isCheckTargetInMoving = false;
+    _pendingHide = false;
+    _angryCounted = false;
+    _timer = 0;
+    SetWalkerCanMove(true);
+    SetRoleModel();
+    _intentList.assign({EnumIntent::Security, EnumIntent::Shopping, EnumIntent::ToTransportation, EnumIntent::Leave});
+    _intentIdx = 0;
+    CreateFsm();
+}
+
+void EntityCustomer::OnHide() {
+    EntityRole::OnHide();
+    ClearTargetItem();
+    DestroyFsm();
+    ClearIntent();
+}
+
+void EntityCustomer::OnRecycle() {
+    if (SceneObject* look = replaceObj.Get()) look->Destroy();
+}
+
+void EntityCustomer::OnUpdate(float dt) {
+    if (fsm) fsm->Update(dt, dt);
+    if (_pendingHide) {
+        _pendingHide = false;
+        EntityUtils::HideEntity(*this);
+    }
+}
+
+void EntityCustomer::Hide() {
+    StopGlide();
+    _pendingHide = true;
+}
+
+// ---------------------------------------------------------------- look and machine
+
+void EntityCustomer::SetRoleModel() {
+    _roleAnimator.Reset();
+    const auto& names = Constant::Config::CustomerNames;
+    int idx = MyGameEntry::Rand().Range(0, static_cast<int>(names.size()));
+    std::string asset = std::string(Constant::Config::CustomerModelFolder) + std::string(names[static_cast<size_t>(idx)]);
+    auto& load = WorldHooks::Get().LoadModel;
+    if (!load) return;
+    unsigned generation = ++_modelGeneration;
+    ObjectHandle<EntityCustomer> self(this);
+    load(asset, [self, generation](std::shared_ptr<const SceneTemplate> tmpl) {
+        EntityCustomer* c = self.Get();
+        // A reply for an earlier show (or after the passenger left) is dropped.
+        if (!c || !tmpl || generation != c->_modelGeneration || !c->IsShown()) return;
+        if (SceneObject* old = c->replaceObj.Get()) old->Destroy();
+        SceneObject* parent = c->placePoint.Get() ? c->placePoint.Get() : &c->Object();
+        SceneObject& look = SceneWorld::Current().Instantiate(*tmpl, parent);
+        c->replaceObj.Reset(&look);
+        if (auto* anim = look.GetComponentInChildren<Animator>(true)) {
+            c->_roleAnimator.Reset(anim);
+            anim->SetBool(IsMove, c->CanMove());
+        }
+    });
+}
+
+void EntityCustomer::CreateFsm() {
+    DestroyFsm();
+    fsm = std::make_unique<Fsm<EntityCustomer>>(std::to_string(Id()), this);
+    fsm->AddState<CustomerIdleState>();
+    fsm->AddState<CustomerMoveState>();
+    fsm->AddState<CustomerUseState>();
+    fsm->AddState<CustomerQueueState>();
+    fsm->Start<CustomerIdleState>();
+}
+
+void EntityCustomer::DestroyFsm() {
+    if (!fsm) return;
+    try {
+        fsm->Shutdown();
+    } catch (const std::exception&) {
+        log::Error("摧毁状态机失败");
+    }
+    fsm.reset();
+}
+
+void EntityCustomer::SetMove(bool isMove) {
+    SetWalkerCanMove(isMove);
+    if (Animator* anim = _roleAnimator.Get())
+        if (anim->GetBool(IsMove) != isMove) anim->SetBool(IsMove, isMove);
+}
+
+void EntityCustomer::ShowEmoji(EnumEmojiType type) {
+    if (type == EnumEmojiType::Angry && !_angryCounted) {
+        _angryCounted = true;
+        ++EntityUtils::Flow().PassengersAngry;
+    }
+    if (auto& show = AgentHooks::Get().ShowEmojiHud) show(type, Object());
+}
+
+void EntityCustomer::NoteBoarded() { ++EntityUtils::Flow().PassengersBoarded; }
+
+// ---------------------------------------------------------------- intents
+
+void EntityCustomer::SetIntent(std::unique_ptr<RoleIntent> intent) {
+    if (_intent) RoleIntent::Release(std::move(_intent));
+    _intent = std::move(intent);
+    curIntentName = _intent ? EnumIntentName(_intent->IntentType()) : "";
+}
+
+void EntityCustomer::ClearIntent() {
+    if (_intent) RoleIntent::Release(std::move(_intent));
+    _intent.reset();
+    curIntentName.clear();
+}
+
+void EntityCustomer::CreateIntent() {
+    if (_intent) {
+        EnumIntent type = _intent->IntentType();
+        bool completed = _intent->IsCompleted();
+        if (type == EnumIntent::Security && !completed) return;
+        if (type == EnumIntent::ToTransportation && !completed) {
+            // A fresh intent draws a new building.
+            SetIntent(RoleIntent::Create(EnumIntent::ToTransportation, true));
+            return;
+        }
+        if (type == EnumIntent::ToTransportation && completed) {
+            _isGotoTransportation = true;
+            _isWaited = false;
+        }
+        if (type == EnumIntent::Security && completed) {
+            SetSecurity(true);
+            _isSecurityChecked = true;
+            _isWaited = false;
+        }
+    }
+    if (_intentIdx < static_cast<int>(_intentList.size())) {
+        ClearIntent();
+        if (_intentList[static_cast<size_t>(_intentIdx)] == EnumIntent::Shopping) {
+            bool noSupermarket = DataTools::instance().GetTransportBuildingLevel(static_cast<int>(EnumRoomID::SuperMarket)) == 0;
+            if (noSupermarket || MyGameEntry::Rand().RangeF(0, 1) > 0.5f) ++_intentIdx;
+        }
+        if (_intentIdx < static_cast<int>(_intentList.size())) {
+            EnumIntent next = _intentList[static_cast<size_t>(_intentIdx)];
+            SetIntent(RoleIntent::Create(next, isMust(next)));
+            ++_intentIdx;
+            return;
+        }
+    }
+    log::Error(fmt::format("发生错误 : {0} {1}", Id(), _intent ? EnumIntentName(_intent->IntentType()) : "None"));
+    SetIntent(RoleIntent::Create(EnumIntent::Leave, true));
+}
+
+// ---------------------------------------------------------------- targets
+
+void EntityCustomer::ClearTargetItem() {
+    if (ItemBase* t = _target.Get()) t->RemoveWillUseObj(this);
+    _target.Reset();
+}
+
+ItemBase* EntityCustomer::PickTarget(const std::vector<ItemBase*>& candidates) {
+    for (ItemBase* c : candidates)
+        if (!c->IsWishUsed()) return c;
+    for (ItemBase* c : candidates)
+        if (c->IsCanUse(this)) return c;
+    ItemQueue* shortest = nullptr;
+    int best = std::numeric_limits<int>::max();
+    int plainQueues = 0;
+    for (ItemBase* c : candidates) {
+        auto* q = dynamic_cast<ItemQueue*>(c);
+        if (!q) continue;
+        ++plainQueues;
+        if (q->IsQueueFull()) continue;
+        int n = q->GetQueueCount();
+        if (n < best) {
+            best = n;
+            shortest = q;
+        }
+    }
+    if (shortest) return shortest;
+    // Last resort: a random plain queue, full or not; with no plain queue there is nothing to draw.
+    if (plainQueues == 0) return nullptr;
+    int pick = MyGameEntry::Rand().Range(0, plainQueues);
+    for (ItemBase* c : candidates)
+        if (dynamic_cast<ItemQueue*>(c) && pick-- == 0) return c;
+    return nullptr;
+}
+
+bool EntityCustomer::RunIntent() {
+    ClearTargetItem();
+    _timer = 0;
+    _isCheckTargetInMoving = _isReadyUseItem = _isReadyQueueing = _isReadyIdle = false;
+
+    if (_intent && _intent->IntentType() == EnumIntent::Security && !IsPassedEnterStationPoint_) {
+        GoToEnterStationPoint();
+        return true;
+    }
+    std::vector<ItemBase*> candidates;
+    if (_intent)
+        if (const TargetInfo* info = _intent->GetTargetInfo()) candidates = BuildingUtils::GetValidItemsInRoom(info->RoomID(), info->ItemID());
+    ItemBase* target = PickTarget(candidates);
+
+    if (!target) {
+        EnumIntent type = _intent ? _intent->IntentType() : EnumIntent::Default;
+        if (_intent && _intent->IsMustToTarget()) CheckLeave();
+        else if (type != EnumIntent::Leave && type != EnumIntent::Default) CheckStroll();
+        else if (_isGotoTransportation) return false;
+        else CheckLeave();
+        return true;
+    }
+    _target.Reset(target);
+    if (target->IsCanUse(this)) {
+        target->AddWishUsedObjs(this);
+        ReadyUseItem(true);
+        return true;
+    }
+    if (auto* q = dynamic_cast<ItemQueue*>(target)) {
+        if (GetRemainingDistance() < checkPathDistance && !q->IsMeUsed(this) && !q->IsInQueue(this) && q->IsQueueFull()) {
+            CheckLeave();
+        } else {
+            q->AddWishUsedObjs(this);
+            MoveTo(q->GetLastQueuePoint());
+            _isCheckTargetInMoving = true;
+            _isReadyQueueing = true;
+        }
+        return true;
+    }
+    CheckStroll();
+    return true;
+}
+
+void EntityCustomer::ReadyUseItem(bool isCheckInMoving) {
+    ItemBase* t = _target.Get();
+    if (!t) {
+        log::Error("没有目标物品却准备使用物品");
+        return;
+    }
+    MoveTo(t->GetUsedPoint());
+    _isCheckTargetInMoving = isCheckInMoving;
+    _isReadyUseItem = true;
+}
+
+void EntityCustomer::CheckTarget(float dt) {
+    if (!_isCheckTargetInMoving) return;
+    _timer += dt;
+    if (_timer < 0.5f) return;
+    _timer = 0;
+    ItemBase* t = _target.Get();
+    if (!t || t->IsCanUse(this) || t->GetWishRoleCount() < 2 || GetRemainingDistance() >= checkPathDistance) return;
+    auto* q = dynamic_cast<ItemQueue*>(t);
+    if (q && _isReadyQueueing && !_isReadyUseItem && (q->IsMeUsed(this) || q->IsInQueue(this) || !q->IsQueueFull())) {
+        MoveTo(q->GetLastQueuePoint()); // the tail may have moved
+        return;
+    }
+    RunIntent();
+}
+
+// ---------------------------------------------------------------- giving up
+
+void EntityCustomer::CheckLeave() {
+    if (_isSecurityChecked) {
+        if (!_intent || !_intent->IsMustToTarget()) return;
+        if (_isWaited) LeaveFromInside();
+        else {
+            CheckStroll();
+            _isWaited = true;
+        }
+        return;
+    }
+    if (_isWaited) LeaveToDisappearPoint();
+    else {
+        CheckStroll();
+        _isWaited = true;
+    }
+}
+
+void EntityCustomer::CheckStroll() {
+    PublicPoints* points = PublicPoints::Instance();
+    if (!points) return;
+    if (_isSecurityChecked) {
+        if (!_intent || !_intent->IsMustToTarget()) return; // an optional step waits where it is
+        ItemBase* t = _target.Get();
+        MoveTo(t ? points->GetRoomIdlePos(t->RoomID()) : points->GetIdlePos(IdlePointType::HallArea));
+        _isReadyIdle = true;
+        return;
+    }
+    MoveTo(points->GetIdlePos(IdlePointType::Outside));
+    _isReadyIdle = true;
+}
+
+void EntityCustomer::LeaveFromInside() {
+    if (PublicPoints* points = PublicPoints::Instance()) MoveTo(points->GetInsideLeavePos());
+    IsLeaving_ = false;
+    IsLeavingFromInside_ = true;
+    ShowEmoji(EnumEmojiType::Angry);
+}
+
+void EntityCustomer::LeaveToDisappearPoint() {
+    if (PublicPoints* points = PublicPoints::Instance()) MoveTo(points->GetRandomStartPos());
+    IsLeaving_ = true;
+    IsLeavingFromInside_ = false;
+    ShowEmoji(EnumEmojiType::Angry);
+}
+
+void EntityCustomer::GoToEnterStationPoint() {
+    if (PublicPoints* points = PublicPoints::Instance()) MoveTo(points->GetEnterStationPos());
+}
+
+} // namespace terminus
