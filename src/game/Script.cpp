@@ -29,13 +29,13 @@ namespace {
 
 using Args = std::vector<int>;
 
-struct ActionSpec {
+struct ActionEntry {
     int argc; // integer arguments
     std::function<Outcome(const Args&)> run;
 };
 
-const std::map<std::string, ActionSpec>& Specs() {
-    static const std::map<std::string, ActionSpec> specs{
+const std::map<std::string, ActionEntry>& ActionTable() {
+    static const std::map<std::string, ActionEntry> table{
         {"Build", {1, [](const Args& a) { return TransportBuildingDataMgr::instance().Build(a[0]); }}},
         {"FinishBuildNow", {1, [](const Args& a) { return TransportBuildingDataMgr::instance().FinishBuildNow(a[0]); }}},
         {"UpgradeLevel", {1, [](const Args& a) { return TransportBuildingDataMgr::instance().UpgradeLevel(a[0]); }}},
@@ -61,7 +61,7 @@ const std::map<std::string, ActionSpec>& Specs() {
         {"BuyStoreItem", {1, [](const Args& a) { return StoreDataMgr::instance().Buy(a[0]); }}},
         {"CollectOffline", {0, [](const Args&) { return OfflineEarnings::Collect(OfflineCollectKind::Single); }}},
     };
-    return specs;
+    return table;
 }
 
 std::string Describe(const Outcome& o) {
@@ -104,7 +104,7 @@ std::string Repair() {
 
 std::string ScriptPlayer::KnownActions() {
     std::string names;
-    for (const auto& [name, spec] : Specs()) names += name + ", ";
+    for (const auto& [name, entry] : ActionTable()) names += name + ", ";
     return names + "tap, repair";
 }
 
@@ -140,10 +140,10 @@ bool ScriptPlayer::Parse(const std::string& text, std::string& error) {
         } else if (a.action == "repair") {
             if (!a.args.empty()) return fail("repair takes no arguments");
         } else {
-            auto spec = Specs().find(a.action);
-            if (spec == Specs().end()) return fail("unknown action '" + a.action + "' (known: " + KnownActions() + ")");
-            if (static_cast<int>(a.args.size()) != spec->second.argc)
-                return fail(fmt::format("{} takes {} number(s)", a.action, spec->second.argc));
+            auto entry = ActionTable().find(a.action);
+            if (entry == ActionTable().end()) return fail("unknown action '" + a.action + "' (known: " + KnownActions() + ")");
+            if (static_cast<int>(a.args.size()) != entry->second.argc)
+                return fail(fmt::format("{} takes {} number(s)", a.action, entry->second.argc));
             for (const std::string& arg : a.args) {
                 int v;
                 if (!ParseIntArg(arg, v)) return fail("'" + arg + "' is not a whole number");
@@ -174,14 +174,14 @@ bool ScriptPlayer::LoadFile(const std::string& path, std::string& error) {
 std::string ScriptPlayer::Run(const ScriptAction& action) {
     if (action.action == "tap") return Tap(action.args[0]);
     if (action.action == "repair") return Repair();
-    const ActionSpec& spec = Specs().at(action.action);
+    const ActionEntry& entry = ActionTable().at(action.action);
     Args values;
     for (const std::string& arg : action.args) {
         int v = 0;
         ParseIntArg(arg, v);
         values.push_back(v);
     }
-    return Describe(spec.run(values));
+    return Describe(entry.run(values));
 }
 
 void ScriptPlayer::Update(double gameSeconds, std::ostream& out) {
