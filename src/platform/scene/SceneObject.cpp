@@ -27,7 +27,10 @@ std::vector<ObjectHandle<Component>> ComponentHandles(const std::vector<std::uni
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;
-    if (_object) _object->RefreshActivation();
+    if (_object) {
+        _object->_world->MarkStructureChanged();
+        _object->RefreshActivation();
+    }
 }
 
 bool Component::IsActiveAndEnabled() const { return _enabled && !_destroying && _object && _object->ActiveInHierarchy(); }
@@ -54,6 +57,7 @@ bool SceneObject::ActiveInHierarchy() const {
 void SceneObject::SetActive(bool active) {
     if (_activeSelf == active) return;
     _activeSelf = active;
+    _world->MarkStructureChanged();
     RefreshActivation();
 }
 
@@ -100,6 +104,7 @@ void SceneObject::SetSiblingIndex(int index) {
     if (from < 0 || list.empty()) return;
     int to = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
     if (to == from) return;
+    _world->MarkStructureChanged();
     auto self = std::move(list[from]);
     list.erase(list.begin() + from);
     list.insert(list.begin() + to, std::move(self));
@@ -132,6 +137,7 @@ bool SceneObject::SetParent(SceneObject* parent, bool keepWorldPlacement) {
     }
     auto& list = OwnerList();
     auto it = std::find_if(list.begin(), list.end(), [this](auto& p) { return p.get() == this; });
+    _world->MarkStructureChanged();
     std::unique_ptr<SceneObject> self = std::move(*it);
     list.erase(it);
     _parent = parent;
@@ -220,6 +226,8 @@ Component& SceneObject::AddComponent(std::unique_ptr<Component> component) {
     Component& ref = *component;
     ref._object = this;
     _components.push_back(std::move(component));
+    _world->NoteComponent(ref);
+    _world->MarkStructureChanged();
     if (ActiveInHierarchy()) {
         ObjectHandle<Component> handle(ref);
         if (!ref._awoken) {

@@ -223,6 +223,7 @@ SceneObject& SceneWorld::CreateObject(std::string name, SceneObject* parent) {
 
 SceneObject& SceneWorld::Place(std::unique_ptr<SceneObject> object, SceneObject* parent, Scene* scene) {
     SceneObject& ref = *object;
+    MarkStructureChanged();
     if (parent) {
         ref._parent = parent;
         parent->_children.push_back(std::move(object));
@@ -264,6 +265,7 @@ std::unique_ptr<SceneObject> SceneWorld::Build(const json::Value& data, std::vec
             component->_object = obj.get();
             Component& ref = *component;
             obj->_components.push_back(std::move(component));
+            NoteComponent(ref);
             if (auto f = c.find("fields"); f != c.end()) registry.ApplyFields(type, ref, *f, &refs);
         }
     }
@@ -343,6 +345,7 @@ bool SceneWorld::UnloadScene(std::string_view name) {
     // Hooks may have loaded or unloaded scenes; find this one again.
     auto it = std::find_if(_scenes.begin(), _scenes.end(), [&](auto& s) { return s->name == name; });
     if (it != _scenes.end()) _scenes.erase(it);
+    MarkStructureChanged();
     return true;
 }
 
@@ -372,6 +375,7 @@ void SceneWorld::DontDestroyOnLoad(SceneObject& object) {
     }
     auto& list = root._scene->roots;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &root; });
+    MarkStructureChanged();
     auto owned = std::move(*it);
     list.erase(it);
     root._scene = target;
@@ -412,14 +416,36 @@ SceneObject* SceneWorld::Find(std::string_view pathOrName, bool includeInactive)
 }
 
 void SceneWorld::Update(float elapseSeconds, float realElapseSeconds) {
-    std::vector<ObjectHandle<Component>> live;
+    // The list is kept between frames so that a frame allocates nothing; a nested Update (from a hook)
+    // uses its own.
+    std::vector<ObjectHandle<Component>> nested;
+    std::vector<ObjectHandle<Component>>& live = _updating ? nested : _updateList;
+    const bool outer = !_updating;
+    _updating = true;
+    struct Reset {
+        bool& flag;
+        bool outer;
+        ~Reset() {
+            if (outer) flag = false;
+        }
+    } reset{_updating, outer};
+    // The outer list is collected again only when objects, components or their active and enabled
+    // states changed since it was collected (dead handles in it are skipped below).
+    const bool fresh = outer && _updateListVersion == _structureVersion;
+    if (!fresh) live.clear();
+    if (outer) _updateListVersion = _structureVersion;
+    // Only active objects are walked, so below a root that is active in the hierarchy an object is
+    // active when it is active itself.
     auto collect = [&](auto& self, SceneObject& o) -> void {
-        if (o.IsDestroying() || !o.ActiveInHierarchy()) return;
+        if (o.IsDestroying() || !o._activeSelf) return;
         for (auto& c : o._components)
-            if (c->IsActiveAndEnabled()) live.emplace_back(c.get());
+            if (c->_enabled && !c->_destroying) live.emplace_back(c.get());
         for (auto& child : o._children) self(self, *child);
     };
-    for (SceneObject* root : AllRoots()) collect(collect, *root);
+    if (!fresh)
+        for (auto& s : _scenes)
+            for (auto& root : s->roots)
+                if (root->ActiveInHierarchy()) collect(collect, *root);
 
     for (auto& h : live) {
         Component* c = h.Get();
@@ -438,6 +464,46 @@ void SceneWorld::Update(float elapseSeconds, float realElapseSeconds) {
     }
 }
 
+void SceneWorld::NoteComponent(Component& component) {
+    if (auto* canvas = dynamic_cast<Canvas*>(&component)) _canvases.emplace_back(canvas);
+}
+
+std::vector<Canvas*> SceneWorld::CanvasesInTreeOrder() {
+    std::erase_if(_canvases, [](const ObjectHandle<Canvas>& h) { return !h.Get(); });
+    // Each canvas keyed by its place: scene index, root index, then the child index at each level.
+    std::vector<std::pair<std::vector<size_t>, Canvas*>> keyed;
+    for (auto& h : _canvases) {
+        Canvas* c = h.Get();
+        if (c->IsDestroying()) continue;
+        std::vector<size_t> key;
+        const SceneObject* o = &c->Object();
+        for (; o->_parent; o = o->_parent) {
+            const auto& siblings = o->_parent->_children;
+            size_t i = 0;
+            while (i < siblings.size() && siblings[i].get() != o) ++i;
+            key.push_back(i);
+        }
+        if (!o->_scene) continue; // not in a loaded scene
+        size_t scene = 0;
+        while (scene < _scenes.size() && _scenes[scene].get() != o->_scene) ++scene;
+        if (scene == _scenes.size()) continue;
+        const auto& roots = o->_scene->roots;
+        size_t r = 0;
+        while (r < roots.size() && roots[r].get() != o) ++r;
+        if (r == roots.size()) continue;
+        key.push_back(r);
+        key.push_back(scene);
+        std::reverse(key.begin(), key.end());
+        keyed.emplace_back(std::move(key), c);
+    }
+    // Components of one object keep their order (the sort is stable on equal keys).
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Canvas*> out;
+    out.reserve(keyed.size());
+    for (auto& [key, c] : keyed) out.push_back(c);
+    return out;
+}
+
 void SceneWorld::RequestDestroy(SceneObject& object) {
     if (object._destroying || _tearingDown) return;
     auto mark = [](auto& self, SceneObject& o) -> void {
@@ -445,12 +511,14 @@ void SceneWorld::RequestDestroy(SceneObject& object) {
         for (auto& c : o._children) self(self, *c);
     };
     mark(mark, object);
+    MarkStructureChanged();
     _pendingObjects.emplace_back(&object);
 }
 
 void SceneWorld::RequestDestroy(Component& component) {
     if (component._destroying || _tearingDown) return;
     component._destroying = true;
+    MarkStructureChanged();
     _pendingComponents.emplace_back(&component);
 }
 
@@ -487,6 +555,7 @@ void SceneWorld::DestroyNow(SceneObject& object) {
     auto& list = o->OwnerList();
     auto it = std::find_if(list.begin(), list.end(), [o](auto& p) { return p.get() == o; });
     if (it == list.end()) return;
+    MarkStructureChanged();
     std::unique_ptr<SceneObject> owned = std::move(*it);
     list.erase(it);
     owned.reset();
@@ -512,6 +581,7 @@ void SceneWorld::FlushDestroyed() {
             auto& list = c->_object->_components;
             auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
             if (it != list.end()) {
+                MarkStructureChanged();
                 std::unique_ptr<Component> owned = std::move(*it);
                 list.erase(it);
             }

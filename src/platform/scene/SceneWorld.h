@@ -4,6 +4,7 @@
 // {"name": "GameScene", "objects": [ ...template objects... ]}. The frame calls Update (Start, then
 // Update of every active and enabled component) and then FlushDestroyed (destroys requested during the
 // frame take effect). Held by the context.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/json/Json.h"
+#include "platform/scene/Canvas.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/SceneTemplate.h"
@@ -70,10 +72,18 @@ public:
         return out;
     }
 
+    // The live canvas components on this world's objects, in the order FindObjectsOfType<Canvas>(true)
+    // gives them (scenes, roots, then depth-first), without walking the whole tree.
+    std::vector<Canvas*> CanvasesInTreeOrder();
+
     // A copy of the template named "<name>(Clone)", under `parent` keeping its authored local placement
     // (or a root of the active scene). Components get their fields and references before any hook
     // runs. Unknown component types are logged and left out.
     SceneObject& Instantiate(const SceneTemplate& tmpl, SceneObject* parent = nullptr);
+
+    // Objects, components, their order or their active, enabled or destroying state changed (the
+    // scene graph calls this; the frame's update list is collected again).
+    void MarkStructureChanged() { ++_structureVersion; }
 
     // Frame entry points.
     void Update(float elapseSeconds, float realElapseSeconds);
@@ -98,12 +108,19 @@ private:
     void ResolveReferences(const std::vector<ComponentRegistry::PendingRef>& refs);
     void DestroyNow(SceneObject& object);
     void RunDestroyHooks(SceneObject& object);
+    // Remembers a component just attached to one of this world's objects when it is a canvas.
+    void NoteComponent(Component& component);
 
     std::vector<std::unique_ptr<Scene>> _scenes;
     std::string _activeScene = kLaunchScene;
     std::vector<ObjectHandle<SceneObject>> _pendingObjects;
     std::vector<ObjectHandle<Component>> _pendingComponents;
     bool _tearingDown = false;
+    std::vector<ObjectHandle<Canvas>> _canvases;           // dead ones are dropped when read
+    std::vector<ObjectHandle<Component>> _updateList;      // reused by Update
+    bool _updating = false;
+    uint64_t _structureVersion = 1;
+    uint64_t _updateListVersion = 0;
 };
 
 // Runs a component hook, logging (not propagating) what it throws: one faulty component must not stop

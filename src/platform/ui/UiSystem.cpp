@@ -71,7 +71,7 @@ void Collect(SceneObject& o, int order, CanvasGroupState groups, std::vector<UiD
 
 std::vector<Canvas*> UiSystem::RootCanvases(SceneWorld& world) {
     std::vector<Canvas*> roots;
-    for (Canvas* c : world.FindObjectsOfType<Canvas>()) {
+    for (Canvas* c : world.CanvasesInTreeOrder()) {
         if (!c->IsActiveAndEnabled() || !c->Object().GetComponent<RectTransform>()) continue;
         SceneObject* parent = c->Object().Parent();
         if (parent && parent->GetComponentInParent<Canvas>()) continue;

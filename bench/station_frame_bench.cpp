@@ -1,0 +1,287 @@
+// One frame of a fully built station (every room and track built, the parking at a high level) once
+// about 500 passengers walk it, beside a bare Detour crowd of 500 agents on the station's own mesh in
+// the same run; and the fast-forward rate of that station (game seconds per wall second) at the
+// normal time scale and at a raised one. Both ratios are printed at the end.
+#include <benchmark/benchmark.h>
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMeshQuery.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "agents/AgentStation.h"
+#include "agents/EntityUtils.h"
+#include "core/Enums.h"
+#include "core/MyGameEntry.h"
+#include "game/Game.h"
+#include "platform/log/Log.h"
+#include "platform/nav/NavWorld.h"
+#include "platform/random/Random.h"
+#include "platform/storage/KvStore.h"
+#include "platform/time/Time.h"
+#include "tools_map/SceneIndex.h"
+
+namespace fs = std::filesystem;
+using namespace terminus;
+
+namespace {
+
+constexpr int kPassengers = 500;
+constexpr int kFrames = 1200;
+constexpr float kDt = 1.0f / 60.0f;
+
+std::string Items(std::initializer_list<int> ids, int level) {
+    std::string out;
+    for (int id : ids)
+        out += (out.empty() ? "" : ",") + ("{\"_id\":" + std::to_string(id) + ",\"_level\":" + std::to_string(level) + ",\"_leftBuildTime\":0}");
+    return out;
+}
+
+std::string Room(int level, const std::string& items) {
+    return "{\"_level\":" + std::to_string(level) + ",\"_leftBuildTime\":0,\"_unclaimedIncome\":0,\"_items\":[" + items + "]}";
+}
+
+// Every room built: the transport rooms at level 10 with every track at 5, all six security machines,
+// the parking at its top (taxis every 5 s, six bays, 60 passengers a train), the supermarket and every shop with their goods, the station at its top.
+std::string FullStation() {
+    std::string rooms;
+    for (int id = 1; id <= 20; ++id) {
+        std::string room;
+        if (id == ToInt(EnumRoomID::Parking)) room = Room(1, Items({0}, 16) + "," + Items({1}, 6) + "," + Items({2}, 27));
+        else if (IsTransportRoom(id)) room = Room(10, Items({0, 1, 2, 3}, 5));
+        else if (id == ToInt(EnumRoomID::Security)) room = Room(1, Items({0, 1, 2, 3, 4, 5}, 5));
+        else if (id >= 14 && id <= 19) {
+            std::string goods;
+            for (int g = 1; g <= (id == 14 ? 6 : 5); ++g) goods += (goods.empty() ? "" : ",") + Items({id * 100 + g}, 2);
+            room = Room(1, goods);
+        } else if (id == ToInt(EnumRoomID::TransportStation)) room = Room(12, "");
+        rooms += (rooms.empty() ? "" : ",") + ("\"" + std::to_string(id) + "\":" + room);
+    }
+    return "{\"BuildingSaveDataDic\":{" + rooms + "}}";
+}
+
+// A game on a fresh data folder holding the fully built station, in the running game.
+struct StationGame {
+    fs::path dir;
+    std::unique_ptr<Game> game;
+    std::string error;
+
+    explicit StationGame(float speed) {
+        log::SetLevel(log::Level::Error);
+        std::random_device rd;
+        dir = fs::temp_directory_path() / ("terminus-frame-bench-" + std::to_string(rd()) + std::to_string(rd()));
+        fs::create_directories(dir);
+        {
+            KvStore store;
+            if (!store.Open((dir / "save.db").string())) {
+                error = store.LastError();
+                return;
+            }
+            store.Save("BuildingSaveData", FullStation());
+            store.Save("FrequentSaveData", R"({"CurrencyDict":{"1":1e12,"2":1e6,"3":0.0,"4":0.0,"5":0.0,"10":0.0,"100":0.0,"101":0.0,"201":0.0,"202":0.0}})");
+        }
+        GameOptions options;
+        options.dataDir = dir.string();
+        options.speed = speed;
+        game = std::make_unique<Game>(options);
+        if (!game->RunUntilGame(error)) game.reset();
+    }
+    ~StationGame() {
+        if (game) game->Quit();
+        game.reset();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    int Passengers() {
+        ContextScope scope(game->Ctx());
+        return AgentStation::PassengersNow();
+    }
+    int Taxis() {
+        ContextScope scope(game->Ctx());
+        return EntityUtils::GetEntityTotalCount(EnumEntity::Taxi);
+    }
+};
+
+void BM_StationFrame(benchmark::State& state) {
+    StationGame sg(1);
+    if (!sg.game) return state.SkipWithError(sg.error.c_str());
+    // Fill the station: ten minutes of game time at a raised time scale, then passengers added at the
+    // entrance, ten a frame, up to the count wanted, and ten more game seconds for them to spread; the
+    // frames are timed at the normal scale.
+    {
+        ContextScope scope(sg.game->Ctx());
+        MyGameEntry::Time().SetTimeScale(10);
+    }
+    sg.game->RunSeconds(600, sg.error, [&] { return sg.Passengers() >= kPassengers; });
+    {
+        ContextScope scope(sg.game->Ctx());
+        MyGameEntry::Time().SetTimeScale(1);
+    }
+    for (int guard = 0; guard < 1000 && sg.Passengers() < kPassengers; ++guard) {
+        sg.game->RunScriptStep([&] {
+            for (int i = 0; i < 10 && AgentStation::PassengersNow() < kPassengers; ++i) sg.game->Station()->SpawnCustomer();
+        });
+        sg.game->Frame();
+    }
+    sg.game->RunSeconds(10, sg.error);
+    ContextScope scope(sg.game->Ctx());
+    const int before = sg.Passengers();
+    double worst = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        sg.game->Frame();
+        worst = std::max(worst, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    }
+    state.counters["passengers"] = before;
+    state.counters["passengers_end"] = sg.Passengers();
+    state.counters["taxis"] = sg.Taxis();
+    state.counters["filled_at_s"] = sg.game->GameSeconds();
+    state.counters["worst_us"] = worst;
+}
+
+// The station's mesh and passenger points, as the navigation benchmark gathers them.
+struct Mesh {
+    std::unique_ptr<nav::NavWorld> world;
+    std::vector<Vec3> starts, targets;
+    std::string error;
+};
+
+bool LoadMesh(Mesh& m) {
+    std::ifstream in(fs::path(TERMINUS_SOURCE_ASSETS) / "Scenes/GameScene.json");
+    auto data = json::Parse(std::string(std::istreambuf_iterator<char>(in), {}));
+    if (!data) return m.error = "the station scene cannot be read", false;
+    auto scene = mapview::SceneIndex::Build(*data, &m.error);
+    if (!scene) return false;
+    m.world = std::make_unique<nav::NavWorld>();
+    auto built = m.world->Load(mapview::CollectNavGraphs(*scene, 2), 1);
+    if (!built) return m.error = built.message, false;
+    auto pp = scene->WithComponent("PublicPoints");
+    if (pp.size() != 1) return m.error = "no PublicPoints", false;
+    const json::Value& f = *scene->Component(pp[0], "PublicPoints");
+    for (int i : scene->RefListField(pp[0], f, "customerStartPoints"))
+        if (i >= 0) m.starts.push_back(scene->At(i).position);
+    for (const char* kind : {"ItemQueue", "ItemArea"})
+        for (int item : scene->WithComponent(kind)) {
+            int used = scene->RefField(item, *scene->Component(item, kind), "usedPoint");
+            if (used >= 0) m.targets.push_back(scene->At(used).position);
+        }
+    for (int i : scene->RefListField(pp[0], f, "customerIdlePoints"))
+        if (i >= 0) m.targets.push_back(scene->At(i).position);
+    if (m.starts.empty() || m.targets.empty()) return m.error = "the station lacks passenger points", false;
+    return true;
+}
+
+// 500 Detour agents walking between the station's points, re-targeting on arrival.
+void BM_StationDetourCrowd(benchmark::State& state) {
+    Mesh m;
+    if (!LoadMesh(m)) return state.SkipWithError(m.error.c_str());
+    const bool avoidance = state.range(0) != 0;
+    dtCrowd* crowd = dtAllocCrowd();
+    crowd->init(kPassengers, 0.2f, m.world->DetourMesh());
+    crowd->getEditableFilter(0)->setIncludeFlags(3);
+    const dtNavMeshQuery* query = crowd->getNavMeshQuery();
+    const float ext[3] = {2, 4, 2};
+    Random rng(5);
+    auto target = [&](int idx) {
+        const Vec3 p = m.targets[static_cast<size_t>(rng.Range(0, static_cast<int>(m.targets.size())))];
+        const float pos[3] = {p.x, p.y, p.z};
+        dtPolyRef ref = 0;
+        float at[3];
+        query->findNearestPoly(pos, ext, crowd->getFilter(0), &ref, at);
+        if (ref) crowd->requestMoveTarget(idx, ref, at);
+    };
+    std::vector<int> ids;
+    for (int i = 0; i < kPassengers; ++i) {
+        const Vec3 p = m.starts[static_cast<size_t>(i) % m.starts.size()] + Vec3{rng.RangeF(-2, 2), 0, 0};
+        dtCrowdAgentParams ap{};
+        ap.radius = 0.2f;
+        ap.height = 1.8f;
+        ap.maxAcceleration = 1000.0f;
+        ap.maxSpeed = rng.RangeF(1.5f, 3.0f);
+        ap.collisionQueryRange = ap.radius * 12.0f;
+        ap.pathOptimizationRange = ap.radius * 30.0f;
+        ap.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS |
+                         (avoidance ? DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION : 0);
+        ap.separationWeight = 2.0f;
+        const float pos[3] = {p.x, p.y, p.z};
+        const int idx = crowd->addAgent(pos, &ap);
+        ids.push_back(idx);
+        if (idx >= 0) target(idx);
+    }
+    for (auto _ : state) {
+        crowd->update(kDt, nullptr);
+        for (int idx : ids) {
+            if (idx < 0) continue;
+            const dtCrowdAgent* ag = crowd->getAgent(idx);
+            const bool failed = ag->targetState == DT_CROWDAGENT_TARGET_FAILED;
+            if (!failed && (ag->targetState != DT_CROWDAGENT_TARGET_VALID || dtVdist2D(ag->npos, ag->targetPos) > 0.2f)) continue;
+            target(idx);
+        }
+    }
+    dtFreeCrowd(crowd);
+}
+
+// Game seconds per wall second from the start of the running game, the station filling as it goes.
+void BM_StationFastForward(benchmark::State& state) {
+    const float speed = static_cast<float>(state.range(0));
+    const double seconds = static_cast<double>(state.range(1));
+    double rate = 0;
+    for (auto _ : state) {
+        StationGame sg(speed);
+        if (!sg.game) return state.SkipWithError(sg.error.c_str());
+        auto t0 = std::chrono::steady_clock::now();
+        sg.game->RunSeconds(seconds, sg.error);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(wall);
+        rate = seconds / wall;
+        state.counters["passengers_end"] = sg.Passengers();
+    }
+    state.counters["game_s_per_wall_s"] = rate;
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            if (r.error_occurred) continue;
+            times[r.benchmark_name()] = r.GetAdjustedRealTime();
+            auto it = r.counters.find("game_s_per_wall_s");
+            if (it != r.counters.end()) rates[r.benchmark_name()] = it->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times, rates;
+};
+
+} // namespace
+
+BENCHMARK(BM_StationFrame)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StationDetourCrowd)->Arg(0)->Arg(1)->ArgName("avoidance")->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StationFastForward)->Args({1, 600})->Args({60, 3600})->ArgNames({"speed", "seconds"})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    auto ratio = [&](const char* ours, const char* theirs) {
+        auto a = reporter.times.find(ours), b = reporter.times.find(theirs);
+        if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0) return;
+        std::printf("ratio %s / %s = %.3f (goal <= 0.25)\n", ours, theirs, a->second / b->second);
+    };
+    ratio("BM_StationFrame/iterations:1200", "BM_StationDetourCrowd/avoidance:0/iterations:1200");
+    ratio("BM_StationFrame/iterations:1200", "BM_StationDetourCrowd/avoidance:1/iterations:1200");
+    for (const auto& [name, rate] : reporter.rates) std::printf("fast-forward %s = %.0f game s per wall s (goal >= 3000)\n", name.c_str(), rate);
+    return 0;
+}
