@@ -6,7 +6,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "game/AutoPlayer.h"
 #include "game/Game.h"
+#include "game/PacingReport.h"
 #include "game/Script.h"
 #include "platform/log/Log.h"
 #include "tools_map/StationMap.h"
@@ -39,6 +41,14 @@ int main(int argc, char** argv) {
     terminus::mapview::MapOptions mapOptions;
     cli.add_option("--map-png", mapPng, "Draw the station from above into this PNG file and exit");
     cli.add_option("--graph", mapOptions.graph, "Walkable graph drawn by --map-png: 0 or 1 (default 0)")->check(CLI::Range(0, 1));
+    bool autoplay = false;
+    terminus::AutoPlayOptions autoOptions;
+    cli.add_flag("--autoplay", autoplay, "Let the automatic player play a new station and write the pacing report");
+    cli.add_option("--days", autoOptions.days, "Calendar days the automatic player plays (default 1)")->check(CLI::PositiveNumber);
+    cli.add_option("--play-minutes", autoOptions.playMinutes, "Minutes per play session of the automatic player (default: no breaks)")
+        ->check(CLI::PositiveNumber);
+    cli.add_option("--away-hours", autoOptions.awayHours, "Hours away between play sessions (default 8)")->check(CLI::NonNegativeNumber);
+    cli.add_option("--report", autoOptions.reportDir, "Folder of the automatic player's pacing report");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -63,6 +73,25 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    if (autoplay) {
+        if (autoOptions.reportDir.empty()) {
+            std::cerr << "terminus: --autoplay needs --report DIR\n";
+            return 2;
+        }
+        autoOptions.assetsDir = options.assetsDir;
+        autoOptions.seed = options.seed;
+        autoOptions.progress = &std::cerr;
+        for (int i = 0; i < argc; ++i) autoOptions.command += (i ? " " : "") + std::string(i ? argv[i] : "terminus");
+        terminus::AutoPlayRecord record;
+        std::string error;
+        if (!terminus::RunAutoPlay(autoOptions, record, error, [] { return g_quitRequested != 0; }) ||
+            !terminus::WritePacingReport(record, autoOptions.reportDir, error)) {
+            std::cerr << "terminus: " << error << "\n";
+            return 1;
+        }
+        std::cerr << "terminus: pacing report written to '" << autoOptions.reportDir << "'\n";
+        return 0;
+    }
 
     // The window is not built yet: both modes run the headless game.
     (void)headless;
