@@ -2,6 +2,8 @@
 // beside a bare Detour crowd of the same size on the same mesh, in the same run.
 #include <benchmark/benchmark.h>
 
+#include "BenchCrowd.h"
+
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMeshQuery.h>
@@ -87,17 +89,7 @@ void BM_BareDetourCrowd(benchmark::State& state) {
     std::vector<int> ids;
     for (int i = 0; i < kAgents; ++i) {
         const Vec3 p = Pick(*world, rng);
-        dtCrowdAgentParams ap{};
-        ap.radius = 0.2f;
-        ap.height = 1.8f;
-        ap.maxAcceleration = 1000.0f;
-        ap.maxSpeed = rng.RangeF(1.5f, 3.0f);
-        ap.collisionQueryRange = ap.radius * 12.0f;
-        ap.pathOptimizationRange = ap.radius * 30.0f;
-        ap.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS |
-                         (avoidance ? DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION : 0);
-        ap.separationWeight = 2.0f;
-        ap.queryFilterType = static_cast<unsigned char>(i % 3 == 0 ? 1 : 0);
+        const dtCrowdAgentParams ap = bench::PassengerAgentParams(rng.RangeF(1.5f, 3.0f), avoidance, static_cast<unsigned char>(i % 3 == 0 ? 1 : 0));
         const float pos[3] = {p.x, p.y, p.z};
         const int idx = crowd->addAgent(pos, &ap);
         ids.push_back(idx);

@@ -6,6 +6,8 @@
 // The ratios are printed at the end.
 #include <benchmark/benchmark.h>
 
+#include "BenchCrowd.h"
+
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMeshQuery.h>
@@ -156,17 +158,7 @@ void BM_StationDetourCrowd(benchmark::State& state) {
     std::vector<int> ids;
     for (int i = 0; i < kAgents; ++i) {
         const Vec3 p = st.starts[static_cast<size_t>(i) % st.starts.size()] + Vec3{rng.RangeF(-2, 2), 0, 0};
-        dtCrowdAgentParams ap{};
-        ap.radius = 0.2f;
-        ap.height = 1.8f;
-        ap.maxAcceleration = 1000.0f;
-        ap.maxSpeed = rng.RangeF(1.5f, 3.0f);
-        ap.collisionQueryRange = ap.radius * 12.0f;
-        ap.pathOptimizationRange = ap.radius * 30.0f;
-        ap.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS |
-                         (avoidance ? DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION : 0);
-        ap.separationWeight = 2.0f;
-        ap.queryFilterType = 0;
+        const dtCrowdAgentParams ap = bench::PassengerAgentParams(rng.RangeF(1.5f, 3.0f), avoidance);
         const float pos[3] = {p.x, p.y, p.z};
         const int idx = crowd->addAgent(pos, &ap);
         ids.push_back(idx);
