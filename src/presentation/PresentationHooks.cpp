@@ -36,6 +36,24 @@ template <class T> void FreeKeyed(std::map<const void*, ObjectHandle<T>>& map, c
     if (!hud || hud->inPool) return;
     if (HUDManager* mgr = HUDManager::GetInstance()) mgr->FreeHud(hud);
 }
+// The live overlay kept under `key`, or nullptr.
+template <class T> T* FindLive(std::map<const void*, ObjectHandle<T>>& map, const void* key) {
+    auto it = map.find(key);
+    T* hud = it == map.end() ? nullptr : it->second.Get();
+    return hud && !hud->inPool ? hud : nullptr;
+}
+
+// The live overlay kept under `key`, else a new one of `type`, set up by `init` and kept under `key`.
+template <class T, class Init>
+T* LiveOrCreate(std::map<const void*, ObjectHandle<T>>& map, const void* key, HUDType type, Init&& init) {
+    if (T* hud = FindLive(map, key)) return hud;
+    HUDManager* mgr = HUDManager::GetInstance();
+    T* hud = mgr ? mgr->CreateHUD<T>(type) : nullptr;
+    if (!hud) return nullptr;
+    init(*hud);
+    map[key].Reset(hud);
+    return hud;
+}
 } // namespace
 
 void InstallPresentationHooks() {
@@ -51,19 +69,11 @@ void InstallPresentationHooks() {
             FreeKeyed(labels, key);
             return;
         }
-        HUDBuildLeftTime* hud = nullptr;
-        auto it = labels.find(key);
-        if (it != labels.end() && it->second.Get() && !it->second->inPool) hud = it->second.Get();
-        if (hud) {
+        if (HUDBuildLeftTime* hud = FindLive(labels, key)) {
             hud->UpdateTime(leftTime);
             return;
         }
-        HUDManager* mgr = HUDManager::GetInstance();
-        if (!mgr) return;
-        hud = mgr->CreateHUD<HUDBuildLeftTime>(HUDType::HUDBuildLeftTime);
-        if (!hud) return;
-        hud->InitHUD(anchor, leftTime, 1.0f);
-        labels[key].Reset(hud);
+        LiveOrCreate(labels, key, HUDType::HUDBuildLeftTime, [&](HUDBuildLeftTime& h) { h.InitHUD(anchor, leftTime, 1.0f); });
     };
     hooks.SetQueueLabel = [](const void* key, const Vec3& at, const std::string& text) {
         auto& labels = State().queueLabels;
@@ -71,18 +81,8 @@ void InstallPresentationHooks() {
             FreeKeyed(labels, key);
             return;
         }
-        HUDBuyTicketPeople* hud = nullptr;
-        auto it = labels.find(key);
-        if (it != labels.end() && it->second.Get() && !it->second->inPool) hud = it->second.Get();
-        if (!hud) {
-            HUDManager* mgr = HUDManager::GetInstance();
-            if (!mgr) return;
-            hud = mgr->CreateHUD<HUDBuyTicketPeople>(HUDType::HUDBuyTicketPeople);
-            if (!hud) return;
-            hud->InitHUDAt(at);
-            labels[key].Reset(hud);
-        }
-        hud->DoUpdateCurCount(text);
+        if (auto* hud = LiveOrCreate(labels, key, HUDType::HUDBuyTicketPeople, [&](HUDBuyTicketPeople& h) { h.InitHUDAt(at); }))
+            hud->DoUpdateCurCount(text);
     };
     hooks.PlaySiteParticle = [](const std::string& particle, const Vec3& at, float startDelay) {
         auto name = ParseParticleName(particle);
@@ -131,18 +131,8 @@ void InstallPresentationHooks() {
             FreeKeyed(rings, key);
             return;
         }
-        HUDCountdown* ring = nullptr;
-        auto it = rings.find(key);
-        if (it != rings.end() && it->second.Get() && !it->second->inPool) ring = it->second.Get();
-        if (!ring) {
-            HUDManager* mgr = HUDManager::GetInstance();
-            if (!mgr) return;
-            ring = mgr->CreateHUD<HUDCountdown>(HUDType::HUDCountdown);
-            if (!ring) return;
-            ring->InitHUD(anchor, 0, {});
-            rings[key].Reset(ring);
-        }
-        ring->SetProgress(progress);
+        if (auto* ring = LiveOrCreate(rings, key, HUDType::HUDCountdown, [&](HUDCountdown& h) { h.InitHUD(anchor, 0, {}); }))
+            ring->SetProgress(progress);
     };
     hooks.SetGetInPeopleLabel = [](const void* key, SceneObject* anchor, const std::string& text) {
         auto& labels = State().getInLabels;
@@ -150,18 +140,8 @@ void InstallPresentationHooks() {
             FreeKeyed(labels, key);
             return;
         }
-        HUDBuyTicketPeople* hud = nullptr;
-        auto it = labels.find(key);
-        if (it != labels.end() && it->second.Get() && !it->second->inPool) hud = it->second.Get();
-        if (!hud) {
-            HUDManager* mgr = HUDManager::GetInstance();
-            if (!mgr) return;
-            hud = mgr->CreateHUD<HUDBuyTicketPeople>(HUDType::HUDGetInPeople);
-            if (!hud) return;
-            hud->InitHUD(anchor);
-            labels[key].Reset(hud);
-        }
-        hud->DoUpdateCurCount(text);
+        if (auto* hud = LiveOrCreate(labels, key, HUDType::HUDGetInPeople, [&](HUDBuyTicketPeople& h) { h.InitHUD(anchor); }))
+            hud->DoUpdateCurCount(text);
     };
     hooks.ShowRepairTip = [](ItemBase& vehicle, SceneObject* anchor, std::function<void()> repairOk) {
         HUDManager* mgr = HUDManager::GetInstance();
