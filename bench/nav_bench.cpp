@@ -2,7 +2,7 @@
 // beside a bare Detour crowd of the same size on the same mesh, in the same run.
 #include <benchmark/benchmark.h>
 
-#include "BenchCrowd.h"
+#include "BenchSupport.h"
 
 #include <DetourCommon.h>
 #include <DetourCrowd.h>

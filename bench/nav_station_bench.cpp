@@ -6,7 +6,7 @@
 // The ratios are printed at the end.
 #include <benchmark/benchmark.h>
 
-#include "BenchCrowd.h"
+#include "BenchSupport.h"
 
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
@@ -246,15 +246,6 @@ void BM_StationRawDetourPath(benchmark::State& state) {
 }
 
 // Keeps the real time per iteration of every run to print the ratios after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (!r.error_occurred) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 
@@ -266,16 +257,11 @@ BENCHMARK(BM_StationRawDetourPath)->Iterations(kQueries)->Unit(benchmark::kMicro
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    auto ratio = [&](const char* ours, const char* theirs) {
-        auto a = reporter.times.find(ours), b = reporter.times.find(theirs);
-        if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0) return;
-        std::printf("ratio %s / %s = %.3f\n", ours, theirs, a->second / b->second);
-    };
-    ratio("BM_StationWalkers/iterations:1200", "BM_StationDetourCrowd/avoidance:0/iterations:1200");
-    ratio("BM_StationWalkers/iterations:1200", "BM_StationDetourCrowd/avoidance:1/iterations:1200");
-    ratio("BM_StationWalkerPath/iterations:2000", "BM_StationRawDetourPath/iterations:2000");
+    reporter.PrintRatio("BM_StationWalkers/iterations:1200", "BM_StationDetourCrowd/avoidance:0/iterations:1200");
+    reporter.PrintRatio("BM_StationWalkers/iterations:1200", "BM_StationDetourCrowd/avoidance:1/iterations:1200");
+    reporter.PrintRatio("BM_StationWalkerPath/iterations:2000", "BM_StationRawDetourPath/iterations:2000");
     return 0;
 }

@@ -4,7 +4,7 @@
 // normal time scale and at a raised one. Both ratios are printed at the end.
 #include <benchmark/benchmark.h>
 
-#include "BenchCrowd.h"
+#include "BenchSupport.h"
 
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
@@ -242,19 +242,6 @@ void BM_StationFastForward(benchmark::State& state) {
     state.counters["game_s_per_wall_s"] = rate;
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.error_occurred) continue;
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
-            auto it = r.counters.find("game_s_per_wall_s");
-            if (it != r.counters.end()) rates[r.benchmark_name()] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times, rates;
-};
 
 } // namespace
 
@@ -265,16 +252,14 @@ BENCHMARK(BM_StationFastForward)->Args({1, 600})->Args({60, 3600})->ArgNames({"s
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    auto ratio = [&](const char* ours, const char* theirs) {
-        auto a = reporter.times.find(ours), b = reporter.times.find(theirs);
-        if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0) return;
-        std::printf("ratio %s / %s = %.3f (goal <= 0.25)\n", ours, theirs, a->second / b->second);
-    };
-    ratio("BM_StationFrame/iterations:1200", "BM_StationDetourCrowd/avoidance:0/iterations:1200");
-    ratio("BM_StationFrame/iterations:1200", "BM_StationDetourCrowd/avoidance:1/iterations:1200");
-    for (const auto& [name, rate] : reporter.rates) std::printf("fast-forward %s = %.0f game s per wall s (goal >= 3000)\n", name.c_str(), rate);
+    reporter.PrintRatio("BM_StationFrame/iterations:1200", "BM_StationDetourCrowd/avoidance:0/iterations:1200", " (goal <= 0.25)");
+    reporter.PrintRatio("BM_StationFrame/iterations:1200", "BM_StationDetourCrowd/avoidance:1/iterations:1200", " (goal <= 0.25)");
+    for (const auto& [name, values] : reporter.counters) {
+        auto rate = values.find("game_s_per_wall_s");
+        if (rate != values.end()) std::printf("fast-forward %s = %.0f game s per wall s (goal >= 3000)\n", name.c_str(), rate->second);
+    }
     return 0;
 }
