@@ -26,6 +26,7 @@
 #include "core/Enums.h"
 #include "core/MyGameEntry.h"
 #include "game/Game.h"
+#include "game/StationNav.h"
 #include "platform/log/Log.h"
 #include "platform/nav/NavWorld.h"
 #include "platform/random/Random.h"
@@ -77,6 +78,7 @@ struct StationGame {
     fs::path dir;
     std::unique_ptr<Game> game;
     std::string error;
+    double navBuildSeconds = 0;
 
     explicit StationGame(float speed) {
         log::SetLevel(log::Level::Error);
@@ -96,7 +98,18 @@ struct StationGame {
         options.dataDir = dir.string();
         options.speed = speed;
         game = std::make_unique<Game>(options);
-        if (!game->RunUntilGame(error)) game.reset();
+        if (!game->RunUntilGame(error)) {
+            game.reset();
+            return;
+        }
+        // The navigation is built over the first frames; it is a one-time cost, timed apart.
+        auto t0 = std::chrono::steady_clock::now();
+        for (int guard = 0; guard < 100000 && Scanning(); ++guard) game->Frame();
+        navBuildSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    bool Scanning() {
+        ContextScope scope(game->Ctx());
+        return StationNavIsScanning();
     }
     ~StationGame() {
         if (game) game->Quit();
@@ -238,6 +251,7 @@ void BM_StationFastForward(benchmark::State& state) {
         state.SetIterationTime(wall);
         rate = seconds / wall;
         state.counters["passengers_end"] = sg.Passengers();
+        state.counters["nav_build_ms"] = sg.navBuildSeconds * 1000;
     }
     state.counters["game_s_per_wall_s"] = rate;
 }

@@ -99,9 +99,17 @@ std::vector<AutoPlayer::Candidate> AutoPlayer::Candidates() const {
         out.push_back(Candidate{key, cost, gain >= 0 ? gain : EstimatedGain(key, income)});
     };
     TransportBuildingDataMgr& transport = TransportBuildingDataMgr::instance();
-    for (int id : transport.BuildingIds()) {
+    const std::vector<int>& order = transport.BuildingIds();
+    // A new line is worth a quarter of the income at least (before its first level it shows no price).
+    const double newLineGain = 0.25 * income + 0.5;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const int id = order[i];
         const TransportBuildingDataItem* item = transport.GetTransportBuildingDataItem(id);
         if (!item) continue;
+        // The next building in line, while it waits for this one's level.
+        const TransportBuildingDataItem* next = i + 1 < order.size() ? transport.GetTransportBuildingDataItem(order[i + 1]) : nullptr;
+        const bool opensNext = next && next->BuildingStatus == SecurityItemStatus::Locked && !next->IsCanUnlock() &&
+                               next->UnlockCostInfo.first == EnumCurrency::Coin;
         if (item->BuildingStatus == SecurityItemStatus::Locked) {
             if (item->UnlockCostInfo.first != EnumCurrency::Coin && item->UnlockCostInfo.first != EnumCurrency::Default) continue;
             if (!item->IsCanUnlock()) continue;
@@ -109,11 +117,18 @@ std::vector<AutoPlayer::Candidate> AutoPlayer::Candidates() const {
             double checkIn = queueTime < item->ItemResultNums.size() ? item->ItemResultNums[queueTime] : 0;
             // Before its first level the building shows no ticket price: a new line counts as a quarter
             // of the income at least.
-            double gain = std::max(checkIn > 0 ? 0.5 * item->TicketPrice / checkIn : 0.0, 0.25 * income + 0.5);
+            double gain = std::max(checkIn > 0 ? 0.5 * item->TicketPrice / checkIn : 0.0, newLineGain);
             add(fmt::format("Build {}", id), item->UnlockCostInfo.second, gain);
         } else if (item->BuildingStatus == SecurityItemStatus::Unlocked) {
-            if (!item->IsMaxLevel() && item->IsCanUpgradeToNextLevel(false, 0))
-                add(fmt::format("UpgradeLevel {}", id), item->GetUpgradeCostWithAdd());
+            if (!item->IsMaxLevel() && item->IsCanUpgradeToNextLevel(false, 0)) {
+                const std::string key = fmt::format("UpgradeLevel {}", id);
+                const double cost = item->GetUpgradeCostWithAdd();
+                double gain = EstimatedGain(key, income);
+                // A person levels the building that opens the next one: this level and the next
+                // building's price together buy a new line.
+                if (opensNext) gain = std::max(gain, newLineGain * cost / std::max(cost + next->UnlockCostInfo.second, 1.0));
+                add(key, cost, gain);
+            }
             for (int track : {0, 1, 2})
                 if (!item->IsItemMaxLevel(track) && item->IsCanUpgradeToNextLevel(true, track))
                     add(fmt::format("UpgradeItem {} {}", id, track), item->GetItemUpgradeCostWithAdd(track));
@@ -164,6 +179,7 @@ bool AutoPlayer::Run(const std::string& key) {
         return false;
     }
     ++_record.actions[op];
+    NotePurchase(key, _record.playSeconds, _calendar);
     if (!IsConstruction(op) && op != "UpgradeStation") {
         const double delta = IncomeRate() - before;
         _learnedGain[key] = std::max(delta, 0.01 * before + 0.001);
@@ -173,6 +189,23 @@ bool AutoPlayer::Run(const std::string& key) {
         }
     }
     return true;
+}
+
+void AutoPlayer::NotePurchase(const std::string& key, double playSeconds, double calendarSeconds) {
+    AutoPlayRecord::Wall& wall = _record.longestWall;
+    const double gap = calendarSeconds - _lastPurchaseCalendar;
+    if (gap > wall.seconds) {
+        wall.seconds = gap;
+        wall.fromCalendar = _lastPurchaseCalendar;
+        wall.fromPlay = _lastPurchasePlay;
+        wall.toCalendar = calendarSeconds;
+        wall.toPlay = playSeconds;
+        wall.after = _lastPurchase;
+        wall.before = key;
+    }
+    _lastPurchaseCalendar = calendarSeconds;
+    _lastPurchasePlay = playSeconds;
+    _lastPurchase = key;
 }
 
 void AutoPlayer::Chores() {
@@ -321,6 +354,13 @@ void AutoPlayer::Update(double playSeconds, double calendarSeconds) {
 
 void AutoPlayer::Finish(double playSeconds, double calendarSeconds) {
     Observe(playSeconds, calendarSeconds);
+    // The stretch since the last purchase counts as well.
+    const std::string last = _lastPurchase;
+    const double lastCalendar = _lastPurchaseCalendar, lastPlay = _lastPurchasePlay;
+    NotePurchase("end", playSeconds, calendarSeconds);
+    _lastPurchase = last;
+    _lastPurchaseCalendar = lastCalendar;
+    _lastPurchasePlay = lastPlay;
     const AgentFlow& flow = AgentStation::Flow();
     if (flow.PassengersBoarded != _lastBoarded || flow.PassengersAngry != _lastLost)
         _record.flow.push_back({_hour, flow.PassengersBoarded - _lastBoarded, flow.PassengersAngry - _lastLost});

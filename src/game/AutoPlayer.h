@@ -42,6 +42,13 @@ struct AutoPlayRecord {
     // and the last refusal of operations it could not take.
     std::vector<std::string> openOptions;
     std::map<std::string, std::string> refusals;
+    // The longest calendar stretch without a purchase: its length, where it began and ended (calendar
+    // and play seconds) and the purchases on either side ("start" / "end" when the run bounds it).
+    struct Wall {
+        double seconds = 0;
+        double fromCalendar = 0, fromPlay = 0, toCalendar = 0, toPlay = 0;
+        std::string after = "start", before = "end";
+    } longestWall;
     double playSeconds = 0;
     double calendarSeconds = 0;
     int sessions = 0;
@@ -73,6 +80,7 @@ private:
     bool Run(const std::string& key);
     void Mark(const std::string& what, double playSeconds, double calendarSeconds);
     double EstimatedGain(const std::string& key, double income) const;
+    void NotePurchase(const std::string& key, double playSeconds, double calendarSeconds);
 
     double _decideEvery;
     double _nextDecision = 0;
@@ -81,6 +89,8 @@ private:
     std::map<std::string, double> _learnedGain; // measured income rise of the last purchase of a key
     std::map<std::string, double> _blockedUntil; // refused operations rest until then (play seconds)
     std::map<std::string, bool> _reached;
+    double _lastPurchaseCalendar = 0, _lastPurchasePlay = 0;
+    std::string _lastPurchase = "start";
     AutoPlayRecord _record;
     int _lastBoarded = 0, _lastLost = 0;
     int _hour = 0;

@@ -42,6 +42,12 @@ std::string Markdown(const AutoPlayRecord& r) {
     if (!r.command.empty()) md += "Made with:\n\n```\n" + r.command + "\n```\n\n";
     md += fmt::format("Play time {} over a calendar time of {} in {} session(s).\n\n", FormatDuration(r.playSeconds),
                       FormatDuration(r.calendarSeconds), r.sessions);
+    const AutoPlayRecord::Wall& w = r.longestWall;
+    md += fmt::format("**Longest stretch without a purchase: {} of calendar time** ({} of play), from {} ({}, after {}) "
+                      "to {} ({}, {}).\n\n",
+                      FormatDuration(w.seconds), FormatDuration(w.toPlay - w.fromPlay), FormatDuration(w.fromCalendar),
+                      FormatDuration(w.fromPlay), w.after, FormatDuration(w.toCalendar), FormatDuration(w.toPlay),
+                      w.before == "end" ? std::string("the end of the run") : "then " + w.before);
     md += "## Milestones\n\n| Milestone | Play time | Calendar time |\n|---|---|---|\n";
     for (const Milestone& m : r.milestones)
         md += fmt::format("| {} | {} | {} |\n", m.what, FormatDuration(m.playSeconds), FormatDuration(m.calendarSeconds));

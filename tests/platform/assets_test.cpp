@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -184,3 +185,32 @@ TEST_F(AssetsTest, UnreadableFileFails) {
 }
 
 } // namespace
+
+// A settled file is read once and served from memory while unchanged; any change on disk (even one
+// keeping the size), a fresh file and a removed file are all seen.
+TEST_F(AssetsTest, SettledFilesAreCachedUntilTheyChange) {
+    const fs::path file = root / "Configs/TaskConfig.json";
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(file, old);
+    auto a = db.LoadNow("Configs/TaskConfig", AssetKind::Text);
+    auto b = db.LoadNow("Configs/TaskConfig", AssetKind::Text);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a.get(), b.get());
+
+    Write(file, "[{\"id\":2}]"); // same size
+    fs::last_write_time(file, old + std::chrono::seconds(1));
+    auto c = db.LoadNow("Configs/TaskConfig", AssetKind::Text);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->Text(), "[{\"id\":2}]");
+
+    // Just written: never cached, so a second write within the same time stamp is still seen.
+    Write(file, "[{\"id\":3}]");
+    EXPECT_EQ(db.LoadNow("Configs/TaskConfig", AssetKind::Text)->Text(), "[{\"id\":3}]");
+    Write(file, "[{\"id\":4}]");
+    EXPECT_EQ(db.LoadNow("Configs/TaskConfig", AssetKind::Text)->Text(), "[{\"id\":4}]");
+
+    fs::remove(file);
+    std::string error;
+    EXPECT_EQ(db.LoadNow("Configs/TaskConfig", AssetKind::Text, &error), nullptr);
+    EXPECT_NE(error.find("not found"), std::string::npos);
+}

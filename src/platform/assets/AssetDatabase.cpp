@@ -1,5 +1,7 @@
 #include "platform/assets/AssetDatabase.h"
 
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -62,6 +64,14 @@ bool Inside(const fs::path& root, const fs::path& p) {
     return true;
 }
 
+constexpr int64_t kSettledNs = 2'000'000'000;
+
+int64_t NowNs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 AssetKind KindOf(const std::string& file, AssetKind requested) {
     if (requested != AssetKind::Any) return requested;
     const std::string ext = fs::path(file).extension().string();
@@ -106,12 +116,33 @@ std::optional<std::string> AssetDatabase::Resolve(const std::string& path, Asset
     return std::nullopt;
 }
 
+std::optional<AssetDatabase::FileStamp> AssetDatabase::Stamp(const std::string& file) {
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0) return std::nullopt;
+    FileStamp stamp;
+    stamp.inode = static_cast<uint64_t>(st.st_ino);
+    stamp.size = static_cast<uint64_t>(st.st_size);
+    stamp.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.mode = static_cast<uint32_t>(st.st_mode);
+    return stamp;
+}
+
 std::shared_ptr<const Asset> AssetDatabase::LoadNow(const std::string& path, AssetKind kind, std::string* error) const {
+    std::string key(1, static_cast<char>('0' + static_cast<int>(kind)));
+    key += _root;
+    key += '\0';
+    key += path;
+    if (auto it = _cache.find(key); it != _cache.end()) {
+        const std::optional<FileStamp> now = Stamp(it->second.file);
+        if (now && *now == it->second.stamp) return it->second.asset;
+        _cache.erase(it);
+    }
     const std::optional<std::string> file = Resolve(path, kind);
     if (!file) {
         if (error) *error = "Asset '" + path + "' not found.";
         return nullptr;
     }
+    const std::optional<FileStamp> before = Stamp(*file);
     std::ifstream in(*file, std::ios::binary);
     std::string text;
     if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -119,7 +150,12 @@ std::shared_ptr<const Asset> AssetDatabase::LoadNow(const std::string& path, Ass
         if (error) *error = "Asset '" + path + "' could not be read.";
         return nullptr;
     }
-    return std::make_shared<const Asset>(path, KindOf(*file, kind), std::move(text));
+    auto asset = std::make_shared<const Asset>(path, KindOf(*file, kind), std::move(text));
+    // Kept only when the file did not change while it was read and its time stamp is old enough that a
+    // later write cannot carry the same one (file times are coarse).
+    if (before && Stamp(*file) == before && S_ISREG(before->mode) &&
+        before->mtimeNs < NowNs() - kSettledNs) _cache[key] = Cached{*file, *before, asset};
+    return asset;
 }
 
 std::shared_ptr<AssetRequest> AssetDatabase::LoadAsync(const std::string& path, AssetKind kind) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/json/Json.h"
@@ -67,7 +68,8 @@ public:
     std::optional<std::string> Resolve(const std::string& path, AssetKind kind = AssetKind::Any) const;
     bool Exists(const std::string& path, AssetKind kind = AssetKind::Any) const { return Resolve(path, kind).has_value(); }
 
-    // Synchronous read (tools and tests). Null with *error on failure.
+    // Synchronous read. Null with *error on failure. A file read before is served from memory (its
+    // parsed JSON included) while it is unchanged on disk.
     std::shared_ptr<const Asset> LoadNow(const std::string& path, AssetKind kind = AssetKind::Any, std::string* error = nullptr) const;
 
     // Starts an asynchronous load; the request advances in Update (progress 0 → 0.5 → done).
@@ -76,8 +78,23 @@ public:
     size_t InFlight() const { return _inFlight.size(); }
 
 private:
+    // What identifies a file's content for the cache: inode, type, size and modification time.
+    struct FileStamp {
+        uint64_t inode = 0, size = 0;
+        int64_t mtimeNs = 0;
+        uint32_t mode = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    struct Cached {
+        std::string file;
+        FileStamp stamp;
+        std::shared_ptr<const Asset> asset;
+    };
+    static std::optional<FileStamp> Stamp(const std::string& file);
+
     std::string _root;
     std::vector<std::shared_ptr<AssetRequest>> _inFlight;
+    mutable std::unordered_map<std::string, Cached> _cache; // by kind and path
 };
 
 } // namespace terminus

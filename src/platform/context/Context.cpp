@@ -18,7 +18,7 @@ Context::~Context() {
         }
     }
     _entries.clear();
-    _index.clear();
+    _slots.clear();
     g_current = previous == this ? nullptr : previous;
 }
 

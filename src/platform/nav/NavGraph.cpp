@@ -42,6 +42,21 @@ Graph::~Graph() {
     dtFreeNavMesh(mesh);
 }
 
+bool Graph::CachedPath(dtPolyRef from, dtPolyRef to, const dtQueryFilter& filter, dtPolyRef* path, int* count,
+                       int maxPath) const {
+    auto it = pathCache.find({from, to, filter.getIncludeFlags(), filter.getExcludeFlags()});
+    if (it == pathCache.end() || static_cast<int>(it->second.size()) > maxPath) return false;
+    std::copy(it->second.begin(), it->second.end(), path);
+    *count = static_cast<int>(it->second.size());
+    return true;
+}
+
+void Graph::StorePath(dtPolyRef from, dtPolyRef to, const dtQueryFilter& filter, const dtPolyRef* path, int count) {
+    if (count <= 0) return;
+    if (pathCache.size() >= kPathCacheMax) pathCache.clear();
+    pathCache[{from, to, filter.getIncludeFlags(), filter.getExcludeFlags()}].assign(path, path + count);
+}
+
 namespace {
 
 float Cross(const Point2& a, const Point2& b, const Point2& c) {

@@ -6,8 +6,10 @@
 #include <DetourTileCache.h>
 #include <DetourTileCacheBuilder.h>
 
+#include <cstddef>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/nav/NavTypes.h"
@@ -47,6 +49,29 @@ struct Graph {
     // Nearest polygon under the filter by horizontal distance (height breaks ties), within maxDistance.
     bool NearestPoly(const float* pos, const dtQueryFilter& filter, float maxDistance, dtPolyRef* ref,
                      float* point) const;
+
+    // Polygon corridors found before, by start and end polygon and filter: passengers walk the same
+    // few routes again and again. Valid until the mesh changes (NavWorld clears it then); a corridor
+    // found from another point of the same start polygon still joins the two polygons.
+    bool CachedPath(dtPolyRef from, dtPolyRef to, const dtQueryFilter& filter, dtPolyRef* path, int* count,
+                    int maxPath) const;
+    void StorePath(dtPolyRef from, dtPolyRef to, const dtQueryFilter& filter, const dtPolyRef* path, int count);
+    void ClearPathCache() { pathCache.clear(); }
+
+    struct PathKey {
+        dtPolyRef from = 0, to = 0;
+        unsigned short include = 0, exclude = 0;
+        bool operator==(const PathKey&) const = default;
+    };
+    struct PathKeyHash {
+        size_t operator()(const PathKey& k) const {
+            uint64_t h = (static_cast<uint64_t>(k.from) * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(k.to);
+            h ^= (static_cast<uint64_t>(k.include) << 16 | k.exclude) * 0xC2B2AE3D27D4EB4Full;
+            return static_cast<size_t>(h ^ (h >> 29));
+        }
+    };
+    static constexpr size_t kPathCacheMax = 4096;
+    std::unordered_map<PathKey, std::vector<dtPolyRef>, PathKeyHash> pathCache;
 
     BuildSettings settings;
     int walkableHeight = 0, walkableClimb = 0, walkableRadius = 0, borderSize = 0;

@@ -117,8 +117,13 @@ void Walker::Search() {
         dtVcopy(from, exitPos);
     }
     int m = 0;
-    const dtStatus st = g->query->findPath(fromRef, endRef, from, endPos, &s.filter, path + n, &m,
-                                           WalkerState::kMaxPath - n);
+    dtStatus st = DT_SUCCESS;
+    // The cache serves the plain case (no way out first), where the whole path buffer is free.
+    const bool cacheable = n == 0;
+    if (!cacheable || !g->CachedPath(fromRef, endRef, s.filter, path, &m, WalkerState::kMaxPath)) {
+        st = g->query->findPath(fromRef, endRef, from, endPos, &s.filter, path + n, &m, WalkerState::kMaxPath - n);
+        if (cacheable && dtStatusSucceed(st) && !dtStatusDetail(st, DT_OUT_OF_NODES)) g->StorePath(fromRef, endRef, s.filter, path, m);
+    }
     if (dtStatusFailed(st) || m == 0) {
         s.failed = true;
         UpdateSteering();

@@ -136,6 +136,7 @@ bool NavWorld::SetActiveGraph(int idx) {
 
 void NavWorld::OnNavChanged() {
     ++_revision;
+    for (auto& g : _graphs) g->ClearPathCache();
     for (Walker* w : _walkers) w->OnNavChanged();
 }
 

@@ -24,6 +24,10 @@ std::vector<ObjectHandle<Component>> ComponentHandles(const std::vector<std::uni
 
 // ---- Component ----
 
+Component::~Component() {
+    if (_object && _updateSlot >= 0) _object->_world->ForgetUpdatable(*this);
+}
+
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;
@@ -152,7 +156,11 @@ bool SceneObject::SetParent(SceneObject* parent, bool keepWorldPlacement) {
         SetRotation(worldRot);
         _localScale = parent ? Vec3::InverseScale(worldScale, parent->LossyScale()) : worldScale;
     }
-    RefreshActivation();
+    ObjectHandle<SceneObject> alive(this);
+    for (size_t i = 0; i < _components.size() && alive; ++i)
+        if (Component* c = _components[i].get(); c->_awoken && !c->_destroying)
+            InvokeHook(*c, "OnParentChanged", &Component::OnParentChanged);
+    if (alive) RefreshActivation();
     return true;
 }
 

@@ -67,7 +67,7 @@ private:
 
 class Component : public Tracked {
 public:
-    virtual ~Component() = default;
+    virtual ~Component();
 
     SceneObject& Object() const { return *_object; }
     bool Enabled() const { return _enabled; }
@@ -88,9 +88,13 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update(float elapseSeconds, float realElapseSeconds) {}
+    // The default does nothing and tells the world so: a component that does not update leaves the
+    // frame's update list once it has started.
+    virtual void Update(float elapseSeconds, float realElapseSeconds) { _noUpdate = true; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // The component's own object moved under another parent (not called for its descendants).
+    virtual void OnParentChanged() {}
 
 private:
     friend class SceneObject;
@@ -101,6 +105,8 @@ private:
     bool _started = false;
     bool _enableDelivered = false; // OnEnable ran and OnDisable has not yet
     bool _destroying = false;
+    bool _noUpdate = false;
+    int32_t _updateSlot = -1; // index in the world's update list, -1 when not in it
 };
 
 class SceneObject : public Tracked {

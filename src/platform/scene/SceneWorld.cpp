@@ -416,56 +416,69 @@ SceneObject* SceneWorld::Find(std::string_view pathOrName, bool includeInactive)
 }
 
 void SceneWorld::Update(float elapseSeconds, float realElapseSeconds) {
-    // The list is kept between frames so that a frame allocates nothing; a nested Update (from a hook)
-    // uses its own.
-    std::vector<ObjectHandle<Component>> nested;
-    std::vector<ObjectHandle<Component>>& live = _updating ? nested : _updateList;
+    // Walks the flat update list by index: components attached by a hook join it behind the end and
+    // wait for the next frame; gone ones leave holes. A nested Update (from a hook) walks it as well;
+    // only the outer one compacts it.
     const bool outer = !_updating;
     _updating = true;
     struct Reset {
-        bool& flag;
+        SceneWorld& world;
         bool outer;
         ~Reset() {
-            if (outer) flag = false;
+            if (!outer) return;
+            world._updating = false;
+            world.CompactUpdatables();
         }
-    } reset{_updating, outer};
-    // The outer list is collected again only when objects, components or their active and enabled
-    // states changed since it was collected (dead handles in it are skipped below).
-    const bool fresh = outer && _updateListVersion == _structureVersion;
-    if (!fresh) live.clear();
-    if (outer) _updateListVersion = _structureVersion;
-    // Only active objects are walked, so below a root that is active in the hierarchy an object is
-    // active when it is active itself.
-    auto collect = [&](auto& self, SceneObject& o) -> void {
-        if (o.IsDestroying() || !o._activeSelf) return;
-        for (auto& c : o._components)
-            if (c->_enabled && !c->_destroying) live.emplace_back(c.get());
-        for (auto& child : o._children) self(self, *child);
-    };
-    if (!fresh)
-        for (auto& s : _scenes)
-            for (auto& root : s->roots)
-                if (root->ActiveInHierarchy()) collect(collect, *root);
-
-    for (auto& h : live) {
-        Component* c = h.Get();
-        if (!c || c->_started || !c->IsActiveAndEnabled()) continue;
+    } reset{*this, outer};
+    const size_t count = _updatables.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = _updatables[i];
+        if (!c || c->_started || !c->IsActiveAndEnabled() || c->Object().IsDestroying()) continue;
         c->_started = true;
         InvokeHook(*c, "Start", &Component::Start);
     }
-    for (auto& h : live) {
-        Component* c = h.Get();
-        if (!c || !c->_started || !c->IsActiveAndEnabled() || c->Object().IsDestroying()) continue;
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = _updatables[i];
+        if (!c || !c->_started || c->_noUpdate || !c->IsActiveAndEnabled() || c->Object().IsDestroying()) continue;
         try {
             c->Update(elapseSeconds, realElapseSeconds);
         } catch (const std::exception& e) {
             log::Error(fmt::format("Update of a component on '{0}' failed: {1}", c->Object().Path(), e.what()));
         }
+        // (The component may be gone by now: its slot then holds null.)
+        if (_updatables[i] == c && c->_noUpdate) ++_updatableHoles; // leaves at the next compaction
     }
 }
 
 void SceneWorld::NoteComponent(Component& component) {
+    component._updateSlot = static_cast<int32_t>(_updatables.size());
+    _updatables.push_back(&component);
     if (auto* canvas = dynamic_cast<Canvas*>(&component)) _canvases.emplace_back(canvas);
+}
+
+void SceneWorld::ForgetUpdatable(Component& component) {
+    const auto slot = static_cast<size_t>(component._updateSlot);
+    if (slot < _updatables.size() && _updatables[slot] == &component) {
+        _updatables[slot] = nullptr;
+        ++_updatableHoles;
+    }
+    component._updateSlot = -1;
+}
+
+void SceneWorld::CompactUpdatables() {
+    if (_updatableHoles == 0) return;
+    size_t kept = 0;
+    for (Component* c : _updatables) {
+        if (!c) continue;
+        if (c->_started && c->_noUpdate) {
+            c->_updateSlot = -1;
+            continue;
+        }
+        c->_updateSlot = static_cast<int32_t>(kept);
+        _updatables[kept++] = c;
+    }
+    _updatables.resize(kept);
+    _updatableHoles = 0;
 }
 
 std::vector<Canvas*> SceneWorld::CanvasesInTreeOrder() {

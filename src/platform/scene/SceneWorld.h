@@ -96,6 +96,7 @@ public:
 
 private:
     friend class SceneObject;
+    friend class Component;
     Scene* FindScene(std::string_view name) const;
     Scene& ActiveScene();
     std::unique_ptr<SceneObject> MakeObject(std::string name);
@@ -108,8 +109,12 @@ private:
     void ResolveReferences(const std::vector<ComponentRegistry::PendingRef>& refs);
     void DestroyNow(SceneObject& object);
     void RunDestroyHooks(SceneObject& object);
-    // Remembers a component just attached to one of this world's objects when it is a canvas.
+    // Remembers a component just attached to one of this world's objects: in the update list, and
+    // among the canvases when it is one.
     void NoteComponent(Component& component);
+    void ForgetUpdatable(Component& component);
+    // Drops gone components and started ones that do not update from the update list.
+    void CompactUpdatables();
 
     std::vector<std::unique_ptr<Scene>> _scenes;
     std::string _activeScene = kLaunchScene;
@@ -117,10 +122,12 @@ private:
     std::vector<ObjectHandle<Component>> _pendingComponents;
     bool _tearingDown = false;
     std::vector<ObjectHandle<Canvas>> _canvases;           // dead ones are dropped when read
-    std::vector<ObjectHandle<Component>> _updateList;      // reused by Update
+    // Every component that has not started yet or updates, in the order they were attached; a gone
+    // one leaves a hole until the next compaction.
+    std::vector<Component*> _updatables;
+    size_t _updatableHoles = 0;
     bool _updating = false;
     uint64_t _structureVersion = 1;
-    uint64_t _updateListVersion = 0;
 };
 
 // Runs a component hook, logging (not propagating) what it throws: one faulty component must not stop

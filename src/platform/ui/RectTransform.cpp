@@ -34,8 +34,9 @@ void RectTransform::ApplyLayout(bool recursive) {
         Object().SetLocalPosition({pivotAt.x, pivotAt.y, local.z});
     }
     if (!recursive) return;
-    for (SceneObject* child : Object().Children())
-        if (auto* rt = child->GetComponent<RectTransform>()) rt->ApplyLayout(true);
+    const SceneObject& o = Object();
+    for (size_t i = 0; i < o.ChildCount(); ++i)
+        if (auto* rt = o.Child(i)->GetComponent<RectTransform>()) rt->ApplyLayout(true);
 }
 
 void RectTransform::SetAnchorMin(const Vec2& v) { _anchorMin = v; ApplyLayout(); }

@@ -62,6 +62,7 @@ public:
 
     bool SetField(const std::string& field, const json::Value& value) override;
     void OnEnable() override { ApplyLayout(false); }
+    void OnParentChanged() override { ApplyLayout(true); }
 
 private:
     Vec2 _anchorMin{0.5f, 0.5f};

@@ -83,7 +83,8 @@ std::vector<Canvas*> UiSystem::RootCanvases(SceneWorld& world) {
 
 void UiSystem::UpdateLayout(SceneWorld& world) {
     Vec2 screen = Screen::Current().Size();
-    for (Canvas* canvas : RootCanvases(world)) {
+    const std::vector<Canvas*> roots = RootCanvases(world);
+    for (Canvas* canvas : roots) {
         SceneObject& o = canvas->Object();
         auto* scaler = o.GetComponent<CanvasScaler>();
         float factor = scaler && scaler->Enabled() ? scaler->ScaleFactorFor(screen) : 1.0f;
@@ -94,9 +95,10 @@ void UiSystem::UpdateLayout(SceneWorld& world) {
         o.SetLocalScale({factor, factor, factor});
         if (rt->Pivot() != Vec2(0.5f, 0.5f)) rt->SetPivot({0.5f, 0.5f});
         Vec2 size = screen / factor;
-        if (rt->SizeDelta() != size) rt->SetSizeDelta(size);
-        rt->ApplyLayout(true);
+        if (rt->SizeDelta() != size) rt->SetSizeDelta(size); // lays out the tree again
+        else if (std::find(_laidOut.begin(), _laidOut.end(), canvas) == _laidOut.end()) rt->ApplyLayout(true);
     }
+    _laidOut.assign(roots.begin(), roots.end());
 }
 
 void UiSystem::UpdateLayout() { UpdateLayout(SceneWorld::Current()); }

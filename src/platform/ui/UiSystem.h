@@ -84,6 +84,11 @@ public:
     // The widget that takes pointer events for a hit on this graphic: the nearest one at or above the
     // graphic's object that handles pointers; nullptr when there is none.
     static Widget* PointerHandlerFor(Graphic& hit);
+
+private:
+    // Root canvases laid out by the last pass: the rectangles under them stay laid out by their own
+    // setters, enabling and re-parenting, so a full pass runs only for a canvas seen the first time.
+    std::vector<ObjectHandle<Canvas>> _laidOut;
 };
 
 // The screen point in the rectangle's local plane, pivot at the origin (for overlay canvases, whose
