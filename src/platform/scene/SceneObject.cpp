@@ -37,6 +37,13 @@ void Component::SetEnabled(bool enabled) {
     }
 }
 
+void Component::SetEnableDelivered(bool delivered) {
+    _enableDelivered = delivered;
+    if (!_object) return;
+    if (delivered) _object->_world->NoteUpdatable(*this);
+    else if (_updateSlot >= 0) _object->_world->ForgetUpdatable(*this);
+}
+
 bool Component::IsActiveAndEnabled() const { return _enabled && !_destroying && _object && _object->ActiveInHierarchy(); }
 
 void Component::Destroy() {
@@ -243,7 +250,7 @@ Component& SceneObject::AddComponent(std::unique_ptr<Component> component) {
             InvokeHook(ref, "Awake", &Component::Awake);
         }
         if (handle && ref.IsActiveAndEnabled() && !ref._enableDelivered) {
-            ref._enableDelivered = true;
+            ref.SetEnableDelivered(true);
             InvokeHook(ref, "OnEnable", &Component::OnEnable);
         }
     }
@@ -275,7 +282,7 @@ void SceneObject::RefreshActivation() {
         if (!c) continue;
         bool should = c->_awoken && c->IsActiveAndEnabled();
         if (should != c->_enableDelivered) {
-            c->_enableDelivered = should;
+            c->SetEnableDelivered(should);
             if (should) InvokeHook(*c, "OnEnable", &Component::OnEnable);
             else InvokeHook(*c, "OnDisable", &Component::OnDisable);
         }

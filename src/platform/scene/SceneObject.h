@@ -99,6 +99,9 @@ public:
 private:
     friend class SceneObject;
     friend class SceneWorld;
+    // OnEnable delivered (true) or taken back (false); the world keeps enabled components that update
+    // in its update list.
+    void SetEnableDelivered(bool delivered);
     SceneObject* _object = nullptr;
     bool _enabled = true;
     bool _awoken = false;

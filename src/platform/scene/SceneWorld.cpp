@@ -416,9 +416,10 @@ SceneObject* SceneWorld::Find(std::string_view pathOrName, bool includeInactive)
 }
 
 void SceneWorld::Update(float elapseSeconds, float realElapseSeconds) {
-    // Walks the flat update list by index: components attached by a hook join it behind the end and
-    // wait for the next frame; gone ones leave holes. A nested Update (from a hook) walks it as well;
-    // only the outer one compacts it.
+    // Walks the flat update list by index. It holds the components that are active and enabled (their
+    // OnEnable delivered) and update or have not started: one enabled by a hook joins behind the end and
+    // waits for the next frame; one disabled or gone leaves a hole. A nested Update (from a hook) walks
+    // it as well; only the outer one compacts it.
     const bool outer = !_updating;
     _updating = true;
     struct Reset {
@@ -433,13 +434,13 @@ void SceneWorld::Update(float elapseSeconds, float realElapseSeconds) {
     const size_t count = _updatables.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = _updatables[i];
-        if (!c || c->_started || !c->IsActiveAndEnabled() || c->Object().IsDestroying()) continue;
+        if (!c || c->_started || c->_destroying || c->Object().IsDestroying()) continue;
         c->_started = true;
         InvokeHook(*c, "Start", &Component::Start);
     }
     for (size_t i = 0; i < count; ++i) {
         Component* c = _updatables[i];
-        if (!c || !c->_started || c->_noUpdate || !c->IsActiveAndEnabled() || c->Object().IsDestroying()) continue;
+        if (!c || !c->_started || c->_noUpdate || c->_destroying || c->Object().IsDestroying()) continue;
         try {
             c->Update(elapseSeconds, realElapseSeconds);
         } catch (const std::exception& e) {
@@ -451,9 +452,13 @@ void SceneWorld::Update(float elapseSeconds, float realElapseSeconds) {
 }
 
 void SceneWorld::NoteComponent(Component& component) {
+    if (auto* canvas = dynamic_cast<Canvas*>(&component)) _canvases.emplace_back(canvas);
+}
+
+void SceneWorld::NoteUpdatable(Component& component) {
+    if (component._updateSlot >= 0 || (component._started && component._noUpdate)) return;
     component._updateSlot = static_cast<int32_t>(_updatables.size());
     _updatables.push_back(&component);
-    if (auto* canvas = dynamic_cast<Canvas*>(&component)) _canvases.emplace_back(canvas);
 }
 
 void SceneWorld::ForgetUpdatable(Component& component) {
@@ -542,7 +547,7 @@ void SceneWorld::RunDestroyHooks(SceneObject& object) {
     for (auto& h : comps) {
         Component* c = h.Get();
         if (c && c->_enableDelivered) {
-            c->_enableDelivered = false;
+            c->SetEnableDelivered(false);
             InvokeHook(*c, "OnDisable", &Component::OnDisable);
         }
     }
@@ -583,7 +588,7 @@ void SceneWorld::FlushDestroyed() {
             Component* c = h.Get();
             if (!c) continue;
             if (c->_enableDelivered) {
-                c->_enableDelivered = false;
+                c->SetEnableDelivered(false);
                 InvokeHook(*c, "OnDisable", &Component::OnDisable);
             }
             if (c->_awoken) {

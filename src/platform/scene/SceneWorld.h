@@ -109,9 +109,10 @@ private:
     void ResolveReferences(const std::vector<ComponentRegistry::PendingRef>& refs);
     void DestroyNow(SceneObject& object);
     void RunDestroyHooks(SceneObject& object);
-    // Remembers a component just attached to one of this world's objects: in the update list, and
-    // among the canvases when it is one.
+    // Remembers a component just attached to one of this world's objects when it is a canvas.
     void NoteComponent(Component& component);
+    // Enters or leaves the update list (see Update).
+    void NoteUpdatable(Component& component);
     void ForgetUpdatable(Component& component);
     // Drops gone components and started ones that do not update from the update list.
     void CompactUpdatables();
@@ -122,8 +123,8 @@ private:
     std::vector<ObjectHandle<Component>> _pendingComponents;
     bool _tearingDown = false;
     std::vector<ObjectHandle<Canvas>> _canvases;           // dead ones are dropped when read
-    // Every component that has not started yet or updates, in the order they were attached; a gone
-    // one leaves a hole until the next compaction.
+    // The active and enabled components that have not started yet or update, in the order they were
+    // enabled; one disabled or gone leaves a hole until the next compaction.
     std::vector<Component*> _updatables;
     size_t _updatableHoles = 0;
     bool _updating = false;

@@ -31,7 +31,6 @@ TimerHandle TimerService::Schedule(const TimerOwner& owner, double seconds, doub
     t.repeating = repeating;
     t.unscaled = unscaled;
     t.order = _nextOrder++;
-    t.firedInUpdate = 0;
     t.owner = owner.Token();
     t.cancelled = std::make_shared<bool>(!callback);
     t.callback = std::move(callback);
@@ -55,34 +54,37 @@ void TimerService::Update(double dt, double unscaledDt) {
     _time += NonNegative(dt);
     _unscaledTime += NonNegative(unscaledDt);
     _updating = true;
-    const uint64_t serial = ++_updateSerial;
 
     // Fire the most overdue timer first (how far its due time lies behind its own timeline's now), ties in
     // scheduling order. The vector does not change while a callback runs: new timers go to _added and
-    // cancellation only sets flags, so references stay valid.
-    for (;;) {
-        Timer* next = nullptr;
-        double nextLag = 0;
-        for (Timer& t : _timers) {
-            if (!Live(t)) continue;
-            const double now = t.unscaled ? _unscaledTime : _time;
-            if (t.due > now) continue;
-            if (t.repeating && t.interval <= 0 && t.firedInUpdate == serial) continue;
-            const double lag = now - t.due;
-            if (!next || lag > nextLag || (lag == nextLag && t.order < next->order)) {
-                next = &t;
-                nextLag = lag;
+    // cancellation only sets flags, so indices stay valid. The due timers wait in a heap; a repeating one
+    // that is still behind after firing goes back in with its next due time.
+    auto later = [](const DueTimer& a, const DueTimer& b) { return a.lag < b.lag || (a.lag == b.lag && a.order > b.order); };
+    _due.clear();
+    for (size_t i = 0; i < _timers.size(); ++i) {
+        const Timer& t = _timers[i];
+        if (!Live(t)) continue;
+        const double now = t.unscaled ? _unscaledTime : _time;
+        if (t.due <= now) _due.push_back({now - t.due, t.order, i});
+    }
+    std::make_heap(_due.begin(), _due.end(), later);
+    while (!_due.empty()) {
+        std::pop_heap(_due.begin(), _due.end(), later);
+        Timer& t = _timers[_due.back().index];
+        _due.pop_back();
+        if (!Live(t)) continue; // cancelled by an earlier callback
+        const double now = t.unscaled ? _unscaledTime : _time;
+        if (t.repeating) {
+            // Without a positive interval it fires once per Update.
+            t.due = t.interval > 0 ? t.due + t.interval : now;
+            t.callback(); // may cancel its own timer: that only sets the flag
+            if (t.interval > 0 && t.due <= now && Live(t)) {
+                _due.push_back({now - t.due, t.order, static_cast<size_t>(&t - _timers.data())});
+                std::push_heap(_due.begin(), _due.end(), later);
             }
-        }
-        if (!next) break;
-        if (next->repeating) {
-            if (next->interval > 0) next->due += next->interval;
-            else next->due = next->unscaled ? _unscaledTime : _time;
-            next->firedInUpdate = serial;
-            next->callback(); // may cancel its own timer: that only sets the flag
         } else {
-            *next->cancelled = true; // fired: no longer active
-            std::function<void()> callback = std::move(next->callback);
+            *t.cancelled = true; // fired: no longer active
+            std::function<void()> callback = std::move(t.callback);
             callback();
         }
     }

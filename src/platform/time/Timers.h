@@ -55,7 +55,6 @@ private:
         bool repeating;
         bool unscaled;
         uint64_t order;
-        uint64_t firedInUpdate; // for repeating timers without a positive interval: once per Update
         std::weak_ptr<int> owner;
         std::shared_ptr<bool> cancelled;
         std::function<void()> callback;
@@ -65,9 +64,14 @@ private:
     static bool Live(const Timer& t) { return !*t.cancelled && !t.owner.expired(); }
     std::vector<Timer> _timers;
     std::vector<Timer> _added; // scheduled during Update
+    struct DueTimer {
+        double lag;
+        uint64_t order;
+        size_t index;
+    };
+    std::vector<DueTimer> _due; // reused by Update
     double _time = 0, _unscaledTime = 0;
     uint64_t _nextOrder = 0;
-    uint64_t _updateSerial = 0;
     bool _updating = false;
 };
 
