@@ -1,5 +1,14 @@
 #include "agents/AgentStation.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstdio>
+
+#include "agents/EntityCustomer.h"
+#include "agents/EntityGroups.h"
+#include "core/MyGameEntry.h"
+#include "platform/time/Time.h"
+
 #include "economy/ManagerDataMgr.h"
 #include "economy/ParkingDataItem.h"
 #include "economy/ParkingDataMgr.h"
@@ -52,6 +61,19 @@ void AgentStation::ParsePoints() {
     PublicPoints* points = PublicPoints::Instance();
     if (!points) points = SceneWorld::Current().FindObjectOfType<PublicPoints>(true);
     if (points) points->ParsePoint();
+}
+
+double AgentStation::OldestPassengerSeconds() {
+    if (!Context::Current().Find<EntityGroupService>()) return 0;
+    const double now = MyGameEntry::Time().Time();
+    double oldest = 0;
+    for (EntityObjBase* e : EntityGroupService::Current().GetEntities("Customer")) {
+        auto* c = static_cast<EntityCustomer*>(e);
+        oldest = std::max(oldest, now - c->ShownAt());
+        if (std::getenv("TERMINUS_DEBUG_STUCK") && now - c->ShownAt() > 300)
+            std::fprintf(stderr, "STUCK %d %.0f %s %s\n", c->Id(), now - c->ShownAt(), std::string(c->CurFsmStateName()).c_str(), c->CurIntentName().c_str());
+    }
+    return oldest;
 }
 
 void AgentStation::SpawnCustomer() {

@@ -30,6 +30,9 @@ public:
     // Counters of the run; PassengersNow is the live passenger count.
     static const AgentFlow& Flow() { return EntityUtils::Flow(); }
     static int PassengersNow() { return EntityUtils::GetEntityTotalCount(EnumEntity::Customer); }
+    // Game seconds the longest-present passenger has been in the station (0 with none): a passenger
+    // who stays far longer than a visit takes is stuck.
+    static double OldestPassengerSeconds();
 
 private:
     float _autoGraphUpdateInterval = 0;

@@ -4,6 +4,7 @@
 // reward. Behaviour is a four-state machine (idle, moving, queueing, using).
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "agents/EntityObjBase.h"
@@ -74,7 +75,7 @@ public:
     bool IsLeavingFromInside() const { return IsLeavingFromInside_; }
     bool IsPassedEnterStationPoint() const { return IsPassedEnterStationPoint_; }
     Fsm<EntityCustomer>* GetFsm() const { return fsm.get(); }
-    const std::string& CurFsmStateName() const { return curFsmStateName; }
+    std::string_view CurFsmStateName() const { return curFsmStateName; }
     const std::string& CurIntentName() const { return curIntentName; }
     const std::vector<EnumIntent>& IntentList() const { return _intentList; }
     int IntentIdx() const { return _intentIdx; }
@@ -110,7 +111,7 @@ private:
     bool _angryCounted = false;
     ObjectHandle<Animator> _roleAnimator;
     unsigned _modelGeneration = 0;
-    std::string curFsmStateName;
+    const char* curFsmStateName = ""; // a state's name literal
     std::string curIntentName;
 };
 

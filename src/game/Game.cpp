@@ -298,6 +298,7 @@ json::Value Game::Summary() {
                             {"passengers_boarded", agents.PassengersBoarded},
                             {"passengers_angry", agents.PassengersAngry},
                             {"passengers_now", AgentStation::PassengersNow()},
+                            {"oldest_passenger_s", std::round(AgentStation::OldestPassengerSeconds())},
                             {"taxis_spawned", agents.TaxisSpawned},
                             {"departures", vehicles.departures},
                             {"breakdowns", vehicles.breakdowns},

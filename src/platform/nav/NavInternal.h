@@ -105,6 +105,7 @@ struct WalkerState {
     bool wantsPath = false;     // a search was asked for the current destination
     bool searchPending = false; // asked while no graph was ready
     bool located = false;       // pos is on the active graph and the corridor starts there
+    bool corridorAtPos = true;  // the corridor stands at pos (not left behind at the last corner)
     bool hasPath = false;
     bool failed = false;
     bool partial = false;
@@ -124,7 +125,6 @@ struct WalkerState {
     bool reachedEnd = false;
     Vec3 direction;
     Vec3 velocity;
-    int stepsSinceSteering = 0; // steps that kept the corners (see Walker::Step)
 };
 
 } // namespace terminus::nav

@@ -13,10 +13,6 @@ namespace terminus::nav {
 namespace {
 constexpr float kKeepPathMove = 1.0f;  // teleports up to this far slide along the current path
 constexpr float kKeepPathSlack = 0.05f; // ...when they land this close to the asked point
-// Steps a walker may run straight at its first corner before the corners are found again and the
-// corridor is shortened where a straight line sees further (a quarter second at 60 Hz).
-constexpr int kSteeringSteps = 15;
-constexpr float kBentMove = 1e-3f; // the mesh moved the walker off its straight line by more
 
 float Dist(const float* a, const float* b) { return dtVdist(a, b); }
 float DistXZ(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
@@ -63,6 +59,7 @@ void Walker::Locate() {
     s.corridor.reset(ref, at);
     s.pos = ToVec(at);
     s.located = true;
+    s.corridorAtPos = true;
 }
 
 void Walker::Search() {
@@ -83,6 +80,7 @@ void Walker::Search() {
         return;
     }
     Graph* g = UsableGraph();
+    if (g && s.located && !SyncCorridor()) Locate();
     if (g && (!s.located || !g->query->isValidPolyRef(s.corridor.getFirstPoly(), &s.anyFilter))) Locate();
     const float dest[3] = {s.destination.x, s.destination.y, s.destination.z};
     dtPolyRef endRef = 0;
@@ -180,6 +178,40 @@ void Walker::OnNavChanged() {
     else UpdateSteering();
 }
 
+bool Walker::SyncCorridor() {
+    WalkerState& s = *_s;
+    if (s.corridorAtPos) return true;
+    Graph* g = UsableGraph();
+    if (!g || !s.located) return false;
+    // Short moves only: the corridor's move visits few polygons.
+    const float p[3] = {s.pos.x, s.pos.y, s.pos.z};
+    if (dtVdist(p, s.corridor.getPos()) > kKeepPathMove || !s.corridor.movePosition(p, g->query, &s.anyFilter) ||
+        DistXZ(ToVec(s.corridor.getPos()), s.pos) > kKeepPathSlack)
+        return false;
+    s.pos = ToVec(s.corridor.getPos());
+    s.corridorAtPos = true;
+    return true;
+}
+
+bool Walker::CorridorToCorner(int i) {
+    WalkerState& s = *_s;
+    const float* corner = &s.corners[i * 3];
+    const dtPolyRef* path = s.corridor.getPath();
+    const int n = s.corridor.getPathCount();
+    // The corner lies where the path enters its polygon (the end lies in the last one).
+    const dtPolyRef ref = (s.cornerFlags[i] & DT_STRAIGHTPATH_END) ? path[n - 1] : s.cornerPolys[i];
+    int k = n - 1;
+    while (k >= 0 && path[k] != ref) --k;
+    if (k < 0 || ref == 0) return false;
+    dtPolyRef rest[WalkerState::kMaxPath];
+    std::copy(path + k, path + n, rest);
+    float target[3];
+    dtVcopy(target, s.corridor.getTarget());
+    s.corridor.reset(ref, corner);
+    s.corridor.setCorridor(target, rest, n - k);
+    return true;
+}
+
 void Walker::Step(float dt) {
     WalkerState& s = *_s;
     s.velocity = Vec3::Zero();
@@ -192,53 +224,45 @@ void Walker::Step(float dt) {
     }
     if (!s.canMove || !(s.maxSpeed > 0)) return;
 
+    // The walker runs straight from corner to corner along the string-pulled path. The corridor is
+    // cut to each corner it passes, where the corners ahead are found again; between corners nothing
+    // is asked of the mesh.
     float budget = std::min(s.maxSpeed * dt, s.remaining);
     const Vec3 start = s.pos;
-    float from[3];
-    dtVcopy(from, s.corridor.getPos());
-    bool moved = true;
-    bool passedCorner = false; // reached a corner (the corners ahead change)
-    bool bent = false;         // the corridor did not land on the asked point
+    Vec3 at = s.pos;
+    int passed = -1; // the last corner reached
     for (int i = 0; i < s.cornerCount && budget > 0; ++i) {
-        const float* corner = &s.corners[i * 3];
-        const float seg = Dist(from, corner);
-        float target[3];
-        if (seg <= budget) {
-            dtVcopy(target, corner);
-            budget -= seg;
-            passedCorner = true;
-        } else {
-            dtVlerp(target, from, corner, budget / seg);
-            budget = 0;
-        }
-        if (!s.corridor.movePosition(target, g->query, &s.anyFilter)) {
-            moved = false;
+        const Vec3 corner = ToVec(&s.corners[i * 3]);
+        const float seg = (corner - at).Length();
+        if (seg > budget) {
+            at = at + (corner - at) * (budget / seg);
             break;
         }
-        if (dtVdist2D(s.corridor.getPos(), target) > kBentMove) {
-            bent = true;
-            break;
-        }
-        dtVcopy(from, target);
+        budget -= seg;
+        at = corner;
+        passed = i;
         if (s.cornerFlags[i] & DT_STRAIGHTPATH_END) break;
     }
-    if (!moved) { // the corridor lost its polygons: stand again and search
-        Locate();
-        Search();
-        return;
+    if (passed >= 0 && !CorridorToCorner(passed)) {
+        // Not on the corridor as found: walk the corridor there the long way.
+        const float target[3] = {s.corners[passed * 3], s.corners[passed * 3 + 1], s.corners[passed * 3 + 2]};
+        if (!s.corridor.movePosition(target, g->query, &s.anyFilter)) {
+            s.pos = at;
+            Locate();
+            Search();
+            return;
+        }
     }
-    s.pos = ToVec(s.corridor.getPos());
+    const Vec3 corridorPos = ToVec(s.corridor.getPos());
+    s.pos = at;
+    s.corridorAtPos = passed >= 0 ? (at == corridorPos) : s.corridorAtPos && at == start;
     s.velocity = (s.pos - start) / dt;
-    // Between corners the walker runs straight at the first one, so the corners stay and the distance
-    // left shrinks by the move; they are found again at a corner, after a bent move and every few steps.
-    if (!passedCorner && !bent && ++s.stepsSinceSteering < kSteeringSteps) {
-        const float was[3] = {start.x, start.y, start.z};
-        s.remaining = std::max(0.0f, s.remaining - Dist(was, s.corridor.getPos()));
+    if (passed < 0) {
+        s.remaining = std::max(0.0f, s.remaining - (s.pos - start).Length());
         s.reachedEnd = s.remaining <= s.endReachedDistance;
         if (s.reachedEnd) s.direction = Vec3::Zero();
         return;
     }
-    s.stepsSinceSteering = 0;
     UpdateSteering();
     if (s.cornerCount > 0) {
         const int before = s.corridor.getPathCount();
@@ -246,6 +270,12 @@ void Walker::Step(float dt) {
         const float* next = &s.corners[std::min(1, s.cornerCount - 1) * 3];
         s.corridor.optimizePathVisibility(next, _world->Settings().agentRadius * 30.0f + 1.0f, g->query, &s.filter);
         if (s.corridor.getPathCount() != before || s.corridor.getFirstPoly() != first) UpdateSteering();
+    }
+    // Found from the corner; the walker stands a little past it on the way to the next one.
+    if (!s.corridorAtPos) {
+        s.remaining = std::max(0.0f, s.remaining - (s.pos - corridorPos).Length());
+        s.reachedEnd = s.remaining <= s.endReachedDistance;
+        if (s.reachedEnd) s.direction = Vec3::Zero();
     }
 }
 
@@ -255,7 +285,7 @@ void Walker::Teleport(const Vec3& pos) {
     WalkerState& s = *_s;
     if (!std::isfinite(pos.x) || !std::isfinite(pos.y) || !std::isfinite(pos.z)) return;
     Graph* g = UsableGraph();
-    if (g && s.located && s.hasPath && DistXZ(pos, s.pos) <= kKeepPathMove) {
+    if (g && s.located && s.hasPath && DistXZ(pos, s.pos) <= kKeepPathMove && SyncCorridor()) {
         const float p[3] = {pos.x, pos.y, pos.z};
         if (s.corridor.movePosition(p, g->query, &s.anyFilter) && DistXZ(ToVec(s.corridor.getPos()), pos) <= kKeepPathSlack) {
             s.pos = ToVec(s.corridor.getPos());
@@ -293,6 +323,7 @@ void Walker::ClearDestination() {
     s.partial = false;
     s.truncated = false;
     s.destination = Vec3::Zero();
+    if (s.located && !SyncCorridor()) Locate();
     if (s.located) s.corridor.reset(s.corridor.getFirstPoly(), s.corridor.getPos());
     UpdateSteering();
 }

@@ -66,6 +66,11 @@ private:
     void Locate();
     void Search();
     void UpdateSteering();
+    // Brings the corridor from the last corner to where the walker stands; false when that is too far
+    // or the mesh refuses (the caller then locates the walker again).
+    bool SyncCorridor();
+    // Cuts the corridor to start at corner i of the current corners.
+    bool CorridorToCorner(int i);
     void OnNavChanged();
     void Step(float dt);
     NavWorld* _world;
