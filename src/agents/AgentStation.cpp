@@ -1,8 +1,6 @@
 #include "agents/AgentStation.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstdio>
 
 #include "agents/EntityCustomer.h"
 #include "agents/EntityGroups.h"
@@ -70,8 +68,6 @@ double AgentStation::OldestPassengerSeconds() {
     for (EntityObjBase* e : EntityGroupService::Current().GetEntities("Customer")) {
         auto* c = static_cast<EntityCustomer*>(e);
         oldest = std::max(oldest, now - c->ShownAt());
-        if (std::getenv("TERMINUS_DEBUG_STUCK") && now - c->ShownAt() > 300)
-            std::fprintf(stderr, "STUCK %d %.0f %s %s\n", c->Id(), now - c->ShownAt(), std::string(c->CurFsmStateName()).c_str(), c->CurIntentName().c_str());
     }
     return oldest;
 }
