@@ -97,6 +97,18 @@ TEST(AutoPlayTest, SessionsCollectOfflineCoinsAndCountCalendarTime) {
     EXPECT_EQ(csv.substr(0, csv.find('\n')), "milestone,play_seconds,calendar_seconds,play_time,calendar_time");
     EXPECT_EQ(static_cast<size_t>(std::count(csv.begin(), csv.end(), '\n')), r.milestones.size() + 1);
     EXPECT_NE(Slurp(report / "coins_by_source.csv").find("offline,"), std::string::npos);
+
+    // Nothing is bought while away, so the longest stretch without a purchase spans the two hours
+    // away in calendar time, and the report names it.
+    const AutoPlayRecord::Wall& wall = r.longestWall;
+    EXPECT_GE(wall.seconds, 7200.0);
+    EXPECT_DOUBLE_EQ(wall.toCalendar - wall.fromCalendar, wall.seconds);
+    EXPECT_LE(wall.fromPlay, 300.0 + 1);
+    EXPECT_LE(wall.toCalendar, r.calendarSeconds + 1e-6);
+    EXPECT_FALSE(wall.after.empty());
+    EXPECT_FALSE(wall.before.empty());
+    EXPECT_NE(Slurp(report / "pacing.md").find("Longest stretch without a purchase: " + FormatDuration(wall.seconds)),
+              std::string::npos);
 }
 
 TEST(AutoPlayTest, RefusesBadOptions) {

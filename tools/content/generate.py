@@ -26,8 +26,9 @@ sys.dont_write_bytecode = True
 COIN, DIAMOND, LAND, SEA, AIR, VIDEO_TICKET = 1, 2, 3, 4, 5, 10
 
 # Starting wallet: covers the five first-session tutorial purchases (bus, security machine, bus level,
-# parking level, supermarket) with a little to spare, some diamonds and a first station upgrade's research.
-START_WALLET = {COIN: 400, DIAMOND: 50, LAND: 10, SEA: 0, AIR: 0, VIDEO_TICKET: 1}
+# parking level, supermarket) and leaves enough to open the long-distance bus in the first session, some
+# diamonds and a first station upgrade's research.
+START_WALLET = {COIN: 700, DIAMOND: 50, LAND: 10, SEA: 0, AIR: 0, VIDEO_TICKET: 1}
 
 # Transport buildings, in creation order (room id, key stem, research category of the building).
 BUILDINGS = [
@@ -70,16 +71,16 @@ STATION_GATE_OFFSET = 0
 # times FINAL_UNLOCK_LEAP for the last building (the end goal), kept below the 32-bit range. The first
 # building costs FIRST_UNLOCK_COST.
 FIRST_UNLOCK_COST = 50
-UNLOCK_BASE = 500.0
+UNLOCK_BASE = 200.0
 UNLOCK_GROWTH = 3.1
 UNLOCK_ACCEL = 0.0
-FINAL_UNLOCK_LEAP = 22.0
+FINAL_UNLOCK_LEAP = 9.0
 # Building k needs building k-1 at this level before it can be built.
 UNLOCK_PREV_LEVEL = 5
 # Build time of building k in seconds: BUILD_TIME_BASE * BUILD_TIME_GROWTH^k, at most BUILD_TIME_MAX.
 BUILD_TIME_BASE = 10
-BUILD_TIME_GROWTH = 2.6
-BUILD_TIME_MAX = 4 * 3600
+BUILD_TIME_GROWTH = 1.9
+BUILD_TIME_MAX = 5400
 
 # Vehicles per building: seats at level 1, seats per level, departure interval at level 1 (s).
 VEHICLES = {
@@ -93,6 +94,12 @@ INTERVAL_STEP_FRACTION = 0.03
 QUEUE_MAX_LEVEL = 15
 QUEUE_LENGTH_1, QUEUE_LENGTH_STEP = 4, 1
 CHECKIN_TIME_1, CHECKIN_TIME_STEP = 3.0, 0.1
+# A counter never sells tickets much faster than its vehicle carries passengers away: the level-1
+# check-in time is at least the vehicle's seconds per seat (interval / seats) times this factor, and
+# each queue level takes the same share of it off as CHECKIN_TIME_STEP does of CHECKIN_TIME_1. The
+# station's income rate (and so the offline reward) counts every counter as fully busy, so a counter
+# far faster than its vehicle inflates it.
+CHECKIN_VEHICLE_FACTOR = 1.0
 # Track cost base as a multiple of the building's level cost base, and growth per track level.
 TRACK_COST_MULT = {"seat": 1.5, "interval": 2.0, "queue": 1.2}
 TRACK_COST_GROWTH = {"seat": 1.32, "interval": 1.38, "queue": 1.30}
@@ -123,7 +130,7 @@ SECURITY_CHECK_STEP = 0.06
 SECURITY_UNLOCK_COST_1 = 120    # machine 1; machine m costs this * SECURITY_UNLOCK_GROWTH^(m-1)
 SECURITY_UNLOCK_GROWTH = 7.0
 SECURITY_BUILD_TIME_1 = 20
-SECURITY_BUILD_TIME_GROWTH = 4.0
+SECURITY_BUILD_TIME_GROWTH = 2.5
 SECURITY_UNLOCK_DIAMONDS = 5
 SECURITY_BAND_DIAMONDS = 5
 
@@ -157,9 +164,9 @@ GOODS_LEVEL_COST_MULT = (1.0, 2.5, 6.0)  # unlock, level 2, level 3 cost factors
 CASHIER_COST_BASE, CASHIER_COST_GROWTH = 200.0, 1.9
 CASHIER_TIME_1, CASHIER_TIME_STEP = 3.0, 0.2
 # A small shop's income per minute at its first line, as a multiple of its prerequisite's level-1 ticket.
-SHOP_PRICE_MULT = 6.0
+SHOP_PRICE_MULT = 3.0
 SHOP_BUILD_COST_MULT = 0.6            # build price, as a fraction of the prerequisite's unlock price
-CANDY_BUILD_COST = 300
+CANDY_BUILD_COST = 800
 CANDY_PRICE_1 = 4.0
 SHOP_BUILD_TIME = 120
 SHOP_BUILD_DIAMONDS = 5
@@ -303,6 +310,8 @@ def transport_buildings():
         int_cond, int_rew = track_rows(INTERVAL_MAX_LEVEL)
         q_cond, q_rew = track_rows(QUEUE_MAX_LEVEL)
         interval_step = r2(interval1 * INTERVAL_STEP_FRACTION)
+        checkin1 = max(CHECKIN_TIME_1, r2(CHECKIN_VEHICLE_FACTOR * interval1 / seats1))
+        checkin_step = r2(checkin1 * CHECKIN_TIME_STEP / CHECKIN_TIME_1)
         break_rows = []
         lv, rate = 1, BREAK_RATE_START
         while lv <= BUILDING_MAX_LEVEL:
@@ -326,8 +335,8 @@ def transport_buildings():
                                    TRACK_COST_GROWTH["interval"]]),
             "intervalUpgradeConditions": int_cond,
             "intervalUpgradeRewards": int_rew,
-            "buyQueueInfo": flist([r2(base * TRACK_COST_MULT["queue"]), QUEUE_LENGTH_1, QUEUE_LENGTH_STEP, CHECKIN_TIME_1,
-                                   CHECKIN_TIME_STEP, QUEUE_MAX_LEVEL, TRACK_COST_GROWTH["queue"]]),
+            "buyQueueInfo": flist([r2(base * TRACK_COST_MULT["queue"]), QUEUE_LENGTH_1, QUEUE_LENGTH_STEP, checkin1,
+                                   checkin_step, QUEUE_MAX_LEVEL, TRACK_COST_GROWTH["queue"]]),
             "buyQueueUpgradeConditions": q_cond,
             "buyQueueUpgradeRewards": q_rew,
             "buyPlatform": ilist(list(PLATFORM_LEVELS)),

@@ -5,6 +5,8 @@ earnings between sessions and one expedition of research per session.
 This is a model of the station, not the game: passengers are a smooth flow, split evenly over the built
 transport buildings up to each one's capacity; managers, ads, tasks and the store are left out. It only
 tells whether the curves are in the right range; the game's own automatic player gives the real figures.
+It runs well ahead of the game (it fills every counter evenly, and build timers here also run while away),
+so read its days as a lower bound.
 """
 import math
 import os
