@@ -10,8 +10,14 @@
 #include <DetourCrowd.h>
 #include <DetourNavMeshQuery.h>
 
+#include <execinfo.h>
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <new>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -37,11 +43,66 @@
 namespace fs = std::filesystem;
 using namespace terminus;
 
+// Every heap allocation of the process is counted, so a frame's allocations can be read off. (GCC
+// sees the malloc/free pair behind the replaced operators as mismatched.)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+// With TERMINUS_ALLOC_TRACE set, the call stacks of the timed frames' allocations are printed too.
+namespace {
+std::atomic<uint64_t> g_allocations{0};
+constexpr int kTraceDepth = 8;
+constexpr size_t kTraceMax = 100000;
+struct AllocTrace {
+    bool on = false;
+    bool inside = false;
+    size_t count = 0;
+    void* frames[kTraceMax][kTraceDepth];
+    int depth[kTraceMax];
+};
+AllocTrace* g_trace = nullptr; // made before the timed frames when asked for
+} // namespace
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (g_trace && g_trace->on && !g_trace->inside && g_trace->count < kTraceMax) {
+        g_trace->inside = true;
+        g_trace->depth[g_trace->count] = backtrace(g_trace->frames[g_trace->count], kTraceDepth);
+        ++g_trace->count;
+        g_trace->inside = false;
+    }
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
 namespace {
 
 constexpr int kPassengers = 500;
 constexpr int kFrames = 1200;
 constexpr float kDt = 1.0f / 60.0f;
+
+// Prints the most frequent allocation call stacks gathered by the trace, innermost frame first.
+void PrintAllocTrace(const AllocTrace& trace, double frames) {
+    std::map<std::string, int> stacks;
+    for (size_t i = 0; i < trace.count; ++i) {
+        char** names = backtrace_symbols(trace.frames[i], trace.depth[i]);
+        std::string key;
+        for (int d = 1; names && d < trace.depth[i]; ++d) {
+            std::string n = names[d];
+            const size_t open = n.find('('), plus = n.find('+', open);
+            key += (open != std::string::npos && plus != std::string::npos ? n.substr(open + 1, plus - open - 1) : n) + " < ";
+        }
+        std::free(names);
+        ++stacks[key];
+    }
+    std::vector<std::pair<int, std::string>> sorted;
+    for (auto& [k, c] : stacks) sorted.emplace_back(c, k);
+    std::sort(sorted.rbegin(), sorted.rend());
+    for (size_t i = 0; i < sorted.size() && i < 30; ++i)
+        std::fprintf(stderr, "%8.2f/frame  %s\n", sorted[i].first / frames, sorted[i].second.c_str());
+}
 
 std::string Items(std::initializer_list<int> ids, int level) {
     std::string out;
@@ -152,11 +213,27 @@ void BM_StationFrame(benchmark::State& state) {
     ContextScope scope(sg.game->Ctx());
     const int before = sg.Passengers();
     double worst = 0;
+    std::unique_ptr<AllocTrace> trace;
+    if (std::getenv("TERMINUS_ALLOC_TRACE")) {
+        trace = std::make_unique<AllocTrace>();
+        g_trace = trace.get();
+    }
+    const uint64_t allocationsBefore = g_allocations.load();
+    if (trace) trace->on = true;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         sg.game->Frame();
         worst = std::max(worst, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
     }
+    if (trace) {
+        trace->on = false;
+        PrintAllocTrace(*trace, static_cast<double>(state.iterations()));
+        g_trace = nullptr;
+    }
+    state.counters["allocs_per_frame"] = static_cast<double>(g_allocations.load() - allocationsBefore) / static_cast<double>(state.iterations());
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0; // the station at its fullest so far
     state.counters["passengers"] = before;
     state.counters["passengers_end"] = sg.Passengers();
     state.counters["taxis"] = sg.Taxis();

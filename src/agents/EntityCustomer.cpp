@@ -244,10 +244,10 @@ bool EntityCustomer::RunIntent() {
         GoToEnterStationPoint();
         return true;
     }
-    std::vector<ItemBase*> candidates;
+    _candidates.clear();
     if (_intent)
-        if (const TargetInfo* info = _intent->GetTargetInfo()) candidates = BuildingUtils::GetValidItemsInRoom(info->RoomID(), info->ItemID());
-    ItemBase* target = PickTarget(candidates);
+        if (const TargetInfo* info = _intent->GetTargetInfo()) BuildingUtils::GetValidItemsInRoom(info->RoomID(), info->ItemID(), _candidates);
+    ItemBase* target = PickTarget(_candidates);
 
     if (!target) {
         EnumIntent type = _intent ? _intent->IntentType() : EnumIntent::Default;

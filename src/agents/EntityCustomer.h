@@ -111,7 +111,8 @@ private:
     bool _angryCounted = false;
     ObjectHandle<Animator> _roleAnimator;
     unsigned _modelGeneration = 0;
-    const char* curFsmStateName = ""; // a state's name literal
+    const char* curFsmStateName = "";
+    std::vector<ItemBase*> _candidates; // reused by RunIntent // a state's name literal
     std::string curIntentName;
 };
 

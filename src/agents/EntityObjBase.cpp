@@ -121,7 +121,11 @@ void EntityRole::MoveTo(const Vec3& pos) {
         _hasGoal = true;
     }
     ++_searchCount;
-    _curDestinationPos = fmt::format("({:.2f}, {:.2f}, {:.2f})", p.x, p.y, p.z);
+    _curDestination = p;
+}
+
+std::string EntityRole::CurDestinationPos() const {
+    return fmt::format("({:.2f}, {:.2f}, {:.2f})", _curDestination.x, _curDestination.y, _curDestination.z);
 }
 
 void EntityRole::Glide(const Vec3& to) {

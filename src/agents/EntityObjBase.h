@@ -80,7 +80,7 @@ public:
     void SetWalkerCanMove(bool canMove);
     uint32_t TagMask() const;
     // Text form of the last destination given to the walker (inspection only).
-    const std::string& CurDestinationPos() const { return _curDestinationPos; }
+    std::string CurDestinationPos() const;
     // Number of path searches started (inspection and tests).
     int PathSearchCount() const { return _searchCount; }
 
@@ -107,7 +107,7 @@ private:
 
     std::unique_ptr<nav::Walker> _walker;
     TweenerPtr<Vec3> _glide;
-    std::string _curDestinationPos;
+    Vec3 _curDestination;
     int _searchCount = 0;
     // Straight-line stand-in for scenes without a navigation mesh.
     Vec3 _goal;

@@ -3,6 +3,7 @@
 // fixed order: Input, Procedure, Entity, UIForms, then the event pool, the save store and the timers,
 // then Tweens, Draw and FrameEnd. Hooks of one phase run in the order they were added.
 #include <functional>
+#include <deque>
 #include <vector>
 
 #include "platform/context/Context.h"
@@ -23,14 +24,17 @@ public:
             if (h.key == key) h.removed = true;
     }
     void Run(FramePhase phase, float dt, float realDt) {
-        // Hooks added during the pass run from the next frame; removed ones are skipped at once.
-        size_t count = _hooks.size();
+        // Hooks added during the pass run from the next frame; removed ones are skipped at once. The
+        // deque keeps a running hook in place while others are added; removed ones leave when the
+        // outermost pass ends.
+        ++_depth;
+        const size_t count = _hooks.size();
         for (size_t i = 0; i < count; ++i) {
-            if (_hooks[i].phase != phase || _hooks[i].removed) continue;
-            Hook hook = _hooks[i].hook; // the vector may grow while it runs
-            hook(dt, realDt);
+            Entry& e = _hooks[i];
+            if (e.phase != phase || e.removed) continue;
+            e.hook(dt, realDt);
         }
-        std::erase_if(_hooks, [](const Entry& e) { return e.removed; });
+        if (--_depth == 0) std::erase_if(_hooks, [](const Entry& e) { return e.removed; });
     }
     size_t Count() const { return _hooks.size(); }
 
@@ -41,7 +45,8 @@ private:
         Hook hook;
         bool removed;
     };
-    std::vector<Entry> _hooks;
+    std::deque<Entry> _hooks;
+    int _depth = 0;
 };
 
 } // namespace terminus

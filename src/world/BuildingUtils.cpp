@@ -63,9 +63,16 @@ std::vector<ItemBase*> BuildingUtils::GetAllItems(EnumItemID id) {
 
 std::vector<ItemBase*> BuildingUtils::GetValidItemsInRoom(EnumRoomID roomID, EnumItemID id) {
     std::vector<ItemBase*> out;
-    for (ItemBase* i : GetAllItems(id))
-        if (i->RoomID() == roomID && i->IsBuilt()) out.push_back(i);
+    GetValidItemsInRoom(roomID, id, out);
     return out;
+}
+
+void BuildingUtils::GetValidItemsInRoom(EnumRoomID roomID, EnumItemID id, std::vector<ItemBase*>& out) {
+    out.clear();
+    auto& dict = Registry().ItemDict;
+    if (auto it = dict.find(id); it != dict.end())
+        for (auto& h : it->second)
+            if (ItemBase* i = h.Get(); i && i->RoomID() == roomID && i->IsBuilt()) out.push_back(i);
 }
 
 RoomBase* BuildingUtils::GetMinQueueLengthRoom() {

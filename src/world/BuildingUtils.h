@@ -51,6 +51,8 @@ public:
     static std::vector<ItemBase*> GetAllItems(EnumItemID id);
     // Built items of kind `id` in room `roomID`, in registration order.
     static std::vector<ItemBase*> GetValidItemsInRoom(EnumRoomID roomID, EnumItemID id);
+    // The same into `out` (cleared first), which callers keep to reuse its storage.
+    static void GetValidItemsInRoom(EnumRoomID roomID, EnumItemID id, std::vector<ItemBase*>& out);
 
     // ---- room kinds ----
     static bool IsTransportBuilding(EnumRoomID id) { return IsTransportRoom(static_cast<int>(id)); }

@@ -177,7 +177,14 @@ bool ItemQueue::IsCanUse(ItemUser* entity) {
     case WaitForUse::None:
         return true;
     case WaitForUse::Item:
-        for (ItemBase* other : BuildingUtils::GetValidItemsInRoom(RoomID(), waitForItemID)) {
+    {
+        // Walks the registry in place (no list is made: this runs for every waiting passenger).
+        auto& dict = BuildingUtils::Registry().ItemDict;
+        auto it = dict.find(waitForItemID);
+        if (it == dict.end()) return false;
+        for (size_t i = 0; i < it->second.size(); ++i) {
+            ItemBase* other = it->second[i].Get();
+            if (!other || other->RoomID() != RoomID() || !other->IsBuilt()) continue;
             if (auto* q = dynamic_cast<ItemQueue*>(other)) {
                 if (q->IsCanQueue(entity)) return true;
             } else if (other->IsCanUse(entity)) {
@@ -185,6 +192,7 @@ bool ItemQueue::IsCanUse(ItemUser* entity) {
             }
         }
         return false;
+    }
     }
     return false;
 }

@@ -60,7 +60,7 @@ LEVEL_COST_BASE_MULT = 10.0
 STAGE_LENGTH = 5
 BUILDING_MAX_LEVEL = 50
 STAGE_PRICE_GROWTH = 1.2
-STAGE_COST_GROWTH = 2.0
+STAGE_COST_GROWTH = 1.8
 # Diamonds paid for reaching each stage boundary level (5, 10, ...).
 STAGE_REWARD_DIAMONDS = 5
 # Levels past the first two stages need the station level: reaching level STAGE_LENGTH*m + 1 (m >= 2)

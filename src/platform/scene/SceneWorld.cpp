@@ -486,40 +486,49 @@ void SceneWorld::CompactUpdatables() {
     _updatableHoles = 0;
 }
 
-std::vector<Canvas*> SceneWorld::CanvasesInTreeOrder() {
+const std::vector<Canvas*>& SceneWorld::CanvasesInTreeOrder() {
     std::erase_if(_canvases, [](const ObjectHandle<Canvas>& h) { return !h.Get(); });
-    // Each canvas keyed by its place: scene index, root index, then the child index at each level.
-    std::vector<std::pair<std::vector<size_t>, Canvas*>> keyed;
+    // Each canvas keyed by its place: scene index, root index, then the child index at each level. The
+    // keys live in one reused buffer, so a frame's ordering allocates nothing once it has warmed up.
+    _canvasKeys.clear();
+    _canvasKeyed.clear();
     for (auto& h : _canvases) {
         Canvas* c = h.Get();
         if (c->IsDestroying()) continue;
-        std::vector<size_t> key;
+        const size_t begin = _canvasKeys.size();
         const SceneObject* o = &c->Object();
         for (; o->_parent; o = o->_parent) {
             const auto& siblings = o->_parent->_children;
             size_t i = 0;
             while (i < siblings.size() && siblings[i].get() != o) ++i;
-            key.push_back(i);
+            _canvasKeys.push_back(i);
         }
-        if (!o->_scene) continue; // not in a loaded scene
         size_t scene = 0;
-        while (scene < _scenes.size() && _scenes[scene].get() != o->_scene) ++scene;
-        if (scene == _scenes.size()) continue;
-        const auto& roots = o->_scene->roots;
+        while (o->_scene && scene < _scenes.size() && _scenes[scene].get() != o->_scene) ++scene;
         size_t r = 0;
-        while (r < roots.size() && roots[r].get() != o) ++r;
-        if (r == roots.size()) continue;
-        key.push_back(r);
-        key.push_back(scene);
-        std::reverse(key.begin(), key.end());
-        keyed.emplace_back(std::move(key), c);
+        if (o->_scene && scene < _scenes.size()) {
+            const auto& roots = o->_scene->roots;
+            while (r < roots.size() && roots[r].get() != o) ++r;
+        }
+        if (!o->_scene || scene == _scenes.size() || r == o->_scene->roots.size()) { // not in a loaded scene
+            _canvasKeys.resize(begin);
+            continue;
+        }
+        _canvasKeys.push_back(r);
+        _canvasKeys.push_back(scene);
+        std::reverse(_canvasKeys.begin() + static_cast<std::ptrdiff_t>(begin), _canvasKeys.end());
+        _canvasKeyed.push_back({begin, _canvasKeys.size(), c});
     }
-    // Components of one object keep their order (the sort is stable on equal keys).
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<Canvas*> out;
-    out.reserve(keyed.size());
-    for (auto& [key, c] : keyed) out.push_back(c);
-    return out;
+    // Insertion sort: the list is short and mostly in order already, and it needs no buffer.
+    auto before = [this](const CanvasKey& a, const CanvasKey& b) {
+        return std::lexicographical_compare(_canvasKeys.begin() + static_cast<std::ptrdiff_t>(a.begin), _canvasKeys.begin() + static_cast<std::ptrdiff_t>(a.end),
+                                            _canvasKeys.begin() + static_cast<std::ptrdiff_t>(b.begin), _canvasKeys.begin() + static_cast<std::ptrdiff_t>(b.end));
+    };
+    for (size_t i = 1; i < _canvasKeyed.size(); ++i)
+        for (size_t j = i; j > 0 && before(_canvasKeyed[j], _canvasKeyed[j - 1]); --j) std::swap(_canvasKeyed[j], _canvasKeyed[j - 1]);
+    _canvasOrder.clear();
+    for (auto& k : _canvasKeyed) _canvasOrder.push_back(k.canvas);
+    return _canvasOrder;
 }
 
 void SceneWorld::RequestDestroy(SceneObject& object) {

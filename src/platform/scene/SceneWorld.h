@@ -74,7 +74,8 @@ public:
 
     // The live canvas components on this world's objects, in the order FindObjectsOfType<Canvas>(true)
     // gives them (scenes, roots, then depth-first), without walking the whole tree.
-    std::vector<Canvas*> CanvasesInTreeOrder();
+    // The list is the world's own, valid until the next call.
+    const std::vector<Canvas*>& CanvasesInTreeOrder();
 
     // A copy of the template named "<name>(Clone)", under `parent` keeping its authored local placement
     // (or a root of the active scene). Components get their fields and references before any hook
@@ -123,6 +124,13 @@ private:
     std::vector<ObjectHandle<Component>> _pendingComponents;
     bool _tearingDown = false;
     std::vector<ObjectHandle<Canvas>> _canvases;           // dead ones are dropped when read
+    struct CanvasKey {
+        size_t begin, end; // range in _canvasKeys
+        Canvas* canvas;
+    };
+    std::vector<size_t> _canvasKeys;     // scratch of CanvasesInTreeOrder
+    std::vector<CanvasKey> _canvasKeyed; // scratch of CanvasesInTreeOrder
+    std::vector<Canvas*> _canvasOrder;   // what CanvasesInTreeOrder returns
     // The active and enabled components that have not started yet or update, in the order they were
     // enabled; one disabled or gone leaves a hole until the next compaction.
     std::vector<Component*> _updatables;

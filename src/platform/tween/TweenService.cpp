@@ -11,12 +11,20 @@ void TweenService::Add(TweenPtr tween) {
 }
 
 void TweenService::Update(float elapseSeconds, float realElapseSeconds) {
-    // A snapshot: tweens made by callbacks wait for the next update, and killed ones stay alive
-    // through the pass.
-    std::vector<TweenPtr> running = _tweens;
-    for (auto& t : running)
+    // Tweens made by callbacks wait for the next update (they join behind `count`), and killed ones
+    // stay in the list until the outermost pass ends.
+    ++_passDepth;
+    const size_t count = _tweens.size();
+    for (size_t i = 0; i < count; ++i) {
+        TweenPtr t = _tweens[i]; // callbacks may grow the list
         if (!t->IsNested()) t->Advance(t->IsUnscaled() ? realElapseSeconds : elapseSeconds);
-    std::erase_if(_tweens, [](const TweenPtr& t) { return t->IsNested() || !t->IsActive(); });
+    }
+    --_passDepth;
+    Sweep();
+}
+
+void TweenService::Sweep() {
+    if (_passDepth == 0) std::erase_if(_tweens, [](const TweenPtr& t) { return t->IsNested() || !t->IsActive(); });
 }
 
 TweenerPtr<float> TweenService::Value(float from, float to, float duration, std::function<void(float)> setter) {
@@ -42,25 +50,33 @@ SequencePtr TweenService::DelayedCall(float seconds, std::function<void()> callb
 int TweenService::Kill(const Tracked* target, bool complete) {
     if (!target) return 0;
     int n = 0;
-    std::vector<TweenPtr> running = _tweens;
-    for (auto& t : running)
+    ++_passDepth;
+    const size_t count = _tweens.size();
+    for (size_t i = 0; i < count; ++i) {
+        TweenPtr t = _tweens[i];
         if (!t->IsNested() && t->IsActive() && t->UsesTarget(target)) {
             t->Kill(complete);
             ++n;
         }
-    std::erase_if(_tweens, [](const TweenPtr& t) { return t->IsNested() || !t->IsActive(); });
+    }
+    --_passDepth;
+    Sweep();
     return n;
 }
 
 int TweenService::KillAll(bool complete) {
     int n = 0;
-    std::vector<TweenPtr> running = _tweens;
-    for (auto& t : running)
+    ++_passDepth;
+    const size_t count = _tweens.size();
+    for (size_t i = 0; i < count; ++i) {
+        TweenPtr t = _tweens[i];
         if (!t->IsNested() && t->IsActive()) {
             t->Kill(complete);
             ++n;
         }
-    std::erase_if(_tweens, [](const TweenPtr& t) { return t->IsNested() || !t->IsActive(); });
+    }
+    --_passDepth;
+    Sweep();
     return n;
 }
 

@@ -42,7 +42,10 @@ public:
     void Add(TweenPtr tween);
 
 private:
+    // Drops finished and killed tweens unless a pass over the list is under way.
+    void Sweep();
     std::vector<TweenPtr> _tweens;
+    int _passDepth = 0;
 };
 
 } // namespace terminus

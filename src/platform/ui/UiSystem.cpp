@@ -69,21 +69,23 @@ void Collect(SceneObject& o, int order, CanvasGroupState groups, std::vector<UiD
 
 } // namespace
 
-std::vector<Canvas*> UiSystem::RootCanvases(SceneWorld& world) {
-    std::vector<Canvas*> roots;
+const std::vector<Canvas*>& UiSystem::RootCanvases(SceneWorld& world) {
+    _roots.clear();
     for (Canvas* c : world.CanvasesInTreeOrder()) {
         if (!c->IsActiveAndEnabled() || !c->Object().GetComponent<RectTransform>()) continue;
         SceneObject* parent = c->Object().Parent();
         if (parent && parent->GetComponentInParent<Canvas>()) continue;
-        roots.push_back(c);
+        _roots.push_back(c);
     }
-    std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->SortingOrder() < b->SortingOrder(); });
-    return roots;
+    // Stable by sorting order (insertion sort: short, and no buffer).
+    for (size_t i = 1; i < _roots.size(); ++i)
+        for (size_t j = i; j > 0 && _roots[j]->SortingOrder() < _roots[j - 1]->SortingOrder(); --j) std::swap(_roots[j], _roots[j - 1]);
+    return _roots;
 }
 
 void UiSystem::UpdateLayout(SceneWorld& world) {
     Vec2 screen = Screen::Current().Size();
-    const std::vector<Canvas*> roots = RootCanvases(world);
+    const std::vector<Canvas*>& roots = RootCanvases(world);
     for (Canvas* canvas : roots) {
         SceneObject& o = canvas->Object();
         auto* scaler = o.GetComponent<CanvasScaler>();
@@ -98,7 +100,8 @@ void UiSystem::UpdateLayout(SceneWorld& world) {
         if (rt->SizeDelta() != size) rt->SetSizeDelta(size); // lays out the tree again
         else if (std::find(_laidOut.begin(), _laidOut.end(), canvas) == _laidOut.end()) rt->ApplyLayout(true);
     }
-    _laidOut.assign(roots.begin(), roots.end());
+    _laidOut.clear();
+    for (Canvas* c : roots) _laidOut.emplace_back(c);
 }
 
 void UiSystem::UpdateLayout() { UpdateLayout(SceneWorld::Current()); }

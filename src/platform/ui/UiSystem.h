@@ -70,8 +70,8 @@ public:
     void UpdateLayout(SceneWorld& world);
     void UpdateLayout();
 
-    // The root canvases, in draw order.
-    std::vector<Canvas*> RootCanvases(SceneWorld& world);
+    // The root canvases, in draw order (the system's own list, valid until the next call).
+    const std::vector<Canvas*>& RootCanvases(SceneWorld& world);
     // Every active and enabled graphic under a root canvas, in draw order (back to front).
     std::vector<UiDrawItem> DrawOrder(SceneWorld& world);
 
@@ -89,6 +89,7 @@ private:
     // Root canvases laid out by the last pass: the rectangles under them stay laid out by their own
     // setters, enabling and re-parenting, so a full pass runs only for a canvas seen the first time.
     std::vector<ObjectHandle<Canvas>> _laidOut;
+    std::vector<Canvas*> _roots;
 };
 
 // The screen point in the rectangle's local plane, pivot at the origin (for overlay canvases, whose
