@@ -145,7 +145,7 @@ void EntityManager::OnUpdate(float) {
 }
 
 void EntityManager::OnSelectUp() {
-    log::Debug(fmt::format("房间{0}经理被点击", RoomIdName(_roomId)));
+    log::DebugLazy([&] { return fmt::format("房间{0}经理被点击", RoomIdName(_roomId)); });
     if (_managerDataItem && _managerDataItem->State == EnumManagerState::ReadyToWork) {
         ManagerDataMgr::instance().Activate(_managerDataItem->Id);
         if (auto& play = WorldHooks::Get().PlaySound) play("ManagerStartWork", Object().Position());

@@ -310,7 +310,7 @@ void ItemTransportation::OnMovementEndEvent() {
 void ItemTransportation::ChangeStatus(State state) {
     if (state == _state) return;
     _state = state;
-    log::Debug(fmt::format("Vehicle '{0}' enters state {1}", Object().Path(), static_cast<int>(state)));
+    log::DebugLazy([&] { return fmt::format("Vehicle '{0}' enters state {1}", Object().Path(), static_cast<int>(state)); });
     _animDelay.Cancel();
     auto& hooks = WorldHooks::Get();
     PathFollower* f = move.Get();

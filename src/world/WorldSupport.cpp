@@ -26,32 +26,25 @@ void InstallDefaults(WorldHooks& h) {
         LoadAssetCallbacks callbacks(
             [done](const std::string& name, const AssetPtr& asset, float, const UserData&) {
                 std::string error;
-                auto tmpl = asset ? SceneTemplate::FromAsset(*asset, &error) : std::nullopt;
-                if (!tmpl) {
-                    log::Debug(fmt::format("加载{0}失败: {1}", name, error));
-                    done(nullptr);
-                    return;
-                }
-                done(std::make_shared<const SceneTemplate>(std::move(*tmpl)));
+                auto tmpl = asset ? SceneTemplate::Shared(*asset, &error) : nullptr;
+                if (!tmpl) log::DebugLazy([&] { return fmt::format("加载{0}失败: {1}", name, error); });
+                done(std::move(tmpl));
             },
             [done](const std::string& name, LoadResourceStatus, const std::string& message, const UserData&) {
-                log::Debug(fmt::format("加载{0}失败: {1}", name, message));
+                log::DebugLazy([&] { return fmt::format("加载{0}失败: {1}", name, message); });
                 done(nullptr);
             },
             [](const std::string& name, float progress, const UserData&) {
-                log::Debug(fmt::format("加载{0}中: {1}%", name, progress * 100));
+                log::DebugLazy([&] { return fmt::format("加载{0}中: {1}%", name, progress * 100); });
             });
         MyGameEntry::Resource().LoadAsset(assetName, callbacks);
     };
     h.LoadModelNow = [](const std::string& assetName) -> std::shared_ptr<const SceneTemplate> {
         std::string error;
         auto asset = MyGameEntry::Assets().LoadNow(assetName, AssetKind::Template, &error);
-        auto tmpl = asset ? SceneTemplate::FromAsset(*asset, &error) : std::nullopt;
-        if (!tmpl) {
-            log::Debug(fmt::format("加载{0}失败: {1}", assetName, error));
-            return nullptr;
-        }
-        return std::make_shared<const SceneTemplate>(std::move(*tmpl));
+        auto tmpl = asset ? SceneTemplate::Shared(*asset, &error) : nullptr;
+        if (!tmpl) log::DebugLazy([&] { return fmt::format("加载{0}失败: {1}", assetName, error); });
+        return tmpl;
     };
     h.ShowInterstitialAd = [] { AdManager::instance().ShowInterstitialAd(); };
     h.SetNavGraph = [](int idx) {

@@ -26,6 +26,10 @@ public:
     const std::string& Text() const { return _text; }
     // Parsed JSON, or nullptr when the text is not JSON.
     const json::Value* Json() const;
+    // One object derived from the content (the scene layer keeps its validated template here), made
+    // once by whoever reads the asset that way.
+    const std::shared_ptr<const void>& Derived() const { return _derived; }
+    void SetDerived(std::shared_ptr<const void> derived) const { _derived = std::move(derived); }
 
 private:
     std::string _path;
@@ -33,6 +37,7 @@ private:
     std::string _text;
     mutable std::optional<json::Value> _json;
     mutable bool _parsed = false;
+    mutable std::shared_ptr<const void> _derived;
 };
 
 class AssetRequest {

@@ -20,6 +20,10 @@ inline void Fatal(std::string_view m) { Write(Level::Fatal, m); }
 // Lowest level that is printed (default Info). Parses "debug", "info", "warning", "error", "fatal", "off".
 void SetLevel(Level level);
 Level GetLevel();
+// Debug text made only when debug lines are printed (hot paths: the text costs more than the line).
+template <class Make> void DebugLazy(Make&& make) {
+    if (GetLevel() <= Level::Debug) Write(Level::Debug, make());
+}
 bool ParseLevel(std::string_view text, Level& out);
 // Also writes to this file (appending); empty path stops file output. Returns false when it cannot open.
 bool SetFile(const std::string& path);

@@ -11,16 +11,6 @@
 
 namespace terminus {
 
-namespace {
-
-std::vector<ObjectHandle<Component>> ComponentHandles(const std::vector<std::unique_ptr<Component>>& list) {
-    std::vector<ObjectHandle<Component>> out;
-    out.reserve(list.size());
-    for (auto& c : list) out.emplace_back(c.get());
-    return out;
-}
-
-} // namespace
 
 // ---- Component ----
 
@@ -267,9 +257,28 @@ Component* SceneObject::AddComponent(std::string_view typeName) {
 }
 
 void SceneObject::RefreshActivation() {
+    // Hooks may add, remove or move anything, so each level works on handles taken beforehand; the
+    // lists are the world's, one pair per nesting depth, reused from frame to frame.
+    SceneWorld& world = *_world;
+    const size_t depth = world._refreshDepth++;
+    struct Leave {
+        SceneWorld& world;
+        ~Leave() { --world._refreshDepth; }
+    } leave{world};
+    if (world._refreshComponents.size() <= depth) {
+        world._refreshComponents.resize(depth + 1);
+        world._refreshChildren.resize(depth + 1);
+    }
+    std::vector<ObjectHandle<Component>>& comps = world._refreshComponents[depth];
+    std::vector<ObjectHandle<SceneObject>>& children = world._refreshChildren[depth];
+    auto takeComponents = [&] {
+        comps.clear();
+        for (auto& c : _components) comps.emplace_back(c.get());
+    };
     ObjectHandle<SceneObject> self(this);
     if (ActiveInHierarchy()) {
-        for (auto& h : ComponentHandles(_components)) {
+        takeComponents();
+        for (auto& h : comps) {
             Component* c = h.Get();
             if (!c || c->_awoken || c->_destroying || !self || !ActiveInHierarchy()) continue;
             c->_awoken = true;
@@ -277,7 +286,8 @@ void SceneObject::RefreshActivation() {
         }
     }
     if (!self) return;
-    for (auto& h : ComponentHandles(_components)) {
+    takeComponents();
+    for (auto& h : comps) {
         Component* c = h.Get();
         if (!c) continue;
         bool should = c->_awoken && c->IsActiveAndEnabled();
@@ -287,8 +297,8 @@ void SceneObject::RefreshActivation() {
             else InvokeHook(*c, "OnDisable", &Component::OnDisable);
         }
     }
-    std::vector<ObjectHandle<SceneObject>> children;
-    children.reserve(_children.size());
+    if (!self) return;
+    children.clear();
     for (auto& c : _children) children.emplace_back(c.get());
     for (auto& h : children)
         if (SceneObject* child = h.Get(); child && child->_parent == this) child->RefreshActivation();

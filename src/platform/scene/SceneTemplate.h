@@ -7,6 +7,7 @@
 //    "components": [{"type": "Canvas", "enabled": true, "fields": {"sortingOrder": 3}}],
 //    "children": [ ...objects... ]}
 // Only "name" is required.
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,9 @@ public:
     // Checks the tree's shape; nullopt with a message naming the faulty object's path when malformed.
     static std::optional<SceneTemplate> FromJson(const json::Value& data, std::string* error = nullptr);
     static std::optional<SceneTemplate> FromAsset(const Asset& asset, std::string* error = nullptr);
+    // The asset's template, validated and copied once and then shared by every caller (the asset
+    // database serves an unchanged file as the same asset). Null with *error when malformed.
+    static std::shared_ptr<const SceneTemplate> Shared(const Asset& asset, std::string* error = nullptr);
     // Checks one object tree (shared with scene files).
     static bool Validate(const json::Value& object, const std::string& path, std::string* error);
 

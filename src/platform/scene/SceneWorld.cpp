@@ -173,6 +173,15 @@ std::optional<SceneTemplate> SceneTemplate::FromAsset(const Asset& asset, std::s
     return FromJson(*data, error);
 }
 
+std::shared_ptr<const SceneTemplate> SceneTemplate::Shared(const Asset& asset, std::string* error) {
+    if (asset.Derived()) return std::static_pointer_cast<const SceneTemplate>(asset.Derived());
+    std::optional<SceneTemplate> made = FromAsset(asset, error);
+    if (!made) return nullptr;
+    auto shared = std::make_shared<const SceneTemplate>(std::move(*made));
+    asset.SetDerived(shared);
+    return shared;
+}
+
 // ---- SceneWorld ----
 
 SceneWorld& SceneWorld::Current() { return Context::Current().Get<SceneWorld>(); }

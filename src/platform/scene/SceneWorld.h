@@ -5,6 +5,7 @@
 // Update of every active and enabled component) and then FlushDestroyed (destroys requested during the
 // frame take effect). Held by the context.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -137,6 +138,11 @@ private:
     size_t _updatableHoles = 0;
     bool _updating = false;
     uint64_t _structureVersion = 1;
+    // Scratch of SceneObject::RefreshActivation, one entry per nesting depth (a deque keeps the outer
+    // depths' lists in place while deeper ones are added).
+    std::deque<std::vector<ObjectHandle<Component>>> _refreshComponents;
+    std::deque<std::vector<ObjectHandle<SceneObject>>> _refreshChildren;
+    size_t _refreshDepth = 0;
 };
 
 // Runs a component hook, logging (not propagating) what it throws: one faulty component must not stop
