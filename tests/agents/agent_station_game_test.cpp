@@ -8,6 +8,7 @@
 #include "agents/EntityUtils.h"
 #include "core/MyGameEntry.h"
 #include "platform/time/Time.h"
+#include "economy/IncomeLedger.h"
 #include "economy/TransportBuildingDataMgr.h"
 #include "game/Game.h"
 #include "world/BuildingUtils.h"
@@ -62,6 +63,48 @@ TEST(AgentStationGame, HeadlessStationSpawnsPassesSecurityAndBoardsTheBus) {
         EXPECT_LT(now - c->ShownAt(), 150.0) << "passenger " << c->Id() << " in " << c->CurFsmStateName() << " / "
                                              << c->CurIntentName() << ", vehicles waiting for repair: " << BuildingUtils::GetRepairItemCount();
     }
+}
+
+// An hour of the station with the short-distance bus and security, the player repairing breakdowns:
+// security fees and tickets pay, most passengers board, and nobody stays for more than a few minutes.
+TEST(AgentStationGame, AnHourOfTheBusStationEarnsAndKeepsPassengersMoving) {
+    terminus::testing::TempDir dir("terminus_agents_hour");
+    GameOptions o;
+    o.dataDir = dir.str();
+    o.seed = 1;
+    o.speed = 60;
+    Game game(o);
+    std::string error;
+    ASSERT_TRUE(game.Start(error)) << error;
+    {
+        ContextScope scope(game.Ctx());
+        AgentStation::Install();
+    }
+    ASSERT_TRUE(game.RunSeconds(1, error)) << error;
+    {
+        ContextScope scope(game.Ctx());
+        TransportBuildingDataMgr& buildings = TransportBuildingDataMgr::instance();
+        ASSERT_TRUE(buildings.Build(2).Ok());
+        buildings.FinishBuildNow(2);
+    }
+    double oldest = 0;
+    for (int minute = 0; minute < 60; ++minute) {
+        for (int chunk = 0; chunk < 12; ++chunk) {
+            ASSERT_TRUE(game.RunSeconds(5, error)) << error;
+            ContextScope scope(game.Ctx());
+            if (auto* v = dynamic_cast<ItemTransportation*>(BuildingUtils::GetRepairItemFirst())) v->RepairOk();
+        }
+        ContextScope scope(game.Ctx());
+        oldest = std::max(oldest, AgentStation::OldestPassengerSeconds());
+    }
+    ContextScope scope(game.Ctx());
+    const AgentFlow& flow = EntityUtils::Flow();
+    const IncomeLedger& coins = IncomeLedger::Get();
+    EXPECT_GT(coins.Coins(IncomeSource::Security), 0);
+    EXPECT_GT(coins.Coins(IncomeSource::Tickets), 0);
+    EXPECT_GT(flow.PassengersSpawned, 300);
+    EXPECT_GT(flow.PassengersBoarded, flow.PassengersAngry) << "most passengers board";
+    EXPECT_LT(oldest, 300.0) << "a passenger stayed more than five minutes";
 }
 
 } // namespace
