@@ -38,6 +38,7 @@
 #include "platform/random/Random.h"
 #include "platform/storage/KvStore.h"
 #include "platform/time/Time.h"
+#include "platform/time/Timers.h"
 #include "tools_map/SceneIndex.h"
 
 namespace fs = std::filesystem;
@@ -213,6 +214,7 @@ void BM_StationFrame(benchmark::State& state) {
     ContextScope scope(sg.game->Ctx());
     const int before = sg.Passengers();
     double worst = 0;
+    state.counters["timers_before"] = static_cast<double>(MyGameEntry::Timer().PendingCount());
     std::unique_ptr<AllocTrace> trace;
     if (std::getenv("TERMINUS_ALLOC_TRACE")) {
         trace = std::make_unique<AllocTrace>();
@@ -237,6 +239,7 @@ void BM_StationFrame(benchmark::State& state) {
     state.counters["passengers"] = before;
     state.counters["passengers_end"] = sg.Passengers();
     state.counters["taxis"] = sg.Taxis();
+    state.counters["timers"] = static_cast<double>(MyGameEntry::Timer().PendingCount());
     state.counters["filled_at_s"] = sg.game->GameSeconds();
     state.counters["worst_us"] = worst;
 }
@@ -350,7 +353,9 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("BM_StationFrame/iterations:1200", "BM_StationDetourCrowd/avoidance:1/iterations:1200", " (goal <= 0.25)");
     for (const auto& [name, values] : reporter.counters) {
         auto rate = values.find("game_s_per_wall_s");
-        if (rate != values.end()) std::printf("fast-forward %s = %.0f game s per wall s (goal >= 3000)\n", name.c_str(), rate->second);
+        if (rate != values.end())
+            std::printf("fast-forward %s = %.0f game s per wall s%s\n", name.c_str(), rate->second,
+                        name.find("speed:1/") == std::string::npos ? " (goal >= 3000)" : " (the normal time scale)");
     }
     return 0;
 }
