@@ -10,7 +10,7 @@ void EconomyClock::GameStarted() {
     std::vector<Held> held;
     held.swap(_held);
     for (Held& work : held)
-        if (!work.owner.expired()) work.start();
+        if (work.owner.Alive()) work.start();
 }
 
 void EconomyClock::WhenRunning(const TimerOwner& owner, std::function<void()> start) {

@@ -28,7 +28,7 @@ public:
 
 private:
     struct Held {
-        std::weak_ptr<int> owner;
+        TimerOwner::Ticket owner;
         std::function<void()> start;
     };
     bool _holding = false;

@@ -76,19 +76,24 @@ void BuildingUtils::GetValidItemsInRoom(EnumRoomID roomID, EnumItemID id, std::v
 }
 
 RoomBase* BuildingUtils::GetMinQueueLengthRoom() {
-    auto rooms = GetTransportationRooms();
-    if (rooms.empty()) return nullptr;
-    std::vector<RoomBase*> open;
-    for (RoomBase* r : rooms)
-        if (ItemQueue* q = r->GetTicketOfficeQueue(); q && q->GetLeftEmptyQueueCount() > 0) open.push_back(r);
-    auto& pick = open.empty() ? rooms : open;
+    // The lists are the registry's scratch: this runs for every new passenger intent.
+    BuildingRegistry& reg = Registry();
+    reg.scratchRooms.clear();
+    reg.scratchOpenRooms.clear();
+    for (auto& h : reg.TransportationRooms)
+        if (RoomBase* r = h.Get()) {
+            reg.scratchRooms.push_back(r);
+            if (ItemQueue* q = r->GetTicketOfficeQueue(); q && q->GetLeftEmptyQueueCount() > 0) reg.scratchOpenRooms.push_back(r);
+        }
+    if (reg.scratchRooms.empty()) return nullptr;
+    auto& pick = reg.scratchOpenRooms.empty() ? reg.scratchRooms : reg.scratchOpenRooms;
     return pick[static_cast<size_t>(MyGameEntry::Rand().Range(0, static_cast<int>(pick.size())))];
 }
 
 bool BuildingUtils::IsExistEmptyPlatform(EnumRoomID id) {
     if (!IsTransportBuilding(id)) return false;
-    for (RoomBase* r : GetTransportationRooms())
-        if (r->id == id)
+    for (auto& h : Registry().TransportationRooms)
+        if (RoomBase* r = h.Get(); r && r->id == id)
             if (auto* m = dynamic_cast<RoomMultiTransport*>(r)) return m->IsExistEmptyPlatform();
     return false;
 }

@@ -33,6 +33,7 @@ struct BuildingRegistry {
     TimerHandle _meshCutUpdateDisposable;
     bool logicTimerRunning = false;
     bool meshCutPending = false;
+    std::vector<RoomBase*> scratchRooms, scratchOpenRooms; // reused by GetMinQueueLengthRoom
 };
 
 class BuildingUtils {

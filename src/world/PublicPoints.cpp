@@ -206,7 +206,7 @@ void RoleIntent::Init(EnumIntent intentType, bool isMust) {
     case EnumIntent::Leave: _idleDuration = 0; break;
     }
     _hasCurrent = !_targetItemInfos.empty();
-    if (_hasCurrent) _current = _targetItemInfos.begin();
+    _current = 0;
 }
 
 void RoleIntent::Add(std::unique_ptr<TargetInfo> info) {
@@ -216,7 +216,7 @@ void RoleIntent::Add(std::unique_ptr<TargetInfo> info) {
     _targetItemInfos.insert(it, std::move(info));
 }
 
-const TargetInfo* RoleIntent::GetTargetInfo() const { return _hasCurrent ? _current->get() : nullptr; }
+const TargetInfo* RoleIntent::GetTargetInfo() const { return _hasCurrent ? _targetItemInfos[_current].get() : nullptr; }
 
 std::vector<const TargetInfo*> RoleIntent::Steps() const {
     std::vector<const TargetInfo*> out;
@@ -230,11 +230,11 @@ void RoleIntent::NextStep() {
         return;
     }
     ++_current;
-    if (_current == _targetItemInfos.end()) _hasCurrent = false;
+    if (_current == _targetItemInfos.size()) _hasCurrent = false;
 }
 
 void RoleIntent::TryComplete() {
-    if (!_hasCurrent || std::next(_current) == _targetItemInfos.end()) _isCompleted = true;
+    if (!_hasCurrent || _current + 1 == _targetItemInfos.size()) _isCompleted = true;
 }
 
 void RoleIntent::CompleteCurStep() {

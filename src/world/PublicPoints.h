@@ -1,7 +1,6 @@
 #pragma once
 // Walk targets that are not items: road spawn points, the entrance, idle spots in the hall and outside,
 // the inside exit points and each room's manager patrol loop. And a passenger's intents.
-#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -101,8 +100,8 @@ private:
     EnumIntent _intentType = EnumIntent::Default;
     bool _isMustToTarget = false;
     ObjectHandle<RoomBase> _targetRoom;
-    std::list<std::unique_ptr<TargetInfo>> _targetItemInfos;
-    std::list<std::unique_ptr<TargetInfo>>::iterator _current;
+    std::vector<std::unique_ptr<TargetInfo>> _targetItemInfos; // by priority, highest first (kept storage)
+    size_t _current = 0;
     bool _hasCurrent = false;
     float _idleDuration = 0;
     bool _isCompleted = false;

@@ -5,19 +5,19 @@
 
 namespace terminus {
 
-TimerOwner::TimerOwner() : _alive(std::make_shared<int>(0)) {}
+TimerOwner::TimerOwner() : _alive(std::make_shared<uint64_t>(0)) {}
 TimerOwner::~TimerOwner() = default;
 
 void TimerOwner::CancelAll() {
-    // Timers hold weak tokens of the old lifetime; a fresh one leaves them expired.
-    _alive = std::make_shared<int>(0);
+    // Timers hold tickets of the old generation: a new one leaves them dead.
+    ++*_alive;
 }
 
 void TimerHandle::Cancel() {
     if (_cancelled) *_cancelled = true;
 }
 
-bool TimerHandle::Active() const { return _cancelled && !*_cancelled && !_owner.expired(); }
+bool TimerHandle::Active() const { return _cancelled && !*_cancelled && _owner.Alive(); }
 
 namespace {
 double NonNegative(double v) { return (v > 0 && std::isfinite(v)) ? v : 0.0; }

@@ -15,15 +15,24 @@ class TimerService;
 // Lifetime token: timers scheduled with an owner are cancelled when it is destroyed or Reset.
 class TimerOwner {
 public:
+    // What a timer keeps of its owner: alive while the owner lives and has not cancelled since.
+    struct Ticket {
+        std::weak_ptr<uint64_t> life;
+        uint64_t generation = 0;
+        bool Alive() const {
+            auto p = life.lock();
+            return p && *p == generation;
+        }
+    };
     TimerOwner();
     ~TimerOwner();
     TimerOwner(const TimerOwner&) = delete;
     TimerOwner& operator=(const TimerOwner&) = delete;
     void CancelAll(); // cancels this owner's timers; it stays usable
-    std::weak_ptr<int> Token() const { return _alive; }
+    Ticket Token() const { return {_alive, *_alive}; }
 
 private:
-    std::shared_ptr<int> _alive;
+    std::shared_ptr<uint64_t> _alive; // the current generation
 };
 
 class TimerHandle {
@@ -35,7 +44,7 @@ public:
 private:
     friend class TimerService;
     std::shared_ptr<bool> _cancelled; // true once cancelled or (one-shot) fired
-    std::weak_ptr<int> _owner;
+    TimerOwner::Ticket _owner;
 };
 
 class TimerService {
@@ -55,13 +64,13 @@ private:
         bool repeating;
         bool unscaled;
         uint64_t order;
-        std::weak_ptr<int> owner;
+        TimerOwner::Ticket owner;
         std::shared_ptr<bool> cancelled;
         std::function<void()> callback;
     };
     TimerHandle Schedule(const TimerOwner& owner, double seconds, double interval, bool repeating,
                          std::function<void()> callback, bool unscaled);
-    static bool Live(const Timer& t) { return !*t.cancelled && !t.owner.expired(); }
+    static bool Live(const Timer& t) { return !*t.cancelled && t.owner.Alive(); }
     std::vector<Timer> _timers;
     std::vector<Timer> _added; // scheduled during Update
     struct DueTimer {
