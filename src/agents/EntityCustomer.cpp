@@ -50,6 +50,7 @@ void EntityCustomer::OnShow(const std::any& userData) {
     Object().SetName("Role_" + std::to_string(Id()));
     const Vec3* start = std::any_cast<Vec3>(&userData);
     PlaceAt(start ? *start : Vec3::Zero());
+    _candidates.reserve(8); // once per passenger object: the candidate list keeps its storage
     IsLeaving_ = IsLeavingFromInside_ = IsPassedEnterStationPoint_ = false;
     _isReadyIdle = _isGotoTransportation = _isSecurityChecked = _isWaited = false;
     _isReadyUseItem = _isReadyQueueing = _isCheckTargetInMoving = false;
