@@ -405,6 +405,14 @@ bool RunAutoPlay(const AutoPlayOptions& options, AutoPlayRecord& record, std::st
         error = "cannot clear '" + dataDir.string() + "': " + ec.message();
         return false;
     }
+    // The save is the run's scratch: gone when the run ends (after the game has closed it).
+    struct RemoveAtEnd {
+        fs::path path;
+        ~RemoveAtEnd() {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    } removeAtEnd{dataDir};
     GameOptions gameOptions;
     gameOptions.assetsDir = options.assetsDir;
     gameOptions.dataDir = dataDir.string();

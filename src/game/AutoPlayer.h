@@ -108,7 +108,7 @@ struct AutoPlayOptions {
     std::ostream* progress = nullptr;
 };
 
-// Plays a fresh game (its save lives under reportDir/autoplay-data, removed first) until `days` of
+// Plays a fresh game (its save lives under reportDir/autoplay-data while it runs) until `days` of
 // calendar time have passed. False with a message when the game does not start.
 bool RunAutoPlay(const AutoPlayOptions& options, AutoPlayRecord& record, std::string& error,
                  const std::function<bool()>& stop = {});
