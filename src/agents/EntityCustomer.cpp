@@ -67,12 +67,13 @@ void EntityCustomer::OnShow(const std::any& userData) {
 void EntityCustomer::OnHide() {
     EntityRole::OnHide();
     ClearTargetItem();
-    DestroyFsm();
+    if (fsm) fsm->Stop(); // kept for the next show
     ClearIntent();
 }
 
 void EntityCustomer::OnRecycle() {
     if (SceneObject* look = replaceObj.Get()) look->Destroy();
+    DestroyFsm();
 }
 
 void EntityCustomer::OnUpdate(float dt) {
@@ -115,7 +116,11 @@ void EntityCustomer::SetRoleModel() {
 }
 
 void EntityCustomer::CreateFsm() {
-    DestroyFsm();
+    if (fsm) { // shown again: the stopped machine starts over
+        fsm->Stop();
+        fsm->Start<CustomerIdleState>();
+        return;
+    }
     fsm = std::make_unique<Fsm<EntityCustomer>>(std::to_string(Id()), this);
     fsm->AddState<CustomerIdleState>();
     fsm->AddState<CustomerMoveState>();

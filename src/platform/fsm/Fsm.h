@@ -63,6 +63,15 @@ public:
         _stateTime += elapseSeconds;
         _current->OnUpdate(*this, elapseSeconds, realElapseSeconds);
     }
+    // Leaves the running state (as a shutdown does) and empties the data slots, keeping the states for
+    // the next Start: an owner that is shown again and again reuses its machine.
+    void Stop() {
+        if (_current) _current->OnLeave(*this, true);
+        _current = nullptr;
+        _currentType.reset();
+        _stateTime = 0;
+        for (auto& [name, value] : _data) value.reset();
+    }
     void Shutdown() {
         if (_current) _current->OnLeave(*this, true);
         _current = nullptr;
@@ -89,8 +98,17 @@ public:
         auto it = _data.find(name);
         return it == _data.end() ? nullptr : std::any_cast<V>(&it->second);
     }
-    bool HasData(const std::string& name) const { return _data.count(name) != 0; }
-    bool RemoveData(const std::string& name) { return _data.erase(name) != 0; }
+    bool HasData(const std::string& name) const {
+        auto it = _data.find(name);
+        return it != _data.end() && it->second.has_value();
+    }
+    // Empties the slot (its storage stays for the next SetData).
+    bool RemoveData(const std::string& name) {
+        auto it = _data.find(name);
+        if (it == _data.end() || !it->second.has_value()) return false;
+        it->second.reset();
+        return true;
+    }
 
 private:
     FsmState<Owner>* Find(std::type_index type) const {
