@@ -7,6 +7,7 @@
 #include "agents/AgentHooks.h"
 #include "agents/CustomerStates.h"
 #include "agents/EntityUtils.h"
+#include "agents/LookPool.h"
 #include "config/Constant.h"
 #include "core/MyGameEntry.h"
 #include "economy/DataTools.h"
@@ -72,7 +73,8 @@ void EntityCustomer::OnHide() {
 }
 
 void EntityCustomer::OnRecycle() {
-    if (SceneObject* look = replaceObj.Get()) look->Destroy();
+    if (SceneObject* look = replaceObj.Get()) LookPool::Get().Give(_lookAsset, *look);
+    replaceObj.Reset();
     DestroyFsm();
 }
 
@@ -95,24 +97,42 @@ void EntityCustomer::SetRoleModel() {
     _roleAnimator.Reset();
     const auto& names = Constant::Config::CustomerNames;
     int idx = MyGameEntry::Rand().Range(0, static_cast<int>(names.size()));
-    std::string asset = std::string(Constant::Config::CustomerModelFolder) + std::string(names[static_cast<size_t>(idx)]);
+    _pickedAsset.assign(Constant::Config::CustomerModelFolder);
+    _pickedAsset.append(names[static_cast<size_t>(idx)]);
+    const unsigned generation = ++_modelGeneration;
+    SceneObject* parent = placePoint.Get() ? placePoint.Get() : &Object();
+    // The look it wore last time when it is the one picked, else a parked one of that asset.
+    SceneObject* look = replaceObj.Get();
+    if (look && _lookAsset != _pickedAsset) {
+        LookPool::Get().Give(_lookAsset, *look);
+        replaceObj.Reset();
+        look = nullptr;
+    }
+    if (!look) look = LookPool::Get().Take(_pickedAsset, *parent);
+    if (look) {
+        WearLook(*look);
+        return;
+    }
     auto& load = WorldHooks::Get().LoadModel;
     if (!load) return;
-    unsigned generation = ++_modelGeneration;
     ObjectHandle<EntityCustomer> self(this);
-    load(asset, [self, generation](std::shared_ptr<const SceneTemplate> tmpl) {
+    load(_pickedAsset, [self, generation](std::shared_ptr<const SceneTemplate> tmpl) {
         EntityCustomer* c = self.Get();
         // A reply for an earlier show (or after the passenger left) is dropped.
         if (!c || !tmpl || generation != c->_modelGeneration || !c->IsShown()) return;
         if (SceneObject* old = c->replaceObj.Get()) old->Destroy();
-        SceneObject* parent = c->placePoint.Get() ? c->placePoint.Get() : &c->Object();
-        SceneObject& look = SceneWorld::Current().Instantiate(*tmpl, parent);
-        c->replaceObj.Reset(&look);
-        if (auto* anim = look.GetComponentInChildren<Animator>(true)) {
-            c->_roleAnimator.Reset(anim);
-            anim->SetBool(IsMove, c->CanMove());
-        }
+        SceneObject* at = c->placePoint.Get() ? c->placePoint.Get() : &c->Object();
+        c->WearLook(SceneWorld::Current().Instantiate(*tmpl, at));
     });
+}
+
+void EntityCustomer::WearLook(SceneObject& look) {
+    replaceObj.Reset(&look);
+    _lookAsset = _pickedAsset;
+    if (auto* anim = look.GetComponentInChildren<Animator>(true)) {
+        _roleAnimator.Reset(anim);
+        anim->SetBool(IsMove, CanMove());
+    }
 }
 
 void EntityCustomer::CreateFsm() {

@@ -38,6 +38,7 @@ public:
     void OnUpdate(float dt) override;
 
     void SetRoleModel();
+    void WearLook(SceneObject& look);
     void CreateFsm();
     void DestroyFsm();
     void SetMove(bool isMove);
@@ -111,6 +112,8 @@ private:
     bool _angryCounted = false;
     ObjectHandle<Animator> _roleAnimator;
     unsigned _modelGeneration = 0;
+    std::string _pickedAsset; // the look picked at the last show
+    std::string _lookAsset;   // the asset of the look worn (replaceObj)
     const char* curFsmStateName = "";
     std::vector<ItemBase*> _candidates; // reused by RunIntent // a state's name literal
     std::string curIntentName;
