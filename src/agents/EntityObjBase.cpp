@@ -139,12 +139,17 @@ void EntityRole::Glide(const Vec3& to) {
         Object().SetPosition(to);
         return;
     }
-    _glide = DOMove(Object(), to, d / speed);
+    // The tweener of the last glide is played again when it has finished (it moves the same object).
+    if (_glide && !_glide->IsActive()) {
+        _glide->Restart(to, d / speed);
+        TweenService::Current().Add(_glide);
+    } else {
+        _glide = DOMove(Object(), to, d / speed);
+    }
 }
 
 void EntityRole::StopGlide() {
-    if (_glide && _glide->IsActive()) _glide->Kill();
-    _glide.reset();
+    if (_glide && _glide->IsActive()) _glide->Kill(); // kept for the next glide
 }
 bool EntityRole::IsGliding() const { return _glide && _glide->IsActive(); }
 

@@ -78,6 +78,15 @@ protected:
     virtual bool TargetsAlive() const;
     void SetDuration(float d) { _duration = d > 0 && std::isfinite(d) ? d : 0; }
     static void Invoke(const std::function<void()>& fn);
+    // Back to the start of a fresh play of `duration` seconds (settings kept; a finished tween has
+    // dropped its callbacks).
+    void Rewind(float duration) {
+        SetDuration(duration);
+        _delayLeft = _delay;
+        _elapsed = 0;
+        _loop = 0;
+        _paused = _killed = _completed = _atEnd = false;
+    }
 
 private:
     friend class TweenService;
@@ -103,6 +112,7 @@ private:
     int _loop = 0;
     bool _paused = false, _killed = false, _completed = false, _nested = false;
     bool _atEnd = false; // nested: showing its end (its completion callback ran)
+    bool _listed = false; // in its service's list
 };
 
 // Linear interpolation of tweenable values, unclamped (overshooting curves go past the end).
@@ -151,6 +161,14 @@ public:
 
     // Starts from this value instead of the current one.
     Tweener& From(V start) { _start = start; _hasStart = true; return *this; }
+    // Plays again towards `end` from the value at its next step (a finished or killed tweener is
+    // reused this way; TweenService::Add puts it back in the list). Callbacks are set anew.
+    Tweener& Restart(V end, float duration) {
+        Rewind(duration);
+        _end = end;
+        _hasStart = _started = false;
+        return *this;
+    }
     const V& EndValue() const { return _end; }
     const V& StartValue() const { return _start; }
     bool Started() const { return _started; }

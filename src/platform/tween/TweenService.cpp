@@ -7,7 +7,9 @@ namespace terminus {
 TweenService& TweenService::Current() { return Context::Current().Get<TweenService>(); }
 
 void TweenService::Add(TweenPtr tween) {
-    if (tween) _tweens.push_back(std::move(tween));
+    if (!tween || tween->_listed) return; // a restarted tween still in the list stays there once
+    tween->_listed = true;
+    _tweens.push_back(std::move(tween));
 }
 
 void TweenService::Update(float elapseSeconds, float realElapseSeconds) {
@@ -24,7 +26,11 @@ void TweenService::Update(float elapseSeconds, float realElapseSeconds) {
 }
 
 void TweenService::Sweep() {
-    if (_passDepth == 0) std::erase_if(_tweens, [](const TweenPtr& t) { return t->IsNested() || !t->IsActive(); });
+    if (_passDepth == 0) std::erase_if(_tweens, [](const TweenPtr& t) {
+            const bool drop = t->IsNested() || !t->IsActive();
+            if (drop) t->_listed = false;
+            return drop;
+        });
 }
 
 TweenerPtr<float> TweenService::Value(float from, float to, float duration, std::function<void(float)> setter) {

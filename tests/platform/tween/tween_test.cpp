@@ -90,6 +90,39 @@ TEST_F(TweenTest, MoveEasesToTheEndAndCompletesOnce) {
     EXPECT_GT(a.LocalScale().x, 2);
 }
 
+// A finished or killed tweener plays again from where the object stands, and sits in the service's
+// list once even when it is restarted in the pass that killed it.
+TEST_F(TweenTest, RestartedTweenerPlaysAgainOnce) {
+    a.SetPosition({0, 0, 0});
+    auto t = DOMove(a, {10, 0, 0}, 1);
+    t->SetEase(Ease::Linear).OnComplete(Note("done"));
+    Step(1.5f);
+    ASSERT_TRUE(t->IsComplete());
+    t->Restart({10, 0, 4}, 2).OnComplete(Note("again"));
+    tweens.Add(t);
+    EXPECT_EQ(tweens.ActiveCount(), 1u);
+    Step(1);
+    EXPECT_NEAR(a.Position().z, 2, 1e-4) << "from the position at the restart";
+    EXPECT_NEAR(a.Position().x, 10, 1e-4);
+    Step(1.5f);
+    EXPECT_NEAR(a.Position().z, 4, 1e-4);
+    EXPECT_EQ(journal, (std::vector<std::string>{"done", "again"}));
+
+    // Killed and restarted from a callback of the same pass: still one entry, advancing once a step.
+    auto mover = DOMove(b, {1, 0, 0}, 1);
+    mover->SetEase(Ease::Linear);
+    auto other = tweens.DelayedCall(0.1f, [&] {
+        mover->Kill();
+        mover->Restart({0, 0, 8}, 8);
+        tweens.Add(mover);
+    });
+    Step(0.1f);
+    EXPECT_EQ(tweens.ActiveCount(), 1u);
+    const float z = b.Position().z;
+    Step(1);
+    EXPECT_NEAR(b.Position().z - z, 1, 1e-3) << "one second of an 8 m, 8 s move";
+}
+
 TEST_F(TweenTest, DelayReadsTheStartValueWhenTheTweenBegins) {
     a.SetLocalPosition({0, 0, 0});
     auto t = DOLocalMove(a, {0, 0, 10}, 1);
