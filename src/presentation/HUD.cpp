@@ -252,9 +252,14 @@ void HUDCountdown::Setup(int roomId, std::function<void()> clickCb) {
     hand->SetActive(true);
     if (RectTransform* r = hand->GetComponent<RectTransform>()) {
         r->SetAnchoredPosition({r->AnchoredPosition().x, kHandStartY});
-        auto t = DOAnchorPosAxis(*r, 1, kHandEndY, 0.5f);
-        t->SetEase(Ease::InSine).SetLoops(-1, LoopType::Yoyo);
-        _hint = t;
+        // The hand's last hint tween is played again (same hand, same curve and loops).
+        if (_hint && !_hint->IsActive()) {
+            _hint->Restart(kHandEndY, 0.5f);
+            TweenService::Current().Add(_hint);
+        } else {
+            _hint = DOAnchorPosAxis(*r, 1, kHandEndY, 0.5f);
+            _hint->SetEase(Ease::InSine).SetLoops(-1, LoopType::Yoyo);
+        }
     }
 }
 
@@ -264,8 +269,7 @@ bool HUDCountdown::IsHandShown() const {
 }
 
 void HUDCountdown::StopHint() {
-    if (_hint) _hint->Kill();
-    _hint.reset();
+    if (_hint) _hint->Kill(); // kept for the next hint
 }
 
 void HUDCountdown::UpdateTime(float curTime, float allTime) { SetProgress(allTime > 0 ? curTime / allTime : 0); }

@@ -15,6 +15,7 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/time/Timers.h"
 #include "platform/tween/Tween.h"
+#include "platform/tween/Tween.h"
 #include "platform/ui/Graphic.h"
 #include "presentation/PresentationTypes.h"
 
@@ -132,7 +133,7 @@ private:
 
     int _roomId = 0;
     std::function<void()> _clickCb;
-    TweenPtr _hint;
+    TweenerPtr<float> _hint;
 };
 
 class HUDBuildLeftTime : public HUDBase {

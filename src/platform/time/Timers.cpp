@@ -32,7 +32,14 @@ TimerHandle TimerService::Schedule(const TimerOwner& owner, double seconds, doub
     t.unscaled = unscaled;
     t.order = _nextOrder++;
     t.owner = owner.Token();
-    t.cancelled = std::make_shared<bool>(!callback);
+    // A flag no handle holds any more is used again.
+    if (!_spareFlags.empty()) {
+        t.cancelled = std::move(_spareFlags.back());
+        _spareFlags.pop_back();
+        *t.cancelled = !callback;
+    } else {
+        t.cancelled = std::make_shared<bool>(!callback);
+    }
     t.callback = std::move(callback);
     TimerHandle handle;
     handle._cancelled = t.cancelled;
@@ -89,6 +96,8 @@ void TimerService::Update(double dt, double unscaledDt) {
         }
     }
 
+    for (const Timer& t : _timers)
+        if (!Live(t) && t.cancelled.use_count() == 1 && _spareFlags.size() < kMaxSpareFlags) _spareFlags.push_back(t.cancelled);
     _timers.erase(std::remove_if(_timers.begin(), _timers.end(), [](const Timer& t) { return !Live(t); }), _timers.end());
     for (Timer& t : _added)
         if (Live(t)) _timers.push_back(std::move(t));

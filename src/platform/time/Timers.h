@@ -79,6 +79,8 @@ private:
         size_t index;
     };
     std::vector<DueTimer> _due; // reused by Update
+    static constexpr size_t kMaxSpareFlags = 256;
+    std::vector<std::shared_ptr<bool>> _spareFlags; // cancel flags of removed timers no handle holds
     double _time = 0, _unscaledTime = 0;
     uint64_t _nextOrder = 0;
     bool _updating = false;

@@ -121,11 +121,16 @@ void Text::SetRichText(bool v) {
 }
 
 void Text::Reparse() {
-    if (_richText) {
+    // Without a tag a rich text is one plain run as well; the run keeps its storage between texts.
+    if (_richText && _text.find('<') != std::string::npos) {
         _runs = ParseRichText(_text);
-    } else {
+    } else if (_text.empty()) {
         _runs.clear();
-        if (!_text.empty()) _runs.push_back(TextRun{_text, std::nullopt, std::nullopt});
+    } else {
+        _runs.resize(1);
+        _runs[0].text.assign(_text);
+        _runs[0].color.reset();
+        _runs[0].size.reset();
     }
 }
 
