@@ -93,7 +93,9 @@ void PrintAllocTrace(const AllocTrace& trace, double frames) {
         for (int d = 1; names && d < trace.depth[i]; ++d) {
             std::string n = names[d];
             const size_t open = n.find('('), plus = n.find('+', open);
-            key += (open != std::string::npos && plus != std::string::npos ? n.substr(open + 1, plus - open - 1) : n) + " < ";
+            std::string name = open != std::string::npos && plus != std::string::npos ? n.substr(open + 1, plus - open - 1) : n;
+            if (name.empty()) name = n.substr(open + 1, n.find(')', open) - open - 1); // a local symbol: its offset
+            key += name + " < ";
         }
         std::free(names);
         ++stacks[key];

@@ -131,9 +131,10 @@ void BuildingUtils::AddToUpdateItem(ItemBase& item) {
     reg._logicUpdateDisposable = MyGameEntry::Timer().Every(reg.timerOwner, kItemUpdateInterval, [] {
         auto& r = Registry();
         std::erase_if(r.UpdatingItems, [](const ObjectHandle<ItemBase>& h) { return !h; });
-        auto snapshot = r.UpdatingItems;
-        for (auto& h : snapshot)
-            if (ItemBase* i = h.Get()) i->OnUpdate(static_cast<float>(kItemUpdateInterval));
+        // Items added by an update wait for the next tick (the list may grow while it is walked).
+        const size_t count = r.UpdatingItems.size();
+        for (size_t k = 0; k < count; ++k)
+            if (ItemBase* i = r.UpdatingItems[k].Get()) i->OnUpdate(static_cast<float>(kItemUpdateInterval));
     });
 }
 

@@ -330,10 +330,12 @@ void ItemTransportation::ChangeStatus(State state) {
         SetColliderEnabled(false);
         SetModelShown(true);
         PathComponent* path = enterPath.Get();
-        if (f) {
-            PathShape shape = path ? path->Shape() : PathShape();
+        if (f && path) { // (the path's shape is passed by reference: no copy)
+            const PathShape& shape = path->Shape();
             if (!shape.Empty()) f->Object().SetPosition(shape.Waypoints().front());
             f->StartMove(shape);
+        } else if (f) {
+            f->StartMove(PathShape());
         }
         PlayHelicopterAnim("ZSFJ_FX");
         PlaySoundAtMove(ArrivalSound(id));
@@ -357,7 +359,8 @@ void ItemTransportation::ChangeStatus(State state) {
         break;
     case State::Leave: {
         PathComponent* path = leavePath.Get();
-        if (f) f->StartMove(path ? path->Shape() : PathShape());
+        if (f && path) f->StartMove(path->Shape());
+        else if (f) f->StartMove(PathShape());
         PlayHelicopterAnim("ZSFJ_QF");
         if (id == EnumItemID::Helicopter)
             _animDelay = MyGameEntry::Timer().After(_timers, kTakeOffAnimDelay, [this] { PlayHelicopterAnim("ZSFJ_FX"); });
@@ -476,6 +479,11 @@ std::string ItemTransportation::GetNextArrivalTimeStr() const {
 void ItemTransportation::SetBoardText() {
     SceneObject* label = nextArrivalTime.Get();
     if (!label) return;
+    // The board changes once a second: the text is made only when its number does.
+    const int shown = std::max(0, static_cast<int>(std::ceil(_nextLeftTime))) * 2 + (nextArrivalModel ? 1 : 0);
+    if (shown == _boardShown && label == _boardLabel) return;
+    _boardShown = shown;
+    _boardLabel = label;
     std::string text = GetNextArrivalTimeStr();
     if (auto* mesh = label->GetComponent<TextMesh>()) mesh->SetText(std::move(text));
     else if (auto& set = WorldHooks::Get().SetLabelText) set(*label, text);

@@ -135,6 +135,8 @@ private:
     float _timer = 0;
     float _waitTimer = 0;
     float _nextLeftTime = 0;
+    int _boardShown = -1;                 // what the board last showed (see SetBoardText)
+    const SceneObject* _boardLabel = nullptr;
     float _lastInterval = 0;
     bool _hudCountdown = false;
     bool _hudGetInPeople = false;
