@@ -1,5 +1,6 @@
 #include "world/ItemTransportation.h"
 
+#include <iterator>
 #include <algorithm>
 #include <cmath>
 
@@ -470,10 +471,16 @@ void ItemTransportation::OnStopNextArrivalTimeCountDown() {
 }
 
 std::string ItemTransportation::GetNextArrivalTimeStr() const {
+    std::string out;
+    AppendNextArrivalTime(out);
+    return out;
+}
+
+void ItemTransportation::AppendNextArrivalTime(std::string& out) const {
     // A countdown shortened past its end shows 0, not negative seconds.
     int n = std::max(0, static_cast<int>(std::ceil(_nextLeftTime)));
-    if (!nextArrivalModel) return std::to_string(n);
-    return fmt::format("<size=95>{0}</size> <color=#3BCC33>{1}s</color>", TextManager::instance().GetText("下一班文本"), n);
+    if (!nextArrivalModel) fmt::format_to(std::back_inserter(out), "{}", n);
+    else fmt::format_to(std::back_inserter(out), "<size=95>{0}</size> <color=#3BCC33>{1}s</color>", TextManager::instance().GetText("下一班文本"), n);
 }
 
 void ItemTransportation::SetBoardText() {
@@ -484,9 +491,10 @@ void ItemTransportation::SetBoardText() {
     if (shown == _boardShown && label == _boardLabel) return;
     _boardShown = shown;
     _boardLabel = label;
-    std::string text = GetNextArrivalTimeStr();
-    if (auto* mesh = label->GetComponent<TextMesh>()) mesh->SetText(std::move(text));
-    else if (auto& set = WorldHooks::Get().SetLabelText) set(*label, text);
+    _boardText.clear(); // keeps its storage
+    AppendNextArrivalTime(_boardText);
+    if (auto* mesh = label->GetComponent<TextMesh>()) mesh->SetText(_boardText);
+    else if (auto& set = WorldHooks::Get().SetLabelText) set(*label, _boardText);
 }
 
 void ItemTransportation::OnUpdateTexts() { SetBoardText(); }

@@ -78,6 +78,7 @@ public:
     // The model's animation player, looked up under placePoint on first use (nullptr when none).
     Animator* GetTransportAnimator();
     std::string GetNextArrivalTimeStr() const;
+    void AppendNextArrivalTime(std::string& out) const;
     void OnUpdateTexts();
     void OnStartNextArrivalTimeCountDown(float leftTime);
     void OnStopNextArrivalTimeCountDown();
@@ -137,6 +138,7 @@ private:
     float _nextLeftTime = 0;
     int _boardShown = -1;                 // what the board last showed (see SetBoardText)
     const SceneObject* _boardLabel = nullptr;
+    std::string _boardText;
     float _lastInterval = 0;
     bool _hudCountdown = false;
     bool _hudGetInPeople = false;

@@ -44,7 +44,7 @@ private:
 class TextMesh : public Component {
 public:
     const std::string& Text() const { return _text; }
-    void SetText(std::string text) { _text = std::move(text); }
+    void SetText(std::string_view text) { _text.assign(text.data(), text.size()); } // keeps its storage
     int FontSize() const { return _fontSize; }
     // Sizes below 1 are refused (the size stays).
     void SetFontSize(int size) {
