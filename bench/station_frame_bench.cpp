@@ -1,7 +1,10 @@
 // One frame of a fully built station (every room and track built, the parking at a high level) once
 // about 500 passengers walk it, beside a bare Detour crowd of 500 agents on the station's own mesh in
 // the same run; and the fast-forward rate of that station (game seconds per wall second) at the
-// normal time scale and at a raised one. Both ratios are printed at the end.
+// normal time scale and at a raised one. Both ratios are printed at the end. A player repairs every
+// vehicle that breaks down. Environment: TERMINUS_BENCH_SETTLE=S lets the filled station run S game
+// seconds (default 10) before the frames are timed; TERMINUS_ALLOC_TRACE=1 prints where the timed
+// frames allocate; TERMINUS_DEBUG_OLD=1 lists passengers present for more than five minutes.
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
@@ -28,6 +31,8 @@
 #include <vector>
 
 #include "agents/AgentStation.h"
+#include "agents/EntityCustomer.h"
+#include "agents/EntityGroups.h"
 #include "agents/EntityUtils.h"
 #include "core/Enums.h"
 #include "core/MyGameEntry.h"
@@ -40,6 +45,8 @@
 #include "platform/time/Time.h"
 #include "platform/time/Timers.h"
 #include "tools_map/SceneIndex.h"
+#include "world/BuildingUtils.h"
+#include "world/ItemTransportation.h"
 
 namespace fs = std::filesystem;
 using namespace terminus;
@@ -181,6 +188,12 @@ struct StationGame {
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
+    // The player at the screen: a vehicle that waits for repair is repaired at once (an unattended
+    // station stops the lines that break down, and the benchmark would measure which ones did).
+    static bool Attend() {
+        if (auto* v = dynamic_cast<ItemTransportation*>(BuildingUtils::GetRepairItemFirst())) v->RepairOk();
+        return false;
+    }
     int Passengers() {
         ContextScope scope(game->Ctx());
         return AgentStation::PassengersNow();
@@ -201,18 +214,19 @@ void BM_StationFrame(benchmark::State& state) {
         ContextScope scope(sg.game->Ctx());
         MyGameEntry::Time().SetTimeScale(10);
     }
-    sg.game->RunSeconds(600, sg.error, [&] { return sg.Passengers() >= kPassengers; });
+    sg.game->RunSeconds(600, sg.error, [&] { return StationGame::Attend() || sg.Passengers() >= kPassengers; });
     {
         ContextScope scope(sg.game->Ctx());
         MyGameEntry::Time().SetTimeScale(1);
     }
     for (int guard = 0; guard < 1000 && sg.Passengers() < kPassengers; ++guard) {
         sg.game->RunScriptStep([&] {
+            StationGame::Attend();
             for (int i = 0; i < 10 && AgentStation::PassengersNow() < kPassengers; ++i) sg.game->Station()->SpawnCustomer();
         });
         sg.game->Frame();
     }
-    sg.game->RunSeconds(10, sg.error);
+    sg.game->RunSeconds(std::getenv("TERMINUS_BENCH_SETTLE") ? std::atof(std::getenv("TERMINUS_BENCH_SETTLE")) : 10, sg.error, &StationGame::Attend);
     ContextScope scope(sg.game->Ctx());
     const int before = sg.Passengers();
     double worst = 0;
@@ -227,6 +241,7 @@ void BM_StationFrame(benchmark::State& state) {
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         sg.game->Frame();
+        StationGame::Attend();
         worst = std::max(worst, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
     }
     if (trace) {
@@ -241,6 +256,17 @@ void BM_StationFrame(benchmark::State& state) {
     state.counters["passengers"] = before;
     state.counters["passengers_end"] = sg.Passengers();
     state.counters["taxis"] = sg.Taxis();
+    state.counters["oldest_s"] = AgentStation::OldestPassengerSeconds();
+    if (std::getenv("TERMINUS_DEBUG_OLD")) {
+        const double now = MyGameEntry::Time().Time();
+        for (EntityObjBase* e : EntityGroupService::Current().GetEntities("Customer")) {
+            auto* c = static_cast<EntityCustomer*>(e);
+            if (now - c->ShownAt() < 300) continue;
+            const Vec3 p = c->Object().Position();
+            std::fprintf(stderr, "OLD %d age %.0f state %s intent %s pos %.1f %.1f %.1f dest %s\n", c->Id(), now - c->ShownAt(),
+                         std::string(c->CurFsmStateName()).c_str(), c->CurIntentName().c_str(), p.x, p.y, p.z, c->CurDestinationPos().c_str());
+        }
+    }
     state.counters["timers"] = static_cast<double>(MyGameEntry::Timer().PendingCount());
     state.counters["filled_at_s"] = sg.game->GameSeconds();
     state.counters["worst_us"] = worst;
@@ -328,7 +354,7 @@ void BM_StationFastForward(benchmark::State& state) {
         StationGame sg(speed);
         if (!sg.game) return state.SkipWithError(sg.error.c_str());
         auto t0 = std::chrono::steady_clock::now();
-        sg.game->RunSeconds(seconds, sg.error);
+        sg.game->RunSeconds(seconds, sg.error, &StationGame::Attend);
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         state.SetIterationTime(wall);
         rate = seconds / wall;

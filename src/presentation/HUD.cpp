@@ -337,14 +337,15 @@ void HUDEmoji::Init() {
 }
 
 void HUDEmoji::ShowEmoji(EnumEmojiType emojiType) {
-    std::string name = kFallbackEmoji;
+    std::string_view name = kFallbackEmoji;
     for (auto& c : emojiConfigs) {
         if (c.emojiType != emojiType) continue;
         if (!c.emojiNames.empty())
             name = c.emojiNames[static_cast<size_t>(MyGameEntry::Rand().Range(0, static_cast<int>(c.emojiNames.size())))];
         break;
     }
-    _shown = std::string(kTextureFolder) + name;
+    _shown.assign(kTextureFolder); // keeps its storage
+    _shown.append(name);
     _timer = 0;
     if (ParticleSystem* ps = particleSystem.Get()) {
         ps->SetTexture(_shown);

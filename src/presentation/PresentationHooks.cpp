@@ -1,5 +1,7 @@
 // The world's presentation doors (WorldHooks) served by the overlays, effects, sounds and camera.
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "agents/AgentHooks.h"
 #include "agents/EntityManager.h"
@@ -23,7 +25,14 @@ struct PresentationHookState {
     std::map<const void*, ObjectHandle<HUDCountdown>> vehicleRings;
     std::map<const void*, ObjectHandle<HUDBuyTicketPeople>> getInLabels;
     std::map<const void*, ObjectHandle<HUDManagerState>> managerBadges;
-    std::map<int, ObjectHandle<HUDCountdown>> useRings;
+    // The use rings shown now, by key: a short list that keeps its storage (rings come and go with
+    // every use of a counter or shelf).
+    std::vector<std::pair<int, ObjectHandle<HUDCountdown>>> useRings;
+    std::pair<int, ObjectHandle<HUDCountdown>>* FindRing(int key) {
+        for (auto& r : useRings)
+            if (r.first == key) return &r;
+        return nullptr;
+    }
     int nextRingKey = 1;
 };
 PresentationHookState& State() { return Context::Current().Get<PresentationHookState>(); }
@@ -162,21 +171,21 @@ void InstallPresentationHooks() {
         auto& st = State();
         int key = st.nextRingKey++;
         if (st.nextRingKey <= 0) st.nextRingKey = 1;
-        st.useRings[key].Reset(ring);
+        st.useRings.emplace_back(key, ObjectHandle<HUDCountdown>(ring));
         return key;
     };
     agents.UpdateCountdown = [](int key, float curTime, float allTime) {
-        auto& rings = State().useRings;
-        auto it = rings.find(key);
-        if (it == rings.end()) return;
-        if (HUDCountdown* ring = it->second.Get(); ring && !ring->inPool) ring->UpdateTime(curTime, allTime);
+        auto* entry = State().FindRing(key);
+        if (!entry) return;
+        if (HUDCountdown* ring = entry->second.Get(); ring && !ring->inPool) ring->UpdateTime(curTime, allTime);
     };
     agents.FreeCountdown = [](int key) {
-        auto& rings = State().useRings;
-        auto it = rings.find(key);
-        if (it == rings.end()) return;
-        HUDCountdown* ring = it->second.Get();
-        rings.erase(it);
+        auto& st = State();
+        auto* entry = st.FindRing(key);
+        if (!entry) return;
+        HUDCountdown* ring = entry->second.Get();
+        *entry = std::move(st.useRings.back());
+        st.useRings.pop_back();
         if (ring && !ring->inPool)
             if (HUDManager* mgr = HUDManager::GetInstance()) mgr->FreeHud(ring);
     };

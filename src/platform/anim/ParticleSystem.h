@@ -9,6 +9,7 @@
 // "unscaledTime", "texture", "color" ([r, g, b, a]).
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/scene/SceneObject.h"
@@ -48,7 +49,7 @@ public:
     bool UnscaledTime() const { return _unscaled; }
     void SetUnscaledTime(bool unscaled) { _unscaled = unscaled; }
     const std::string& Texture() const { return _texture; }
-    void SetTexture(std::string texture) { _texture = std::move(texture); }
+    void SetTexture(std::string_view texture) { _texture.assign(texture.data(), texture.size()); } // keeps its storage
     const std::vector<float>& Color() const { return _color; }
     // Plays once when a run ends by itself; replaced by the next call.
     void SetEndCallback(std::function<void()> callback) { _onEnd = std::move(callback); }

@@ -44,17 +44,23 @@ Graph::~Graph() {
 
 bool Graph::CachedPath(dtPolyRef from, dtPolyRef to, const dtQueryFilter& filter, dtPolyRef* path, int* count,
                        int maxPath) const {
-    auto it = pathCache.find({from, to, filter.getIncludeFlags(), filter.getExcludeFlags()});
-    if (it == pathCache.end() || static_cast<int>(it->second.size()) > maxPath) return false;
-    std::copy(it->second.begin(), it->second.end(), path);
-    *count = static_cast<int>(it->second.size());
+    if (pathCache.empty()) return false;
+    const PathKey key{from, to, filter.getIncludeFlags(), filter.getExcludeFlags()};
+    const PathSlot& slot = pathCache[Hash(key) % kPathCacheSlots];
+    if (slot.count == 0 || !(slot.key == key) || slot.count > maxPath) return false;
+    std::copy(slot.polys, slot.polys + slot.count, path);
+    *count = slot.count;
     return true;
 }
 
 void Graph::StorePath(dtPolyRef from, dtPolyRef to, const dtQueryFilter& filter, const dtPolyRef* path, int count) {
-    if (count <= 0) return;
-    if (pathCache.size() >= kPathCacheMax) pathCache.clear();
-    pathCache[{from, to, filter.getIncludeFlags(), filter.getExcludeFlags()}].assign(path, path + count);
+    if (count <= 0 || count > kMaxCachedPath) return;
+    if (pathCache.empty()) pathCache.resize(kPathCacheSlots);
+    const PathKey key{from, to, filter.getIncludeFlags(), filter.getExcludeFlags()};
+    PathSlot& slot = pathCache[Hash(key) % kPathCacheSlots];
+    slot.key = key;
+    slot.count = count;
+    std::copy(path, path + count, slot.polys);
 }
 
 namespace {

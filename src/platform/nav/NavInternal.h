@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <limits>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/nav/NavTypes.h"
@@ -56,22 +55,29 @@ struct Graph {
     bool CachedPath(dtPolyRef from, dtPolyRef to, const dtQueryFilter& filter, dtPolyRef* path, int* count,
                     int maxPath) const;
     void StorePath(dtPolyRef from, dtPolyRef to, const dtQueryFilter& filter, const dtPolyRef* path, int count);
-    void ClearPathCache() { pathCache.clear(); }
+    void ClearPathCache() {
+        for (auto& slot : pathCache) slot.count = 0;
+    }
 
     struct PathKey {
         dtPolyRef from = 0, to = 0;
         unsigned short include = 0, exclude = 0;
         bool operator==(const PathKey&) const = default;
     };
-    struct PathKeyHash {
-        size_t operator()(const PathKey& k) const {
-            uint64_t h = (static_cast<uint64_t>(k.from) * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(k.to);
-            h ^= (static_cast<uint64_t>(k.include) << 16 | k.exclude) * 0xC2B2AE3D27D4EB4Full;
-            return static_cast<size_t>(h ^ (h >> 29));
-        }
+    static size_t Hash(const PathKey& k) {
+        uint64_t h = (static_cast<uint64_t>(k.from) * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(k.to);
+        h ^= (static_cast<uint64_t>(k.include) << 16 | k.exclude) * 0xC2B2AE3D27D4EB4Full;
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+    // A fixed table, one corridor a slot (a newer one takes the slot): made once, it allocates no more.
+    static constexpr size_t kPathCacheSlots = 2048;
+    static constexpr int kMaxCachedPath = 192; // longer corridors are searched every time
+    struct PathSlot {
+        PathKey key;
+        int count = 0; // 0: empty
+        dtPolyRef polys[kMaxCachedPath];
     };
-    static constexpr size_t kPathCacheMax = 4096;
-    std::unordered_map<PathKey, std::vector<dtPolyRef>, PathKeyHash> pathCache;
+    std::vector<PathSlot> pathCache;
 
     BuildSettings settings;
     int walkableHeight = 0, walkableClimb = 0, walkableRadius = 0, borderSize = 0;
