@@ -221,15 +221,17 @@ bool ItemArea::IsMeUsed(ItemUser* entity) const {
 }
 
 Vec3 ItemArea::GetUsedPoint() {
-    std::vector<const Vec3*> free;
-    for (const Vec3& p : _allPoints)
-        if (!IsPointTaken(p)) free.push_back(&p);
-    if (free.empty()) {
+    // A free point drawn at random: counted first, then found, so that nothing is allocated.
+    int free = 0;
+    for (const Vec3& p : _allPoints) free += IsPointTaken(p) ? 0 : 1;
+    if (free == 0) {
         // Every point taken (or none authored): the caller was refused by IsCanUse; stay at the area.
         return ItemBase::GetUsedPoint();
     }
-    int idx = MyGameEntry::Rand().Range(0, static_cast<int>(free.size()));
-    return *free[static_cast<size_t>(idx)];
+    int idx = MyGameEntry::Rand().Range(0, free);
+    for (const Vec3& p : _allPoints)
+        if (!IsPointTaken(p) && idx-- == 0) return p;
+    return ItemBase::GetUsedPoint(); // not reached: the points did not change in between
 }
 
 // ---------------------------------------------------------------- ItemNormal

@@ -333,8 +333,8 @@ void RoomMultiTransport::InitData() {
 }
 
 bool RoomMultiTransport::IsExistEmptyPlatform() const {
-    for (ItemQueue* q : platformQueues.Items())
-        if (q->IsBuilt() && q->GetLeftEmptyQueueCount() > 0) return true;
+    for (size_t i = 0; i < platformQueues.Size(); ++i)
+        if (ItemQueue* q = platformQueues.At(i); q && q->IsBuilt() && q->GetLeftEmptyQueueCount() > 0) return true;
     return false;
 }
 

@@ -24,7 +24,8 @@ void PathFollower::SetLookAhead(float fraction) {
 
 void PathFollower::StartMove(const PathShape& path) {
     ++_run;
-    _path = _reverse ? path.Reversed() : path;
+    if (_reverse) _path = path.Reversed();
+    else _path = path; // a copy into the kept storage
     _paused = false;
     _distance = _path.DistanceAtWaypoint(_startIndex);
     _approachDone = 0;
