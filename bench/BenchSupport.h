@@ -4,10 +4,16 @@
 #include <benchmark/benchmark.h>
 #include <DetourCrowd.h>
 
+#include <DetourNavMeshQuery.h>
+
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "platform/physics/Geometry.h"
+#include "platform/random/Random.h"
 
 namespace terminus::bench {
 
@@ -24,6 +30,32 @@ inline dtCrowdAgentParams PassengerAgentParams(float maxSpeed, bool avoidance, u
     ap.separationWeight = 2.0f;
     ap.queryFilterType = queryFilterType;
     return ap;
+}
+
+// Sends crowd agent `idx` to the mesh point nearest `p` under the crowd's filter `filter`.
+inline void MoveAgentTo(dtCrowd& crowd, int idx, const Vec3& p, int filter = 0) {
+    const float ext[3] = {2, 4, 2};
+    const float pos[3] = {p.x, p.y, p.z};
+    dtPolyRef ref = 0;
+    float at[3];
+    crowd.getNavMeshQuery()->findNearestPoly(pos, ext, crowd.getFilter(filter), &ref, at);
+    if (ref) crowd.requestMoveTarget(idx, ref, at);
+}
+
+// `count` passenger-sized agents spread over the start points (up to 2 m aside), each given its
+// first target; the ids in order (-1 where the crowd was full).
+inline std::vector<int> AddPassengerAgents(dtCrowd& crowd, const std::vector<Vec3>& starts, int count, Random& rng,
+                                           bool avoidance, const std::function<void(int)>& target) {
+    std::vector<int> ids;
+    for (int i = 0; i < count; ++i) {
+        const Vec3 p = starts[static_cast<size_t>(i) % starts.size()] + Vec3{rng.RangeF(-2, 2), 0, 0};
+        const dtCrowdAgentParams ap = PassengerAgentParams(rng.RangeF(1.5f, 3.0f), avoidance);
+        const float pos[3] = {p.x, p.y, p.z};
+        const int idx = crowd.addAgent(pos, &ap);
+        ids.push_back(idx);
+        if (idx >= 0) target(idx);
+    }
+    return ids;
 }
 
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -140,30 +140,15 @@ void BM_StationDetourCrowd(benchmark::State& state) {
     crowd->init(kAgents, 0.2f, st.world->DetourMesh());
     crowd->getEditableFilter(0)->setIncludeFlags(kOutsideTags);
     crowd->getEditableFilter(1)->setIncludeFlags(kInsideTags);
-    const dtNavMeshQuery* query = crowd->getNavMeshQuery();
-    const float ext[3] = {2, 4, 2};
     Random rng(5);
     std::vector<Round> rounds(kAgents);
     auto target = [&](int idx) {
         Round& r = rounds[static_cast<size_t>(idx)];
         dtCrowdAgent* ag = crowd->getEditableAgent(idx);
         ag->params.queryFilterType = static_cast<unsigned char>(r.Tags() == kOutsideTags ? 0 : 1);
-        const Vec3 p = r.Next(st, rng);
-        const float pos[3] = {p.x, p.y, p.z};
-        dtPolyRef ref = 0;
-        float at[3];
-        query->findNearestPoly(pos, ext, crowd->getFilter(ag->params.queryFilterType), &ref, at);
-        if (ref) crowd->requestMoveTarget(idx, ref, at);
+        bench::MoveAgentTo(*crowd, idx, r.Next(st, rng), ag->params.queryFilterType);
     };
-    std::vector<int> ids;
-    for (int i = 0; i < kAgents; ++i) {
-        const Vec3 p = st.starts[static_cast<size_t>(i) % st.starts.size()] + Vec3{rng.RangeF(-2, 2), 0, 0};
-        const dtCrowdAgentParams ap = bench::PassengerAgentParams(rng.RangeF(1.5f, 3.0f), avoidance);
-        const float pos[3] = {p.x, p.y, p.z};
-        const int idx = crowd->addAgent(pos, &ap);
-        ids.push_back(idx);
-        if (idx >= 0) target(idx);
-    }
+    const std::vector<int> ids = bench::AddPassengerAgents(*crowd, st.starts, kAgents, rng, avoidance, target);
     int64_t arrivals = 0;
     for (auto _ : state) {
         crowd->update(kDt, nullptr);

@@ -312,26 +312,11 @@ void BM_StationDetourCrowd(benchmark::State& state) {
     dtCrowd* crowd = dtAllocCrowd();
     crowd->init(kPassengers, 0.2f, m.world->DetourMesh());
     crowd->getEditableFilter(0)->setIncludeFlags(3);
-    const dtNavMeshQuery* query = crowd->getNavMeshQuery();
-    const float ext[3] = {2, 4, 2};
     Random rng(5);
     auto target = [&](int idx) {
-        const Vec3 p = m.targets[static_cast<size_t>(rng.Range(0, static_cast<int>(m.targets.size())))];
-        const float pos[3] = {p.x, p.y, p.z};
-        dtPolyRef ref = 0;
-        float at[3];
-        query->findNearestPoly(pos, ext, crowd->getFilter(0), &ref, at);
-        if (ref) crowd->requestMoveTarget(idx, ref, at);
+        bench::MoveAgentTo(*crowd, idx, m.targets[static_cast<size_t>(rng.Range(0, static_cast<int>(m.targets.size())))]);
     };
-    std::vector<int> ids;
-    for (int i = 0; i < kPassengers; ++i) {
-        const Vec3 p = m.starts[static_cast<size_t>(i) % m.starts.size()] + Vec3{rng.RangeF(-2, 2), 0, 0};
-        const dtCrowdAgentParams ap = bench::PassengerAgentParams(rng.RangeF(1.5f, 3.0f), avoidance);
-        const float pos[3] = {p.x, p.y, p.z};
-        const int idx = crowd->addAgent(pos, &ap);
-        ids.push_back(idx);
-        if (idx >= 0) target(idx);
-    }
+    const std::vector<int> ids = bench::AddPassengerAgents(*crowd, m.starts, kPassengers, rng, avoidance, target);
     for (auto _ : state) {
         crowd->update(kDt, nullptr);
         for (int idx : ids) {
