@@ -488,9 +488,9 @@ void ItemTransportation::SetBoardText() {
     if (!label) return;
     // The board changes once a second: the text is made only when its number does.
     const int shown = std::max(0, static_cast<int>(std::ceil(_nextLeftTime))) * 2 + (nextArrivalModel ? 1 : 0);
-    if (shown == _boardShown && label == _boardLabel) return;
+    if (shown == _boardShown && _boardLabel == label) return;
     _boardShown = shown;
-    _boardLabel = label;
+    _boardLabel.Reset(label);
     _boardText.clear(); // keeps its storage
     AppendNextArrivalTime(_boardText);
     if (auto* mesh = label->GetComponent<TextMesh>()) mesh->SetText(_boardText);

@@ -137,7 +137,7 @@ private:
     float _waitTimer = 0;
     float _nextLeftTime = 0;
     int _boardShown = -1;                 // what the board last showed (see SetBoardText)
-    const SceneObject* _boardLabel = nullptr;
+    ObjectHandle<SceneObject> _boardLabel; // the label that shows it
     std::string _boardText;
     float _lastInterval = 0;
     bool _hudCountdown = false;

@@ -18,7 +18,7 @@ Context::~Context() {
         }
     }
     _entries.clear();
-    _slots.clear();
+    _index.clear();
     g_current = previous == this ? nullptr : previous;
 }
 

@@ -2,12 +2,12 @@
 // The one holder of process-wide state. Every service, manager and registry that would otherwise be a
 // mutable static lives here; the app makes one at start and every test makes a fresh one. The only
 // static is the pointer to the current context.
-#include <atomic>
 #include <cassert>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 namespace terminus {
@@ -25,19 +25,16 @@ public:
 
     // The object of type T, or nullptr.
     template <class T> T* Find() const {
-        const size_t slot = TypeSlot<T>();
-        if (slot >= _slots.size() || _slots[slot] == 0) return nullptr;
-        return static_cast<T*>(_entries[_slots[slot] - 1].ptr);
+        auto it = _index.find(TypeKey<T>());
+        return it == _index.end() ? nullptr : static_cast<T*>(_entries[it->second].ptr);
     }
 
     // Stores an object (replacing none: a second Set of the same type throws). Returns it.
     template <class T> T& Set(std::unique_ptr<T> value) {
         if (Find<T>()) throw std::logic_error("Context already holds this type");
         T* raw = value.get();
-        const size_t slot = TypeSlot<T>();
-        if (slot >= _slots.size()) _slots.resize(slot + 1, 0);
+        _index.emplace(TypeKey<T>(), _entries.size());
         _entries.push_back(Entry{raw, [p = value.release()]() { delete p; }});
-        _slots[slot] = _entries.size();
         return *raw;
     }
 
@@ -49,10 +46,10 @@ public:
 
     // Removes and destroys the object of type T, if any.
     template <class T> void Remove() {
-        const size_t slot = TypeSlot<T>();
-        if (slot >= _slots.size() || _slots[slot] == 0) return;
-        const size_t i = _slots[slot] - 1;
-        _slots[slot] = 0;
+        auto it = _index.find(TypeKey<T>());
+        if (it == _index.end()) return;
+        const size_t i = it->second;
+        _index.erase(it);
         auto del = std::move(_entries[i].destroy);
         _entries[i] = Entry{nullptr, nullptr};
         if (del) del();
@@ -63,17 +60,13 @@ private:
         void* ptr;
         std::function<void()> destroy;
     };
-    // A dense number per stored type, given on first use: the lookup of every service is an index,
-    // not a hash of the type's name. The numbers identify types only and hold no state of a game.
-    static size_t NextTypeSlot() {
-        static std::atomic<size_t> next{0};
-        return next++;
+    // A key per stored type: the address of a constant made once per type, so a lookup hashes a
+    // pointer, not the type's name.
+    template <class T> static const void* TypeKey() {
+        static const char key = 0;
+        return &key;
     }
-    template <class T> static size_t TypeSlot() {
-        static const size_t slot = NextTypeSlot();
-        return slot;
-    }
-    std::vector<size_t> _slots;  // type slot -> entry index + 1, 0 when absent
+    std::unordered_map<const void*, size_t> _index;
     std::vector<Entry> _entries; // creation order; destroyed in reverse
     friend class ContextScope;
 };
