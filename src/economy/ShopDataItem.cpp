@@ -207,4 +207,6 @@ int ShopDataItem::ReceiveIncome() {
     return amount;
 }
 
+bool ShopDataItem::IsCashierMaxLevel() const { return GetItemLevel(kCashierItemId) >= kCashierMaxLevel; }
+
 } // namespace terminus

@@ -36,6 +36,7 @@ public:
     SecurityItemStatus BuildingStatus() const { return _buildingStatus; }
     float CashierTime() const { return _cashierTime; }
     float CashierUpgradeCost() const { return _cashierUpgradeCost; }
+    bool IsCashierMaxLevel() const;
     int UnclaimedIncome() const { return _unclaimedIncome; }
     const std::vector<int>& GoodsIds() const { return goodsIds; }
     bool IsSupermarket() const { return _roomId == static_cast<int>(EnumRoomID::SuperMarket); }

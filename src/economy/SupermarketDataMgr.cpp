@@ -137,7 +137,7 @@ Outcome SupermarketDataMgr::UpgradeCashier() {
     ShopDataItem* shop = GetShopDataItem(ToInt(EnumRoomID::SuperMarket));
     if (!shop) return Outcome::NotNow("no supermarket");
     if (shop->BuildingStatus() != SecurityItemStatus::Unlocked) return Outcome::NotNow("supermarket not built");
-    if (shop->GetItemLevel(kCashierItemId) >= ShopDataItem::kCashierMaxLevel) return Outcome::Cap();
+    if (shop->IsCashierMaxLevel()) return Outcome::Cap();
     const float cost = shop->CashierUpgradeCost();
     Outcome refusal;
     if (!facility::TrySpend(EnumCurrency::Coin, cost, refusal)) return refusal;

@@ -154,7 +154,7 @@ std::vector<AutoPlayer::Candidate> AutoPlayer::Candidates() const {
             for (int goods : shop->GoodsIds())
                 if (const GoodsDataItem* g = retail.GetGoodsDataItem(shop->RoomId(), goods); g && !g->IsMaxLevel())
                     add(fmt::format("UpgradeGoods {} {}", shop->RoomId(), goods), g->UpgradeCost());
-            if (shop->IsSupermarket()) add("UpgradeCashier", shop->CashierUpgradeCost());
+            if (shop->IsSupermarket() && !shop->IsCashierMaxLevel()) add("UpgradeCashier", shop->CashierUpgradeCost());
         }
     }
     TransportUpgradeDataMgr& station = TransportUpgradeDataMgr::instance();
