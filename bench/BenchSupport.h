@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <DetourCrowd.h>
 
+#include <DetourCommon.h>
 #include <DetourNavMeshQuery.h>
 
 #include <cstdio>
@@ -56,6 +57,12 @@ inline std::vector<int> AddPassengerAgents(dtCrowd& crowd, const std::vector<Vec
         if (idx >= 0) target(idx);
     }
     return ids;
+}
+
+// The agent reached its target (or can not): time to give it the next one.
+inline bool AgentArrived(const dtCrowdAgent& ag) {
+    if (ag.targetState == DT_CROWDAGENT_TARGET_FAILED) return true;
+    return ag.targetState == DT_CROWDAGENT_TARGET_VALID && dtVdist2D(ag.npos, ag.targetPos) <= 0.2f;
 }
 
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -154,9 +154,7 @@ void BM_StationDetourCrowd(benchmark::State& state) {
         crowd->update(kDt, nullptr);
         for (int idx : ids) {
             if (idx < 0) continue;
-            const dtCrowdAgent* ag = crowd->getAgent(idx);
-            const bool failed = ag->targetState == DT_CROWDAGENT_TARGET_FAILED;
-            if (!failed && (ag->targetState != DT_CROWDAGENT_TARGET_VALID || dtVdist2D(ag->npos, ag->targetPos) > 0.2f)) continue;
+            if (!bench::AgentArrived(*crowd->getAgent(idx))) continue;
             ++arrivals;
             rounds[static_cast<size_t>(idx)].Advance();
             target(idx);

@@ -226,7 +226,8 @@ void BM_StationFrame(benchmark::State& state) {
         });
         sg.game->Frame();
     }
-    sg.game->RunSeconds(std::getenv("TERMINUS_BENCH_SETTLE") ? std::atof(std::getenv("TERMINUS_BENCH_SETTLE")) : 10, sg.error, &StationGame::Attend);
+    const char* settle = std::getenv("TERMINUS_BENCH_SETTLE");
+    sg.game->RunSeconds(settle ? std::atof(settle) : 10, sg.error, &StationGame::Attend);
     ContextScope scope(sg.game->Ctx());
     const int before = sg.Passengers();
     double worst = 0;
@@ -321,9 +322,7 @@ void BM_StationDetourCrowd(benchmark::State& state) {
         crowd->update(kDt, nullptr);
         for (int idx : ids) {
             if (idx < 0) continue;
-            const dtCrowdAgent* ag = crowd->getAgent(idx);
-            const bool failed = ag->targetState == DT_CROWDAGENT_TARGET_FAILED;
-            if (!failed && (ag->targetState != DT_CROWDAGENT_TARGET_VALID || dtVdist2D(ag->npos, ag->targetPos) > 0.2f)) continue;
+            if (!bench::AgentArrived(*crowd->getAgent(idx))) continue;
             target(idx);
         }
     }

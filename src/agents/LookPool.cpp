@@ -40,12 +40,4 @@ void LookPool::Give(const std::string& asset, SceneObject& look) {
     list.emplace_back(&look);
 }
 
-size_t LookPool::Parked(const std::string& asset) const {
-    auto it = _parked.find(asset);
-    if (it == _parked.end()) return 0;
-    size_t n = 0;
-    for (auto& h : it->second) n += h.Get() ? 1 : 0;
-    return n;
-}
-
 } // namespace terminus

@@ -17,7 +17,6 @@ public:
     SceneObject* Take(const std::string& asset, SceneObject& parent);
     // Parks `look` for a later Take of `asset`; beyond kMaxPerAsset it is destroyed instead.
     void Give(const std::string& asset, SceneObject& look);
-    size_t Parked(const std::string& asset) const;
 
     static constexpr size_t kMaxPerAsset = 64;
 

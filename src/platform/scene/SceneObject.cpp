@@ -22,7 +22,6 @@ void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;
     if (_object) {
-        _object->_world->MarkStructureChanged();
         _object->RefreshActivation();
     }
 }
@@ -58,7 +57,6 @@ bool SceneObject::ActiveInHierarchy() const {
 void SceneObject::SetActive(bool active) {
     if (_activeSelf == active) return;
     _activeSelf = active;
-    _world->MarkStructureChanged();
     RefreshActivation();
 }
 
@@ -105,7 +103,6 @@ void SceneObject::SetSiblingIndex(int index) {
     if (from < 0 || list.empty()) return;
     int to = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
     if (to == from) return;
-    _world->MarkStructureChanged();
     auto self = std::move(list[from]);
     list.erase(list.begin() + from);
     list.insert(list.begin() + to, std::move(self));
@@ -138,7 +135,6 @@ bool SceneObject::SetParent(SceneObject* parent, bool keepWorldPlacement) {
     }
     auto& list = OwnerList();
     auto it = std::find_if(list.begin(), list.end(), [this](auto& p) { return p.get() == this; });
-    _world->MarkStructureChanged();
     std::unique_ptr<SceneObject> self = std::move(*it);
     list.erase(it);
     _parent = parent;
@@ -232,7 +228,6 @@ Component& SceneObject::AddComponent(std::unique_ptr<Component> component) {
     ref._object = this;
     _components.push_back(std::move(component));
     _world->NoteComponent(ref);
-    _world->MarkStructureChanged();
     if (ActiveInHierarchy()) {
         ObjectHandle<Component> handle(ref);
         if (!ref._awoken) {

@@ -232,7 +232,6 @@ SceneObject& SceneWorld::CreateObject(std::string name, SceneObject* parent) {
 
 SceneObject& SceneWorld::Place(std::unique_ptr<SceneObject> object, SceneObject* parent, Scene* scene) {
     SceneObject& ref = *object;
-    MarkStructureChanged();
     if (parent) {
         ref._parent = parent;
         parent->_children.push_back(std::move(object));
@@ -354,7 +353,6 @@ bool SceneWorld::UnloadScene(std::string_view name) {
     // Hooks may have loaded or unloaded scenes; find this one again.
     auto it = std::find_if(_scenes.begin(), _scenes.end(), [&](auto& s) { return s->name == name; });
     if (it != _scenes.end()) _scenes.erase(it);
-    MarkStructureChanged();
     return true;
 }
 
@@ -384,7 +382,6 @@ void SceneWorld::DontDestroyOnLoad(SceneObject& object) {
     }
     auto& list = root._scene->roots;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &root; });
-    MarkStructureChanged();
     auto owned = std::move(*it);
     list.erase(it);
     root._scene = target;
@@ -547,14 +544,12 @@ void SceneWorld::RequestDestroy(SceneObject& object) {
         for (auto& c : o._children) self(self, *c);
     };
     mark(mark, object);
-    MarkStructureChanged();
     _pendingObjects.emplace_back(&object);
 }
 
 void SceneWorld::RequestDestroy(Component& component) {
     if (component._destroying || _tearingDown) return;
     component._destroying = true;
-    MarkStructureChanged();
     _pendingComponents.emplace_back(&component);
 }
 
@@ -591,7 +586,6 @@ void SceneWorld::DestroyNow(SceneObject& object) {
     auto& list = o->OwnerList();
     auto it = std::find_if(list.begin(), list.end(), [o](auto& p) { return p.get() == o; });
     if (it == list.end()) return;
-    MarkStructureChanged();
     std::unique_ptr<SceneObject> owned = std::move(*it);
     list.erase(it);
     owned.reset();
@@ -617,7 +611,6 @@ void SceneWorld::FlushDestroyed() {
             auto& list = c->_object->_components;
             auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
             if (it != list.end()) {
-                MarkStructureChanged();
                 std::unique_ptr<Component> owned = std::move(*it);
                 list.erase(it);
             }

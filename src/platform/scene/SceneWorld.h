@@ -83,10 +83,6 @@ public:
     // runs. Unknown component types are logged and left out.
     SceneObject& Instantiate(const SceneTemplate& tmpl, SceneObject* parent = nullptr);
 
-    // Objects, components, their order or their active, enabled or destroying state changed (the
-    // scene graph calls this; the frame's update list is collected again).
-    void MarkStructureChanged() { ++_structureVersion; }
-
     // Frame entry points.
     void Update(float elapseSeconds, float realElapseSeconds);
     void FlushDestroyed();
@@ -137,7 +133,6 @@ private:
     std::vector<Component*> _updatables;
     size_t _updatableHoles = 0;
     bool _updating = false;
-    uint64_t _structureVersion = 1;
     // Scratch of SceneObject::RefreshActivation, one entry per nesting depth (a deque keeps the outer
     // depths' lists in place while deeper ones are added).
     std::deque<std::vector<ObjectHandle<Component>>> _refreshComponents;
