@@ -7,7 +7,7 @@
 
 #include "platform/context/Context.h"
 #include "platform/scene/Math.h"
-#include "presentation/PresentationTypes.h"
+#include "core/Enums.h"
 
 namespace terminus {
 

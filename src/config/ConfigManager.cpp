@@ -147,7 +147,6 @@ ConfigDataComponent::ConfigDataComponent()
     : m_ConfigManager(&Context::Current().Get<ConfigManager>()), m_ConfigHelper(std::make_unique<DefaultConfigHelper>()) {
     m_ConfigManager->SetConfigDataHelper(m_ConfigHelper.get());
     m_ConfigManager->SetResourceManager(&MyGameEntry::Assets());
-    TextManager::InstallSaveHook();
 }
 
 ConfigDataComponent::~ConfigDataComponent() {

@@ -2,8 +2,7 @@
 // The configuration store: loads every table asset "Configs/<Table>" once at start-up through the
 // asset folder, keeps one table object per class, and answers look-ups by class.
 //
-// Game code reaches it as MyGameEntry::ConfigData(), which is ConfigDataComponent::Current() (the
-// current context's instance).
+// Game code reaches it as ConfigDataComponent::Current() (the current context's instance).
 // Loads are asynchronous: PreLoadAllConfig() requests all thirteen tables; the answers are collected
 // by Update() (and by IsLoadDone(), so a procedure that polls IsLoadDone() every frame needs nothing
 // else). A table that fails (missing asset, malformed JSON, a bad row or field, a duplicate key) is

@@ -4,9 +4,6 @@
 
 #include "config/ConfigManager.h"
 #include "core/Events.h"
-#include "persistence/SaveComponent.h"
-#include "persistence/SaveHooks.h"
-#include "persistence/SettingSaveDate.h"
 #include "platform/context/Context.h"
 #include "platform/log/Log.h"
 
@@ -187,19 +184,9 @@ void TextManager::ChangeCurLanguageType(LanguageType languageType) {
 }
 
 void TextManager::StoreLanguage() {
-    SaveComponent* save = Context::Current().Find<SaveComponent>();
-    SettingSaveDate* settings = save ? save->FindSaveData<SettingSaveDate>() : nullptr;
-    if (!settings) {
+    const auto& store = TextHooks::Get().StoreLanguage;
+    if (!store || !store(static_cast<int>(_curLanguageType)))
         log::Warning("Settings record is not loaded; the language " + LanguageTypeName(_curLanguageType) + " is not stored");
-        return;
-    }
-    settings->SetLanguageType(static_cast<int>(_curLanguageType));
-}
-
-void TextManager::InstallSaveHook() {
-    SaveHooks& hooks = SaveHooks::Get();
-    if (hooks.InitLanguageType) return;
-    hooks.InitLanguageType = [](int languageType) { TextManager::instance().InitLanguageType(static_cast<LanguageType>(languageType)); };
 }
 
 } // namespace terminus

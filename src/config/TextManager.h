@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Singleton.h"
+#include "platform/context/Context.h"
 #include "util/GameTools.h"
 
 namespace terminus {
@@ -35,6 +36,13 @@ struct SystemLanguage {
 // False with the reason in *error when a placeholder has no argument or a brace is unbalanced; `out`
 // then holds the text with the faulty part left as it stands.
 bool FormatComposite(std::string_view format, const std::vector<std::string>& args, std::string& out, std::string* error = nullptr);
+
+// Where the text manager keeps the player's language choice, installed by the save layer: answers
+// false when the choice could not be stored (no settings record loaded).
+struct TextHooks {
+    static TextHooks& Get() { return Context::Current().Get<TextHooks>(); }
+    std::function<bool(int languageType)> StoreLanguage;
+};
 
 class TextManager : public SingletonBase<TextManager> {
 public:
@@ -64,9 +72,6 @@ public:
 
     void Init() override;
     void Reset() override;
-
-    // Lets the settings record hand its stored language over when it loads (SaveHooks).
-    static void InstallSaveHook();
 
 private:
     friend class SingletonBase<TextManager>;

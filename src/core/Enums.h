@@ -81,6 +81,8 @@ enum class EnumItemID : int {
 enum class EnumTransportItem : int { Seat = 0, Queue = 1, TravelTime = 2, QueueTime = 3 };
 enum class EnumParkingItem : int { Taxi = 0, Parking = 1, Subway = 2 };
 enum class SecurityItemStatus : int { Locked = 0, Unlocking = 1, Unlocked = 2 };
+// The mood a passenger shows over its head.
+enum class EnumEmojiType : int { None = 0, Happy = 1, Angry = 2, Boring = 3 };
 enum class EnumEffectType : int { None = 0, AddTicketPrice = 1, ReduceTravelTime = 2, ReduceUpgradeCost = 3 };
 enum class EnumStoreItemType : int {
     None = 0,

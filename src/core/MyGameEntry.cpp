@@ -1,11 +1,9 @@
 #include "core/MyGameEntry.h"
 
-#include "config/ConfigManager.h"
 #include "core/Events.h"
 #include "core/ResourceComponent.h"
 #include "core/SceneComponent.h"
 #include "core/UIComponent.h"
-#include "persistence/SaveComponent.h"
 #include "platform/assets/AssetDatabase.h"
 #include "platform/pool/ReferencePool.h"
 #include "platform/random/Random.h"
@@ -29,8 +27,6 @@ WallClock& MyGameEntry::Wall() { return Context::Current().Get<WallClockService>
 Random& MyGameEntry::Rand() { return Context::Current().Get<Random>(); }
 AssetDatabase& MyGameEntry::Assets() { return Context::Current().Get<AssetDatabase>(); }
 KvStore& MyGameEntry::Storage() { return Context::Current().Get<KvStore>(); }
-ConfigDataComponent& MyGameEntry::ConfigData() { return ConfigDataComponent::Current(); }
-SaveComponent& MyGameEntry::Save() { return SaveComponent::Get(); }
 SceneComponent& MyGameEntry::Scene() { return Context::Current().Get<SceneComponent>(); }
 UIComponent& MyGameEntry::UI() { return Context::Current().Get<UIComponent>(); }
 ResourceComponent& MyGameEntry::Resource() { return Context::Current().Get<ResourceComponent>(); }

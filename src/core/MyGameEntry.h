@@ -13,8 +13,6 @@ class WallClock;
 class Random;
 class AssetDatabase;
 class KvStore;
-class ConfigDataComponent;
-class SaveComponent;
 class SceneComponent;
 class UIComponent;
 class ResourceComponent;
@@ -41,8 +39,6 @@ public:
     static Random& Rand();
     static AssetDatabase& Assets();
     static KvStore& Storage();
-    static ConfigDataComponent& ConfigData();
-    static SaveComponent& Save();
     static SceneComponent& Scene();
     static UIComponent& UI();
     static ResourceComponent& Resource();

@@ -14,7 +14,7 @@
 #include "persistence/TimerSaveData.h"
 #include "platform/log/Log.h"
 #include "util/NumberFormat.h"
-#include "util/OfflineMath.h"
+#include "economy/OfflineMath.h"
 
 namespace terminus {
 namespace {
@@ -124,7 +124,7 @@ int DataTools::SetOfflineTimeToInt(bool isValid) {
         log::Info(FormatText("离线时间少于{0}分钟，离线了{1}秒", {"5", util::FormatDouble(*span)}));
         return 0;
     }
-    OfflineTime = util::OfflineSecondsFromSpan(*span);
+    OfflineTime = offline::OfflineSecondsFromSpan(*span);
     UpdateOfflineTimeValid();
     log::Info(FormatText("离线时间：{0}，有效时间：{1}", {std::to_string(OfflineTime), std::to_string(OfflineTimeValid)}));
     return isValid ? OfflineTimeValid : OfflineTime;

@@ -1,6 +1,6 @@
 #include "economy/EconomyStartup.h"
 
-#include "core/Procedures.h"
+#include "core/EnterGameHooks.h"
 #include "economy/DataTools.h"
 #include "economy/EconomyClock.h"
 #include "economy/ManagerDataMgr.h"

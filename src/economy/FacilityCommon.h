@@ -7,7 +7,7 @@
 
 #include "core/Enums.h"
 #include "economy/DataTools.h"
-#include "economy/Outcome.h"
+#include "core/Outcome.h"
 #include "persistence/BuildingSaveData.h"
 #include "persistence/FrequentSaveData.h"
 #include "persistence/SaveComponent.h"

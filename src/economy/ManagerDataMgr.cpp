@@ -49,7 +49,7 @@ void ManagerDataMgr::InitAllData() {
     for (auto& tab : _toggleArr) tab.clear();
 
     std::array<std::array<int, kRowCount>, kTabCount> grid{}; // building id per tab and row; 0 = empty
-    const ManagerConfig* table = MyGameEntry::ConfigData().FindConfigData<ManagerConfig>();
+    const ManagerConfig* table = ConfigDataComponent::Current().FindConfigData<ManagerConfig>();
     if (table) {
         for (const ManagerItemConfig& row : table->ManagerItemConfigsDic()) {
             auto item = std::make_unique<ManagerDataItem>(row);

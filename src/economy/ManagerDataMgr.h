@@ -13,7 +13,7 @@
 
 #include "core/Singleton.h"
 #include "economy/ManagerDataItem.h"
-#include "economy/Outcome.h"
+#include "core/Outcome.h"
 #include "platform/context/Context.h"
 #include "platform/time/Timers.h"
 

@@ -2,7 +2,7 @@
 // The offline reward offered on return: the station's income over the valid time away, halved, and
 // its collection (single, doubled after a rewarded ad, tripled for diamonds). Collecting moves the
 // offline stamp to now, so one absence pays once.
-#include "economy/Outcome.h"
+#include "core/Outcome.h"
 
 namespace terminus {
 

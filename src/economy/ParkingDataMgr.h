@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "core/Singleton.h"
-#include "economy/Outcome.h"
+#include "core/Outcome.h"
 #include "economy/ParkingDataItem.h"
 
 namespace terminus {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/Singleton.h"
-#include "economy/Outcome.h"
+#include "core/Outcome.h"
 #include "economy/SecurityDataItem.h"
 
 namespace terminus {

@@ -25,7 +25,7 @@ StoreSaveData* StoreRecord() { return SaveComponent::Get().FindSaveData<StoreSav
 void StoreDataMgr::InitAllData() {
     _storeDataItemDic.clear();
     _typeDic.clear();
-    const StoreConfig* table = MyGameEntry::ConfigData().FindConfigData<StoreConfig>();
+    const StoreConfig* table = ConfigDataComponent::Current().FindConfigData<StoreConfig>();
     if (!table) return;
     for (const StoreItemConfig& row : table->StoreItemConfigsDic()) {
         auto item = std::make_unique<StoreDataItem>(row);

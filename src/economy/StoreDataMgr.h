@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/Singleton.h"
-#include "economy/Outcome.h"
+#include "core/Outcome.h"
 #include "economy/StoreDataItem.h"
 
 namespace terminus {

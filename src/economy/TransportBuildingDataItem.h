@@ -7,7 +7,7 @@
 
 #include "config/ConfigTables.h"
 #include "core/Enums.h"
-#include "economy/Outcome.h"
+#include "core/Outcome.h"
 #include "platform/time/Timers.h"
 
 namespace terminus {

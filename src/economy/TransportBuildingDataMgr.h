@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/Singleton.h"
-#include "economy/Outcome.h"
+#include "core/Outcome.h"
 #include "economy/TransportBuildingDataItem.h"
 
 namespace terminus {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/Singleton.h"
-#include "economy/Outcome.h"
+#include "core/Outcome.h"
 #include "economy/TransportUpgradeDataItem.h"
 
 namespace terminus {

@@ -12,7 +12,7 @@
 #include "core/Global.h"
 #include "core/MyGameEntry.h"
 #include "core/PlayerPrefs.h"
-#include "core/Procedures.h"
+#include "game/Procedures.h"
 #include "core/UIComponent.h"
 #include "economy/EconomyStartup.h"
 #include "agents/AgentStation.h"
@@ -164,6 +164,7 @@ void Game::InstallGameHooks() {
     // The overlays need their manager in the loaded station.
     EnterGameHooks::Get().Add([] { HUDManager::EnsureInScene(SceneWorld::Current()); });
     EconomyStartup::InstallSaveHooks();
+    SaveComponent::InstallLanguageHooks();
     // Store items paid with an ad go through the one rewarded-ad entry point.
     EconomyHooks::Get().ShowStoreRewardAd = [](std::function<void(bool)> done) {
         AdManager::GetInstance().ShowRewardAdOrUsePrivilege(

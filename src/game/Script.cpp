@@ -11,7 +11,7 @@
 
 #include "economy/ManagerDataMgr.h"
 #include "economy/OfflineEarnings.h"
-#include "economy/Outcome.h"
+#include "core/Outcome.h"
 #include "economy/ParkingDataMgr.h"
 #include "economy/SecurityDataMgr.h"
 #include "economy/StoreDataMgr.h"

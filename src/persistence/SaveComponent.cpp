@@ -1,6 +1,9 @@
 #include "persistence/SaveComponent.h"
 
+#include "config/TextManager.h"
 #include "core/MyGameEntry.h"
+#include "persistence/SaveHooks.h"
+#include "persistence/SettingSaveDate.h"
 #include "platform/context/Context.h"
 #include "platform/time/Time.h"
 
@@ -11,6 +14,19 @@ SaveComponent& SaveComponent::Get() { return Context::Current().Get<SaveComponen
 SaveComponent::SaveComponent() {
     m_SaveManger.SetSaveHelper(std::make_unique<DefaultSaveHelper>());
     m_SaveManger.SetAutoSave(isAutoSave);
+}
+
+void SaveComponent::InstallLanguageHooks() {
+    SaveHooks& hooks = SaveHooks::Get();
+    if (!hooks.InitLanguageType)
+        hooks.InitLanguageType = [](int languageType) { TextManager::instance().InitLanguageType(static_cast<LanguageType>(languageType)); };
+    TextHooks::Get().StoreLanguage = [](int languageType) {
+        SaveComponent* save = Context::Current().Find<SaveComponent>();
+        SettingSaveDate* settings = save ? save->FindSaveData<SettingSaveDate>() : nullptr;
+        if (!settings) return false;
+        settings->SetLanguageType(languageType);
+        return true;
+    };
 }
 
 void SaveComponent::Update() { m_SaveManger.Update(MyGameEntry::Time().UnscaledTime()); }

@@ -45,6 +45,10 @@ public:
 
     bool isAutoSave = true;
 
+    // Connects the settings record and the text manager: the stored language is handed over when the
+    // record loads, and the text manager's choice is stored back. Installed by the composition root.
+    static void InstallLanguageHooks();
+
 private:
     SaveManager m_SaveManger;
     bool _isBacked = false;

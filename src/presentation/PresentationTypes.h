@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/Enums.h"
+
 namespace terminus {
 
 enum class HUDType : int {
@@ -20,8 +22,6 @@ enum class HUDType : int {
 };
 constexpr int kHUDTypeCount = 9;
 const char* HUDTypeName(HUDType type);
-
-enum class EnumEmojiType : int { None = 0, Happy = 1, Angry = 2, Boring = 3 };
 
 enum class MusicName : int { MainScene = 0 };
 

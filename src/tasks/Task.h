@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/Enums.h"
-#include "economy/Outcome.h"
+#include "core/Outcome.h"
 #include "tasks/TaskUtils.h"
 
 namespace terminus {

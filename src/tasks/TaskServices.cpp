@@ -17,8 +17,8 @@ namespace terminus {
 namespace tasksupport {
 
 TaskSaveData* Record() { return SaveComponent::Get().FindSaveData<TaskSaveData>(); }
-const TaskConfig* TaskTable() { return MyGameEntry::ConfigData().FindConfigData<TaskConfig>(); }
-const TaskGroupConfig* GroupTable() { return MyGameEntry::ConfigData().FindConfigData<TaskGroupConfig>(); }
+const TaskConfig* TaskTable() { return ConfigDataComponent::Current().FindConfigData<TaskConfig>(); }
+const TaskGroupConfig* GroupTable() { return ConfigDataComponent::Current().FindConfigData<TaskGroupConfig>(); }
 void RaiseTaskUpdate(void* sender) { MyGameEntry::Event().Fire(sender, Event::TaskUpdateEventArgs::Create()); }
 
 } // namespace tasksupport

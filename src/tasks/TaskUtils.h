@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "economy/Outcome.h"
+#include "core/Outcome.h"
 #include "platform/context/Context.h"
 
 namespace terminus {

@@ -32,6 +32,7 @@ protected:
 
     // Registers an empty settings record, as the save store does when it loads one.
     SettingSaveDate& AddSettings() {
+        SaveComponent::InstallLanguageHooks();
         for (const SaveRecordType& type : AllSaveRecordTypes()) {
             if (type.name != SettingSaveDate::kTypeName) continue;
             SaveComponent::Get().Manager().AddSaveData(type.create(), type);
@@ -134,7 +135,6 @@ TEST(TextFormatTest, CompositeFormatCases) {
 }
 
 TEST_F(TextManagerTest, StoredChoiceIsAdoptedWhenTheSettingsRecordLoads) {
-    TextManager::InstallSaveHook();
     SettingSaveDate& settings = AddSettings();
     settings.CurLanguageType = 2;
     settings.LoadDone();

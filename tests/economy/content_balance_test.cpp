@@ -225,7 +225,7 @@ TEST_F(ShippedContentTest, StationLevelsAndManagersFitTheBuildings) {
 }
 
 TEST_F(ShippedContentTest, EveryTaskTargetCanBeReached) {
-    const TaskConfig& tasks = MyGameEntry::ConfigData().GetConfigData<TaskConfig>();
+    const TaskConfig& tasks = ConfigDataComponent::Current().GetConfigData<TaskConfig>();
     ASSERT_GT(tasks.TaskDic().size(), 0u);
     for (const TaskItemConfig& row : tasks.TaskDic()) {
         const std::vector<int> info = row.GetInfo();

@@ -1,4 +1,4 @@
-#include "util/OfflineMath.h"
+#include "economy/OfflineMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include "config/Constant.h"
 
-namespace terminus::util {
+namespace terminus::offline {
 
 int OfflineSecondsFromSpan(double spanSeconds) {
     constexpr double kMinimum = Constant::Config::OFFLINE_MIN_TIME * 60.0;
@@ -25,4 +25,4 @@ float IncomeOverSeconds(float securityRate, float transportRate, float supermark
            static_cast<float>(seconds);
 }
 
-} // namespace terminus::util
+} // namespace terminus::offline

@@ -1,4 +1,4 @@
-#include "core/Procedures.h"
+#include "game/Procedures.h"
 
 #include "config/ConfigManager.h"
 #include "core/Events.h"
@@ -29,17 +29,17 @@ void ProcedureLaunch::OnUpdate(ProcedureFsm& fsm, float, float) { ChangeState<Pr
 // ---- ProcedurePreload ----
 
 void ProcedurePreload::OnEnter(ProcedureFsm& fsm) {
-    MyGameEntry::ConfigData().PreLoadAllConfig();
+    ConfigDataComponent::Current().PreLoadAllConfig();
     Global::Get().InitIsSaveDate();
 }
 
 void ProcedurePreload::OnUpdate(ProcedureFsm& fsm, float, float) {
-    ConfigDataComponent& config = MyGameEntry::ConfigData();
+    ConfigDataComponent& config = ConfigDataComponent::Current();
     if (!config.FirstError().empty()) {
         ProcedureManager::Get().SetFailure(config.FirstError());
         return;
     }
-    SaveComponent& save = MyGameEntry::Save();
+    SaveComponent& save = SaveComponent::Get();
     if (config.IsLoadDone() && !save.IsLoaded() && !save.IsLoading()) save.LoadSave();
     if (save.IsLoaded()) ChangeState<ProcedureChangeScene>(fsm);
 }
@@ -139,8 +139,6 @@ ProcedureManager::ProcedureManager() : _fsm("Procedure", this) {
     _fsm.AddState<ProcedureChangeScene>();
     _fsm.AddState<ProcedureGame>();
 }
-
-EnterGameHooks& EnterGameHooks::Get() { return Context::Current().Get<EnterGameHooks>(); }
 
 ProcedureManager& ProcedureManager::Get() { return Context::Current().Get<ProcedureManager>(); }
 

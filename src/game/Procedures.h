@@ -5,6 +5,7 @@
 #include <vector>
 #include <string>
 
+#include "core/EnterGameHooks.h"
 #include "platform/fsm/Fsm.h"
 #include "platform/time/Timers.h"
 
@@ -57,19 +58,6 @@ private:
     TimerOwner _timers;
 };
 
-// Work that subsystems add to the entry of the running game; runs after the station is built, in the
-// order added.
-class EnterGameHooks {
-public:
-    static EnterGameHooks& Get();
-    void Add(std::function<void()> hook) { _hooks.push_back(std::move(hook)); }
-    void Run() {
-        for (auto& hook : _hooks) hook();
-    }
-
-private:
-    std::vector<std::function<void()>> _hooks;
-};
 
 // Owns the procedure machine.
 class ProcedureManager {

@@ -4,7 +4,7 @@
 #include "core/Events.h"
 #include "core/GameEvents.h"
 #include "core/MyGameEntry.h"
-#include "core/Procedures.h"
+#include "game/Procedures.h"
 #include "core/StationRuntime.h"
 #include "platform/context/Context.h"
 

@@ -2,7 +2,7 @@
 // Arithmetic of offline earnings and of the station's income rate, free of the managers that feed it.
 #include <cstdint>
 
-namespace terminus::util {
+namespace terminus::offline {
 
 // Seconds away that count for offline earnings: 0 below the minimum (5 minutes, also for a clock that
 // went backwards or NaN), else the span truncated to whole seconds (at most the int range).
@@ -15,4 +15,4 @@ int OfflineValidSeconds(int offlineSeconds, bool hasOfflineManager);
 // supermarket rates count at the income factor (0.5), the small shops in full.
 float IncomeOverSeconds(float securityRate, float transportRate, float supermarketRate, float shopRate, int seconds);
 
-} // namespace terminus::util
+} // namespace terminus::offline
