@@ -48,14 +48,14 @@ BENCHMARK(BM_NlohmannDump);
 void BM_OurParse(benchmark::State& state) {
     const std::string text = terminus::json::Dump(Record());
     for (auto _ : state) benchmark::DoNotOptimize(terminus::json::Parse(text));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_OurParse);
 
 void BM_NlohmannParse(benchmark::State& state) {
     const std::string text = terminus::json::Dump(Record());
     for (auto _ : state) benchmark::DoNotOptimize(Value::parse(text));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_NlohmannParse);
 

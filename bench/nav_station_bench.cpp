@@ -6,6 +6,7 @@
 // The ratios are printed at the end.
 #include <benchmark/benchmark.h>
 
+#include "platform/json/Json.h"
 #include "BenchSupport.h"
 
 #include <DetourCommon.h>

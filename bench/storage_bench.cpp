@@ -43,7 +43,7 @@ void BM_KvStoreSave(benchmark::State& state) {
     for (auto _ : state) {
         if (!store.Save("BuildingSaveData", value)) state.SkipWithError(store.LastError().c_str());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * value.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(value.size()));
     store.Close();
     fs::remove_all(dir);
 }
@@ -67,7 +67,7 @@ void BM_BareSqliteUpsert(benchmark::State& state) {
         if (sqlite3_step(upsert) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
         sqlite3_reset(upsert);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * value.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(value.size()));
     sqlite3_finalize(upsert);
     sqlite3_close(db);
     fs::remove_all(dir);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "config/ConfigText.h"
+#include "platform/json/Json.h"
 
 namespace terminus {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 
 namespace terminus {
 

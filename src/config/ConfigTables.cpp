@@ -4,6 +4,7 @@
 #include "config/ConfigText.h"
 #include "config/TextManager.h"
 #include "platform/context/Context.h"
+#include "platform/json/Json.h"
 #include "platform/log/Log.h"
 
 namespace terminus {

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/json/Json.h"
 #include "config/ConfigData.h"
 #include "config/ConfigTable.h"
 

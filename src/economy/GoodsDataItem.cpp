@@ -21,7 +21,7 @@ GoodsDataItem::GoodsDataItem(int roomId, int goodsId, int level) : _goodsId(good
 void GoodsDataItem::CalculateUpgradeInfo() {
     _upgradeRewardInfo = {EnumCurrency::Default, 0};
     if (_level >= 0 && _level < static_cast<int>(upgradeInfo.size())) {
-        const std::vector<int>& row = upgradeInfo[_level];
+        const std::vector<int>& row = upgradeInfo[static_cast<size_t>(_level)];
         _upgradeCost = static_cast<float>(facility::At(row, 1));
         _upgradeRewardInfo = {static_cast<EnumCurrency>(facility::At(row, 2)), facility::At(row, 3)};
     }

@@ -32,18 +32,18 @@ ParkingDataItem::ParkingDataItem(int itemId) : _itemId(itemId) {
 
 void ParkingDataItem::CalculateItemResultNum() {
     if (_level > 0 && static_cast<int>(_itemUpgradeInfo.size()) >= _level)
-        _itemResultNum = facility::At(_itemUpgradeInfo[_level - 1], 0);
+        _itemResultNum = facility::At(_itemUpgradeInfo[static_cast<size_t>(_level - 1)], 0);
 }
 
 void ParkingDataItem::CalculateUpgradeCost() {
     if (_level >= 0 && static_cast<int>(_itemUpgradeInfo.size()) >= _level + 1)
-        _upgradeCost = facility::At(_itemUpgradeInfo[_level], 1);
+        _upgradeCost = facility::At(_itemUpgradeInfo[static_cast<size_t>(_level)], 1);
 }
 
 void ParkingDataItem::CalculateUpgradeReward() {
     _upgradeRewardInfo = {EnumCurrency::Default, 0};
     if (_level >= 0 && static_cast<int>(_itemUpgradeInfo.size()) >= _level + 1) {
-        const std::vector<float>& row = _itemUpgradeInfo[_level];
+        const std::vector<float>& row = _itemUpgradeInfo[static_cast<size_t>(_level)];
         _upgradeRewardInfo = {static_cast<EnumCurrency>(static_cast<int>(facility::At(row, 2))),
                               DataTools::RoundToEvenInt(facility::At(row, 3))};
     }

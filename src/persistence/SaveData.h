@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 
 namespace terminus {
 

@@ -5,6 +5,7 @@
 
 #include "core/Global.h"
 #include "core/MyGameEntry.h"
+#include "platform/json/Json.h"
 #include "platform/log/Log.h"
 #include "platform/storage/KvStore.h"
 #include "platform/time/Time.h"

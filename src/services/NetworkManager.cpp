@@ -6,6 +6,7 @@
 #include "core/FrameLoop.h"
 #include "core/Global.h"
 #include "core/MyGameEntry.h"
+#include "platform/json/Json.h"
 #include "platform/log/Log.h"
 #include "services/NativeBridgeManager.h"
 

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "core/Singleton.h"
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 #include "platform/net/Http.h"
 #include "platform/time/Timers.h"
 

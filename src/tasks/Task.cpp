@@ -131,7 +131,7 @@ bool Task::InitTask(const TaskItemConfig& row) {
         _targetNum = info[3];
         break;
     }
-    _reward = {static_cast<EnumCurrency>(info[n - 2]), info[n - 1]};
+    _reward = {static_cast<EnumCurrency>(info[static_cast<size_t>(n - 2)]), info[static_cast<size_t>(n - 1)]};
     _initialised = true;
     UpdateValue();
     return true;

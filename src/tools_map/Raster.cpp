@@ -230,7 +230,8 @@ void Canvas::Disc(float cx, float cy, float radius, Rgb c) {
 void Canvas::Text(int x, int y, const std::string& text, Rgb c, int scale) {
     scale = std::max(1, scale);
     int cx = x;
-    for (unsigned char ch : text) {
+    for (char letter : text) {
+        const auto ch = static_cast<unsigned char>(letter);
         int g = ch >= 32 && ch <= 126 ? ch - 32 : '?' - 32;
         for (int row = 0; row < 7; ++row)
             for (int col = 0; col < 5; ++col)

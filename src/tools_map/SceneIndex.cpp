@@ -1,5 +1,6 @@
 #include "tools_map/SceneIndex.h"
 
+#include "platform/json/Json.h"
 #include <algorithm>
 
 namespace terminus::mapview {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 #include "platform/nav/NavTypes.h"
 #include "platform/scene/Math.h"
 

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <limits>
 
+#include "platform/json/Json.h"
 #include "platform/nav/NavWorld.h"
 #include "tools_map/Raster.h"
 #include "tools_map/SceneIndex.h"

@@ -3,7 +3,7 @@
 // kind, the walkable mesh of one graph coloured by tag, waiting lines, paths and points.
 #include <string>
 
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 
 namespace terminus::mapview {
 

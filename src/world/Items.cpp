@@ -132,11 +132,11 @@ std::vector<Vec3> ItemArea::BuildGrid(const Bounds& b, float space) {
     int cz = static_cast<int>(std::floor(d / space));
     int nx = cx >= 2 ? cx : 1;
     int nz = cz >= 2 ? cz : 1;
-    float x0 = mn.x + (w - space * (cx >= 2 ? cx - 1 : 0)) * 0.5f;
-    float z0 = mn.z + (d - space * (cz >= 2 ? cz - 1 : 0)) * 0.5f;
+    float x0 = mn.x + (w - space * static_cast<float>(nx - 1)) * 0.5f;
+    float z0 = mn.z + (d - space * static_cast<float>(nz - 1)) * 0.5f;
     out.reserve(static_cast<size_t>(nx) * static_cast<size_t>(nz));
     for (int i = 0; i < nx; ++i)
-        for (int j = 0; j < nz; ++j) out.push_back({x0 + space * i, 0, z0 + space * j});
+        for (int j = 0; j < nz; ++j) out.push_back({x0 + space * static_cast<float>(i), 0, z0 + space * static_cast<float>(j)});
     return out;
 }
 

@@ -314,7 +314,7 @@ TEST_P(ManagerRefusalTest, ChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Manager, ManagerRefusalTest, ::testing::ValuesIn(kRefusals),
-                         [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<RefusalCase>& param) { return std::string(param.param.name); });
 
 TEST_F(ManagerTest, RecruitBeforeStationLevelThreeNamesTheCondition) {
     Start({}, kManagers, 2);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/json/Json.h"
 #include "persistence/BasicParaSaveData.h"
 #include "persistence/BuildingSaveData.h"
 #include "persistence/ExploreSaveDate.h"
@@ -133,7 +134,7 @@ TEST_P(RecordTextTest, WritesExactTextAndReadsItBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllRecords, RecordTextTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<TextCase>& param) { return std::string(param.param.name); });
 
 // A member of the wrong type makes the whole text unreadable; an absent or null member keeps the
 // constructor's default.

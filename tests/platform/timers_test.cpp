@@ -146,19 +146,19 @@ TEST_F(TimersTest, NonPositiveIntervalsFireOncePerUpdate) {
 // Removed timers' flags are used again only when no handle holds them: a kept handle of a fired or
 // cancelled timer stays inactive whatever is scheduled after it.
 TEST_F(TimersTest, KeptHandlesStayInactiveWhileLaterTimersReuseStorage) {
-    int fired = 0;
-    TimerHandle firedHandle = timers.After(owner, 0.1, [&] { ++fired; });
-    TimerHandle cancelledHandle = timers.After(owner, 5, [&] { ++fired; });
+    int firings = 0;
+    TimerHandle firedHandle = timers.After(owner, 0.1, [&] { ++firings; });
+    TimerHandle cancelledHandle = timers.After(owner, 5, [&] { ++firings; });
     cancelledHandle.Cancel();
     timers.Update(0.2, 0.2);
-    for (int i = 0; i < 20; ++i) timers.After(owner, 0.1, [&] { ++fired; });
+    for (int i = 0; i < 20; ++i) timers.After(owner, 0.1, [&] { ++firings; });
     timers.Update(0.2, 0.2);
     timers.Update(0.2, 0.2);
-    TimerHandle later = timers.After(owner, 0.1, [&] { fired += 100; });
+    TimerHandle later = timers.After(owner, 0.1, [&] { firings += 100; });
     EXPECT_FALSE(firedHandle.Active());
     EXPECT_FALSE(cancelledHandle.Active());
     EXPECT_TRUE(later.Active());
     timers.Update(0.2, 0.2);
-    EXPECT_EQ(fired, 121);
+    EXPECT_EQ(firings, 121);
     EXPECT_FALSE(later.Active());
 }

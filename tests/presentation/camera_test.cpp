@@ -86,7 +86,7 @@ TEST_F(DragCameraTest, DragStopsAtTheRangeEdges) {
     input.PointerDown(1, {540, 900});
     Frame();
     for (int i = 1; i <= 20; ++i) {
-        input.PointerMove(1, {540.0f - 100 * i, 900.0f - 100 * i});
+        input.PointerMove(1, {540.0f - 100.0f * static_cast<float>(i), 900.0f - 100.0f * static_cast<float>(i)});
         Frame();
     }
     EXPECT_FLOAT_EQ(cam->Position().x, 10);

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 #include "platform/scene/Math.h"
 #include "platform/scene/SceneObject.h"
 

@@ -1,5 +1,6 @@
 #include "platform/anim/ParticleSystem.h"
 
+#include "platform/json/Json.h"
 #include <cmath>
 #include <limits>
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 #include "platform/scene/Math.h"
 #include "platform/scene/SceneObject.h"
 

@@ -93,7 +93,7 @@ bool Triangulate(const std::vector<Point2>& clean, std::vector<int>& out) {
         bool clipped = false;
         for (size_t i = 0; i < n; ++i) {
             const int ia = idx[(i + n - 1) % n], ib = idx[i], ic = idx[(i + 1) % n];
-            const Point2 &a = clean[ia], &b = clean[ib], &c = clean[ic];
+            const Point2 &a = clean[static_cast<size_t>(ia)], &b = clean[static_cast<size_t>(ib)], &c = clean[static_cast<size_t>(ic)];
             const float cr = Cross(a, b, c);
             if (cr == 0) { // collinear: drop the middle point
                 idx.erase(idx.begin() + static_cast<long>(i));
@@ -105,7 +105,7 @@ bool Triangulate(const std::vector<Point2>& clean, std::vector<int>& out) {
             for (size_t j = 0; j < n && !inside; ++j) {
                 const int ij = idx[j];
                 if (ij == ia || ij == ib || ij == ic) continue;
-                inside = InTriangle(clean[ij], a, b, c);
+                inside = InTriangle(clean[static_cast<size_t>(ij)], a, b, c);
             }
             if (inside) continue;
             local.insert(local.end(), {ia, ib, ic});
@@ -115,7 +115,7 @@ bool Triangulate(const std::vector<Point2>& clean, std::vector<int>& out) {
         }
         if (!clipped) return false;
     }
-    if (Cross(clean[idx[0]], clean[idx[1]], clean[idx[2]]) > 0) local.insert(local.end(), {idx[0], idx[1], idx[2]});
+    if (Cross(clean[static_cast<size_t>(idx[0])], clean[static_cast<size_t>(idx[1])], clean[static_cast<size_t>(idx[2])]) > 0) local.insert(local.end(), {idx[0], idx[1], idx[2]});
     if (local.empty()) return false;
     out = std::move(local);
     return true;
@@ -167,8 +167,8 @@ Status Graph::Prepare(const GraphData& data, const BuildSettings& s, int index) 
         }
         for (size_t t = 0; t < local.size(); t += 3) {
             float mnx = kInf, mnz = kInf, mxx = -kInf, mxz = -kInf;
-            for (int k = 0; k < 3; ++k) {
-                const Point2& p = clean[local[t + k]];
+            for (size_t k = 0; k < 3; ++k) {
+                const Point2& p = clean[static_cast<size_t>(local[t + k])];
                 tris.push_back(base + local[t + k]);
                 mnx = std::min(mnx, p.x), mxx = std::max(mxx, p.x), mnz = std::min(mnz, p.z), mxz = std::max(mxz, p.z);
             }

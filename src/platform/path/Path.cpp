@@ -70,7 +70,7 @@ void PathShape::Build() {
             Vec3 p3 = (!closed && i + 2 >= static_cast<long>(n)) ? at(i + 1) * 2.0f - at(i) : at(i + 2);
             for (int k = 1; k <= _samplesPerSegment; ++k)
                 _samples.push_back(k == _samplesPerSegment ? at(i + 1)
-                                                           : CatmullRom(p0, at(i), at(i + 1), p3, static_cast<float>(k) / _samplesPerSegment));
+                                                           : CatmullRom(p0, at(i), at(i + 1), p3, static_cast<float>(k) / static_cast<float>(_samplesPerSegment)));
         } else {
             _samples.push_back(at(i + 1));
         }

@@ -1,5 +1,6 @@
 #include "platform/path/PathFollower.h"
 
+#include "platform/json/Json.h"
 #include <algorithm>
 #include <cmath>
 

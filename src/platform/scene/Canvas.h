@@ -1,6 +1,7 @@
 #pragma once
 // The drawing-order part of a UI canvas: whether the canvas sorts on its own and its order among
 // canvases. The widget toolkit builds on it.
+#include "platform/json/Json.h"
 #include "platform/scene/SceneObject.h"
 
 namespace terminus {

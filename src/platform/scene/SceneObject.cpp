@@ -103,7 +103,7 @@ void SceneObject::SetSiblingIndex(int index) {
     if (from < 0 || list.empty()) return;
     int to = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
     if (to == from) return;
-    auto self = std::move(list[from]);
+    auto self = std::move(list[static_cast<size_t>(from)]);
     list.erase(list.begin() + from);
     list.insert(list.begin() + to, std::move(self));
 }

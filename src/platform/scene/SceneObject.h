@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 #include "platform/scene/Math.h"
 
 namespace terminus {

@@ -107,8 +107,8 @@ void TimerService::Update(double dt, double unscaledDt) {
 
 size_t TimerService::PendingCount() const {
     size_t n = 0;
-    for (const Timer& t : _timers) n += Live(t) ? 1 : 0;
-    for (const Timer& t : _added) n += Live(t) ? 1 : 0;
+    for (const Timer& t : _timers) n += Live(t) ? 1u : 0u;
+    for (const Timer& t : _added) n += Live(t) ? 1u : 0u;
     return n;
 }
 

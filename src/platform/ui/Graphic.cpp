@@ -1,5 +1,6 @@
 #include "platform/ui/Graphic.h"
 
+#include "platform/json/Json.h"
 #include <array>
 #include <string_view>
 

@@ -1,5 +1,6 @@
 #include "platform/ui/RectTransform.h"
 
+#include "platform/json/Json.h"
 namespace terminus {
 
 bool ReadVec2(const json::Value& value, Vec2& out) {
