@@ -6,4 +6,4 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 TIDY=${CLANG_TIDY:-$(command -v clang-tidy || command -v clang-tidy-14)}
 [ -f "$BUILD_DIR/compile_commands.json" ] || cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-git ls-files 'src/*.cpp' | xargs -P "$(nproc)" -n 4 "$TIDY" -p "$BUILD_DIR" --quiet
+git ls-files 'src/*.cpp' | xargs -P "$(nproc)" -n 4 "$TIDY" -p "$BUILD_DIR" --quiet --extra-arg=-Wno-unknown-warning-option

@@ -265,7 +265,10 @@ bool ParkingConfigData::LoadConfig(std::string_view text, std::string* error) {
             _rows.clear();
             return false;
         }
-        if (i == 0) _rows.Add(row.Key(), std::move(row));
+        if (i == 0) {
+            const auto key = row.Key();
+            _rows.Add(key, std::move(row));
+        }
     }
     if (_rows.empty()) {
         if (error) *error = "the table has no row";

@@ -203,7 +203,9 @@ bool BuildingSaveData::FromJson(const json::Value& o) {
 
 bool BuildingSaveData::Validate() {
     bool changed = false;
-    for (auto& [id, room] : BuildingSaveDataDic) {
+    for (auto& entry : BuildingSaveDataDic) {
+        const int id = entry.first;
+        auto& room = entry.second;
         auto fix = [&](int value, const char* what, auto&& set) {
             if (value >= 0) return;
             log::Warning("Stored " + std::string(what) + " of room " + std::to_string(id) + " was negative; set to 0");

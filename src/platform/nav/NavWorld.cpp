@@ -218,7 +218,9 @@ Status NavWorld::ApplyCuts(bool all) {
                 queued = 0;
             }
         };
-        for (auto& [id, cut] : _cuts) {
+        for (auto& entry : _cuts) {
+            const auto& id = entry.first;
+            Cut& cut = entry.second;
             if (!all && !cut.dirty) continue;
             std::vector<uint32_t>& refs = cut.pieces[gi];
             for (uint32_t ref : refs) {

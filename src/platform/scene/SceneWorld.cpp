@@ -334,6 +334,7 @@ bool SceneWorld::LoadScene(const std::string& name, const json::Value& data, std
     Scene* raw = scene.get();
     _scenes.push_back(std::move(scene));
     std::vector<ObjectHandle<SceneObject>> placed;
+    placed.reserve(built.size());
     for (auto& root : built) placed.emplace_back(Place(std::move(root), nullptr, raw));
     ResolveReferences(refs);
     for (auto& h : placed)

@@ -1,6 +1,7 @@
 #include "platform/ui/RichText.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace terminus {
@@ -115,7 +116,7 @@ std::optional<Color> Color::FromHex(std::string_view text) {
 std::string Color::ToHex() const {
     auto byte = [](float v) {
         v = v < 0 ? 0 : (v > 1 ? 1 : v);
-        return static_cast<unsigned>(v * 255.0f + 0.5f);
+        return static_cast<unsigned>(std::lround(v * 255.0f));
     };
     char buf[10];
     std::snprintf(buf, sizeof buf, "#%02X%02X%02X%02X", byte(r), byte(g), byte(b), byte(a));
