@@ -29,7 +29,10 @@ void SaveComponent::InstallLanguageHooks() {
     };
 }
 
-void SaveComponent::Update() { m_SaveManger.Update(MyGameEntry::Time().UnscaledTime()); }
+void SaveComponent::Update() {
+    const FrameClock& clock = MyGameEntry::Time();
+    m_SaveManger.Update(clock.UnscaledTime(), clock.Time());
+}
 
 void SaveComponent::OnApplicationPause(bool pauseStatus) {
     if (pauseStatus) {

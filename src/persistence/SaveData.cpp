@@ -1,5 +1,7 @@
 #include "persistence/SaveData.h"
 
+#include <algorithm>
+
 #include "core/MyGameEntry.h"
 #include "persistence/SaveManager.h"
 #include "platform/time/Time.h"
@@ -8,7 +10,13 @@ namespace terminus {
 
 void SaveData::SetDataChange() {
     if (_manager && _manager->IsLoaded()) {
-        _nextAutoSaveTime = MyGameEntry::Time().UnscaledTime() + 1.0;
+        const FrameClock& clock = MyGameEntry::Time();
+        const double now = clock.UnscaledTime();
+        if (!_isDataChanged) {
+            _firstChangeTime = now;
+            _gameSaveDeadline = clock.Time() + kGameSecondsCap;
+        }
+        _nextAutoSaveTime = std::min(now + 1.0, _firstChangeTime + 1.0);
         _isDataChanged = true;
     } else {
         // A change made while the store loads (a new-day reset, a default language) is kept and
@@ -19,6 +27,7 @@ void SaveData::SetDataChange() {
 
 void SaveData::SetDataChangedFalse() {
     _nextAutoSaveTime = std::numeric_limits<double>::max();
+    _gameSaveDeadline = std::numeric_limits<double>::max();
     _isDataChanged = false;
 }
 

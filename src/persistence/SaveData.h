@@ -1,7 +1,8 @@
 #pragma once
 // Base of every save record: one object per record class, stored as one JSON text under the class name.
 // Records change through their own operations, which call SetDataChange(); the store writes a changed
-// record one second after its last change.
+// record one second after its last change, and never later than one real second or ten game seconds
+// after its first unsaved change, so a record that keeps changing is still written at any speed.
 #include <limits>
 #include <string>
 
@@ -36,12 +37,16 @@ public:
     // Repairs stored values out of range, logging a warning for each; true when something changed.
     virtual bool Validate() { return false; }
 
-    // Marks the record changed: written one second (unscaled) after the last change. While the store
-    // is still loading the change is remembered and marked once loading ends.
+    // Marks the record changed: written one second (unscaled) after the last change, capped at one
+    // real second and kGameSecondsCap game seconds after the first unsaved change. While the store is
+    // still loading the change is remembered and marked once loading ends.
     void SetDataChange();
+    static constexpr double kGameSecondsCap = 10.0;
     void SetDataChangedFalse();
     bool IsDataChanged() const { return _isDataChanged; }
     double NextAutoSaveTime() const { return _nextAutoSaveTime; }
+    // Game time by which the record is written whatever the real time (the cap at high speeds).
+    double GameSaveDeadline() const { return _gameSaveDeadline; }
     // A write that must still happen although the record is not marked: a change made while loading,
     // a write that failed during loading, or values repaired at load. Marked changed once loading ends.
     bool HasPendingWrite() const { return _pendingWrite; }
@@ -56,6 +61,8 @@ private:
     bool _isDataChanged = false;
     bool _pendingWrite = false;
     double _nextAutoSaveTime = std::numeric_limits<double>::max();
+    double _firstChangeTime = 0; // unscaled time of the first unsaved change
+    double _gameSaveDeadline = std::numeric_limits<double>::max();
 };
 
 } // namespace terminus

@@ -1,6 +1,7 @@
 #include "persistence/SaveManager.h"
 
 #include <exception>
+#include <limits>
 #include <stdexcept>
 
 #include "core/Global.h"
@@ -106,7 +107,7 @@ void SaveManager::LoadSave() {
     if (m_LoadingQueue.empty()) FinishLoading();
 }
 
-void SaveManager::Update(double unscaledNow) {
+void SaveManager::Update(double unscaledNow, double gameNow) {
     if (!m_LoadingQueue.empty()) {
         const SaveRecordType* type = m_LoadingQueue.front();
         m_LoadingQueue.pop_front();
@@ -124,9 +125,14 @@ void SaveManager::Update(double unscaledNow) {
 
     if (!m_IsAutoSave) return;
     for (auto& record : m_SaveDataDic) {
-        if (!record->IsDataChanged() || unscaledNow < record->NextAutoSaveTime()) continue;
-        if (WriteRecord(*record)) record->SetDataChangedFalse();
-        else record->_nextAutoSaveTime = unscaledNow + 1.0; // retry a second later
+        if (!record->IsDataChanged()) continue;
+        if (unscaledNow < record->NextAutoSaveTime() && gameNow < record->GameSaveDeadline()) continue;
+        if (WriteRecord(*record)) {
+            record->SetDataChangedFalse();
+        } else { // retry a second later
+            record->_nextAutoSaveTime = unscaledNow + 1.0;
+            record->_gameSaveDeadline = std::numeric_limits<double>::max();
+        }
     }
 }
 

@@ -61,8 +61,9 @@ public:
 
     // Queues every record class for loading (nothing when loading or loaded).
     void LoadSave();
-    // Loads one queued record, then writes every changed record whose delay has passed.
-    void Update(double unscaledNow);
+    // Loads one queued record, then writes every changed record whose delay (real time) or cap (game
+    // time) has passed.
+    void Update(double unscaledNow, double gameNow = 0);
 
     SaveData* FindData(std::string_view typeName) const;
     template <class T> T* FindData() const { return static_cast<T*>(FindData(T::kTypeName)); }

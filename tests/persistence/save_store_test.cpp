@@ -124,16 +124,52 @@ TEST_F(SaveStoreTest, ChangedRecordIsWrittenOneSecondAfterItsLastChange) {
     auto& setting = Record<SettingSaveDate>();
     setting.SetSoundState(false); // t = 0
     RunSeconds(0.5);
-    setting.SetMusicState(false); // t = 0.5: the write moves to 1.5
-    RunSeconds(0.9);              // t = 1.4
+    setting.SetMusicState(false); // t = 0.5: still written at t = 1, one second after the first change
+    RunSeconds(0.4);              // t = 0.9
     EXPECT_EQ(p->WritesOf("SettingSaveDate"), 0);
     EXPECT_TRUE(setting.IsDataChanged());
-    RunSeconds(0.2); // t = 1.6
+    RunSeconds(0.2); // t = 1.1
     EXPECT_EQ(p->WritesOf("SettingSaveDate"), 1);
     EXPECT_FALSE(setting.IsDataChanged());
     EXPECT_EQ(*Stored("SettingSaveDate"), R"({"IsSoundOn":false,"IsMusicOn":false,"CurLanguageType":0})");
     RunSeconds(3);
     EXPECT_EQ(p->WritesOf("SettingSaveDate"), 1);
+}
+
+// A record that changes every frame is still written: at most one real second or ten game seconds
+// after its first unsaved change, whatever the speed.
+TEST_F(SaveStoreTest, RecordThatKeepsChangingIsWrittenWithinTheCapAtAnySpeed) {
+    struct Case {
+        float speed;
+        double maxRealGap; // real seconds between writes
+    };
+    auto probe = std::make_unique<ProbeHelper>();
+    ProbeHelper* p = probe.get();
+    Save().SetSaveHelper(std::move(probe));
+    LoadAll();
+    for (const Case c : {Case{1, 1.0}, Case{5, 1.0}, Case{20, 0.5}, Case{50, 0.2}, Case{200, 0.05}}) {
+        SCOPED_TRACE(c.speed);
+        p->writes.clear();
+        ASSERT_TRUE(MyGameEntry::Time().SetTimeScale(c.speed));
+        auto& setting = Record<SettingSaveDate>();
+        const float dt = 0.01f;
+        double lastWrite = MyGameEntry::Time().UnscaledTime();
+        double worstGap = 0;
+        int writes = 0;
+        for (int frame = 0; frame < 500; ++frame) { // five real seconds
+            setting.SetSoundState(frame % 2 == 0);
+            Frame(dt);
+            if (p->WritesOf("SettingSaveDate") > writes) {
+                writes = p->WritesOf("SettingSaveDate");
+                const double now = MyGameEntry::Time().UnscaledTime();
+                worstGap = std::max(worstGap, now - lastWrite);
+                lastWrite = now;
+            }
+        }
+        EXPECT_GE(writes, static_cast<int>(4.0 / c.maxRealGap));
+        EXPECT_LE(worstGap, c.maxRealGap + 2 * dt);
+        RunSeconds(1.1); // the last change is written before the next speed
+    }
 }
 
 TEST_F(SaveStoreTest, WriteAtExactlyOneSecond) {
