@@ -1,5 +1,6 @@
 #include "game/Game.h"
 
+#include "game/DataFolder.h"
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -121,6 +122,7 @@ bool Game::Start(std::string& error) {
     std::string logDir = _options.dataDir.empty() ? DefaultLogDir() : _options.dataDir;
     if (!EnsureWritableDir(dataDir, "data", error)) return false;
     if (logDir != dataDir && !EnsureWritableDir(logDir, "log", error)) return false;
+    if (!_dataLock.Acquire(dataDir, error)) return false;
     if (!log::SetFile((fs::path(logDir) / "terminus.log").string()))
         log::Warning("The log file in '" + logDir + "' cannot be opened; logging to the console only");
 
@@ -135,8 +137,9 @@ bool Game::Start(std::string& error) {
         return false;
     }
     std::string savePath = (fs::path(dataDir) / "save.db").string();
-    if (!MyGameEntry::Storage().Open(savePath)) {
-        error = "cannot open the save file '" + savePath + "': " + MyGameEntry::Storage().LastError();
+    std::string saveError;
+    if (!OpenSaveFile(MyGameEntry::Storage(), savePath, MyGameEntry::Wall().UtcNowTicks(), saveError)) {
+        error = "cannot open the save file '" + savePath + "': " + saveError;
         return false;
     }
     PlayerPrefs::Get().Attach(&MyGameEntry::Storage());

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "game/DataFolder.h"
 #include "platform/context/Context.h"
 #include "platform/json/Json.h"
 
@@ -66,6 +67,7 @@ private:
     // The start-up's failure (a table or the scene that does not load), empty while all is well.
     std::string StartupFailure();
     GameOptions _options;
+    DataFolderLock _dataLock; // held from the start until the game is destroyed
     std::unique_ptr<Context> _ctx;
     std::unique_ptr<ContextScope> _scope;
     double _gameSeconds = 0;

@@ -57,6 +57,29 @@ fs::path TempDir() {
     return p;
 }
 
+TEST(CliTest, SecondInstanceOnOneDataFolderExitsNamingTheFirst) {
+    const fs::path dir = TempDir();
+    const std::string bin = Quote(std::string(TERMINUS_TEST_BINARY_DIR) + "/terminus");
+    // The first instance runs long; the second starts once the first holds the folder.
+    const std::string cmd = bin + " --headless --seconds 100000 --speed 50 --data-dir " + Quote(dir.string()) +
+                            " >/dev/null 2>&1 & pid=$!; for i in $(seq 100); do [ -s " + Quote((dir / "terminus.lock").string()) +
+                            " ] && break; sleep 0.05; done; " + bin + " --headless --seconds 1 --data-dir " + Quote(dir.string()) +
+                            " 2>&1; echo \"exit=$?\"; echo \"first=$pid\"; kill $pid; wait $pid 2>/dev/null; true";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    std::array<char, 4096> buf{};
+    for (size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
+    pclose(p);
+    EXPECT_NE(out.find("exit=1"), std::string::npos) << out;
+    const size_t first = out.find("first=");
+    ASSERT_NE(first, std::string::npos) << out;
+    std::string pid = out.substr(first + 6);
+    while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+    EXPECT_NE(out.find("in use by another Terminus (process " + pid + ")"), std::string::npos) << out;
+    fs::remove_all(dir);
+}
+
 TEST(CliTest, HelpNamesEveryOption) {
     Result r = RunGame("--help");
     EXPECT_EQ(r.exitCode, 0);

@@ -50,6 +50,7 @@ bool KvStore::Fail(const std::string& what) {
 bool KvStore::Open(const std::string& path) {
     Close();
     _lastError.clear();
+    _damaged = false;
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
@@ -64,6 +65,8 @@ bool KvStore::Open(const std::string& path) {
     if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=FULL") ||
         !Exec("CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT NOT NULL)") ||
         !Exec("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)")) {
+        const int code = sqlite3_errcode(_db) & 0xff;
+        _damaged = code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
         std::string error = "cannot open save store '" + path + "': " + _lastError;
         Close();
         _lastError = std::move(error);
@@ -78,6 +81,24 @@ bool KvStore::Open(const std::string& path) {
         }
     }
     return true;
+}
+
+bool KvStore::QuickCheck(std::string& detail) {
+    detail.clear();
+    if (!_db) {
+        detail = "save store is not open";
+        return false;
+    }
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(_db, "PRAGMA quick_check(1)", -1, &s, nullptr) != SQLITE_OK) {
+        detail = sqlite3_errmsg(_db);
+        return false;
+    }
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) detail = ColumnText(s, 0);
+    else detail = sqlite3_errmsg(_db);
+    sqlite3_finalize(s);
+    return rc == SQLITE_ROW && detail == "ok";
 }
 
 void KvStore::Close() {

@@ -27,6 +27,12 @@ public:
     void Close();
     bool IsOpen() const { return _db != nullptr; }
     const std::string& LastError() const { return _lastError; }
+    // The last Open failed because the file is not a database or is damaged (not for a file that
+    // cannot be read or written, which is no reason to set it aside).
+    bool OpenFoundDamagedFile() const { return _damaged; }
+    // SQLite's quick check of the open file: true when it answers "ok", else false with its first
+    // finding in `detail`.
+    bool QuickCheck(std::string& detail);
 
     bool Exists(const std::string& key);
     std::optional<std::string> Load(const std::string& key);
@@ -50,6 +56,7 @@ private:
     sqlite3* _db = nullptr;
     sqlite3_stmt* _stmts[kStmtCount] = {};
     std::string _lastError;
+    bool _damaged = false;
 };
 
 } // namespace terminus
