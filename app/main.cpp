@@ -118,5 +118,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cout << game.SummaryLine() << std::endl;
+    if (!game.FinalSaveFailure().empty()) {
+        std::cerr << "terminus: the final state could not be saved: " << game.FinalSaveFailure() << "\n";
+        return 1;
+    }
     return 0;
 }

@@ -270,6 +270,7 @@ void Game::Quit() {
     ContextScope scope(*_ctx);
     _summary = Summary();
     SaveComponent::Get().OnApplicationQuit();
+    _finalSaveFailure = SaveComponent::Get().FinalSaveFailure();
     ProcedureManager::Get().Shutdown();
     _quit = true;
     // The records written by the final save belong to the summary too.

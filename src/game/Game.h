@@ -48,6 +48,8 @@ public:
     void Resume();
     // Saves everything and shuts the services down; safe to call twice.
     void Quit();
+    // After Quit: why the final state could not be stored (empty when it was).
+    const std::string& FinalSaveFailure() const { return _finalSaveFailure; }
 
     // The station summary as JSON, and as its one-line text.
     json::Value Summary();
@@ -76,6 +78,7 @@ private:
     int _recordsSaved = 0;
     AgentStation* _station = nullptr;
     json::Value _summary; // taken at Quit, before the records are released
+    std::string _finalSaveFailure;
 };
 
 // Default folders.

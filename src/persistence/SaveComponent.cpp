@@ -48,7 +48,7 @@ void SaveComponent::OnApplicationQuit() {
     if (_hasQuit) return;
     _hasQuit = true;
     m_SaveManger.SaveWhenClose();
-    m_SaveManger.Shutdown();
+    if (!m_SaveManger.Shutdown()) _finalSaveFailure = m_SaveManger.SaveFailure().empty() ? "a record could not be written" : m_SaveManger.SaveFailure();
 }
 
 } // namespace terminus

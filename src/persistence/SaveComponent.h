@@ -3,6 +3,8 @@
 // application hooks (background, return, quit) and the per-frame update the frame loop calls.
 #include <memory>
 
+#include <string>
+
 #include "persistence/SaveManager.h"
 
 namespace terminus {
@@ -44,6 +46,8 @@ public:
     bool IsBacked() const { return _isBacked; }
 
     bool isAutoSave = true;
+    // Why the final save at quit left records unwritten (empty when everything was stored).
+    const std::string& FinalSaveFailure() const { return _finalSaveFailure; }
 
     // Connects the settings record and the text manager: the stored language is handed over when the
     // record loads, and the text manager's choice is stored back. Installed by the composition root.
@@ -53,6 +57,7 @@ private:
     SaveManager m_SaveManger;
     bool _isBacked = false;
     bool _hasQuit = false;
+    std::string _finalSaveFailure;
 };
 
 } // namespace terminus

@@ -1,5 +1,6 @@
 #include "persistence/SaveManager.h"
 
+#include <algorithm>
 #include <exception>
 #include <limits>
 #include <stdexcept>
@@ -81,7 +82,7 @@ bool DefaultSaveHelper::Save(SaveData& saveData) {
         _lastError.clear();
         return true;
     }
-    _lastError = store.IsOpen() ? store.LastError() : std::string("save store is not open");
+    _lastError = store.IsOpen() ? store.LastCause() : std::string("save store is not open");
     return false;
 }
 
@@ -124,16 +125,19 @@ void SaveManager::Update(double unscaledNow, double gameNow) {
     }
 
     if (!m_IsAutoSave) return;
+    bool failed = false;
     for (auto& record : m_SaveDataDic) {
         if (!record->IsDataChanged()) continue;
         if (unscaledNow < record->NextAutoSaveTime() && gameNow < record->GameSaveDeadline()) continue;
         if (WriteRecord(*record)) {
             record->SetDataChangedFalse();
-        } else { // retry a second later
-            record->_nextAutoSaveTime = unscaledNow + 1.0;
+        } else {
+            failed = true;
+            record->_nextAutoSaveTime = unscaledNow + _retryDelay;
             record->_gameSaveDeadline = std::numeric_limits<double>::max();
         }
     }
+    if (failed) _retryDelay = std::min(_retryDelay * 2, kMaxRetryDelay);
 }
 
 void SaveManager::FinishLoading() {
@@ -175,11 +179,18 @@ bool SaveManager::WriteRecord(SaveData& record) {
     }
     if (m_Helper->Save(record)) {
         record._pendingWrite = false;
+        if (!_failure.empty()) log::Info("Saving works again (after: " + _failure + ")");
+        _failure.clear();
+        _retryDelay = 1.0;
         return true;
     }
     std::string reason = m_Helper->LastError();
-    log::Error(std::string("Save record '") + record.TypeName() + "' could not be written" + (reason.empty() ? "" : " (" + reason + ")") +
-               "; it will be retried");
+    if (reason.empty()) reason = "the write failed";
+    if (reason != _failure) {
+        log::Error("Saving failed: " + reason + " (first for record '" + record.TypeName() +
+                   "'); progress stays in memory and saving is retried");
+        _failure = reason;
+    }
     return false;
 }
 
@@ -199,10 +210,12 @@ void SaveManager::ClearSave() {
     for (auto& record : m_SaveDataDic) m_Helper->ClearSave(*record);
 }
 
-void SaveManager::Shutdown() {
+bool SaveManager::Shutdown() {
+    bool allWritten = true;
     for (auto& record : m_SaveDataDic) {
         if (record->IsDataChanged() || record->HasPendingWrite()) {
             if (WriteRecord(*record)) record->SetDataChangedFalse();
+            else allWritten = false;
         }
     }
     for (auto& record : m_SaveDataDic) {
@@ -214,6 +227,7 @@ void SaveManager::Shutdown() {
     m_LoadingQueue.clear();
     m_IsAutoSave = false;
     m_IsLoaded = false;
+    return allWritten;
 }
 
 } // namespace terminus

@@ -33,7 +33,8 @@ public:
     // Writes the record; false when the write failed (nothing is lost: the caller retries).
     virtual bool Save(SaveData& saveData) = 0;
     virtual void ClearSave(SaveData& saveData) = 0;
-    // The reason of the last failed write, if known.
+    // The reason of the last failed write, if known, without the record's name (failures of several
+    // records with one reason read the same).
     virtual std::string LastError() const { return {}; }
 };
 
@@ -86,8 +87,9 @@ public:
     // Deletes every loaded record's key (the records in memory stay).
     void ClearSave();
     void SaveAll() {}
-    // Writes every changed record, then forgets all records and stops.
-    void Shutdown();
+    // Writes every changed record, then forgets all records and stops. False when a record could not
+    // be written (SaveFailure says why).
+    bool Shutdown();
 
     bool IsLoaded() const { return m_IsLoaded; }
     bool IsLoading() const { return !m_LoadingQueue.empty(); }
@@ -96,11 +98,20 @@ public:
     // Records in load order.
     const std::vector<std::unique_ptr<SaveData>>& Records() const { return m_SaveDataDic; }
 
-    // Writes one record now; on success clears a change remembered from loading. Logs a failure.
+    // Writes one record now; on success clears a change remembered from loading. A failure is logged
+    // once per reason (not per record or attempt) until a write succeeds again.
     bool WriteRecord(SaveData& record);
+
+    // Why saving fails now (empty while writes succeed): what a window shows until a save works.
+    const std::string& SaveFailure() const { return _failure; }
+    // Seconds before failed records are tried again: 1, doubling after every failed round up to 30.
+    double RetryDelay() const { return _retryDelay; }
+    static constexpr double kMaxRetryDelay = 30.0;
 
 private:
     void FinishLoading();
+    std::string _failure;
+    double _retryDelay = 1.0;
 
     std::unique_ptr<ISaveHelper> m_Helper;
     std::vector<std::unique_ptr<SaveData>> m_SaveDataDic;

@@ -15,6 +15,7 @@
 #include "game/Game.h"
 #include "persistence/FrequentSaveData.h"
 #include "persistence/SaveComponent.h"
+#include "persistence/SaveManager.h"
 
 namespace fs = std::filesystem;
 
@@ -48,6 +49,32 @@ TEST(GameTest, HeadlessRunReachesTheRunningGameAndReportsTheStation) {
     game.Quit();
     EXPECT_GT(game.Summary()["records_saved"].get<int>(), 0);
     EXPECT_TRUE(fs::exists(dir.path() / "save.db"));
+}
+
+// A store that refuses every write, as a full disk or a read-only file does.
+class RefusingSaveHelper : public ISaveHelper {
+public:
+    void Load(SaveManager& m, const SaveRecordType& t) override { _inner.Load(m, t); }
+    bool Save(SaveData&) override { return false; }
+    void ClearSave(SaveData&) override {}
+    std::string LastError() const override { return "database or disk is full"; }
+
+private:
+    DefaultSaveHelper _inner;
+};
+
+TEST(GameTest, FinalStateThatCannotBeSavedIsReportedNotSummarisedAsStored) {
+    TempDir dir;
+    Game game(OptionsFor(dir));
+    std::string error;
+    ASSERT_TRUE(game.RunSeconds(2, error)) << error;
+    EXPECT_EQ(game.FinalSaveFailure(), "");
+    game.RunScriptStep([] {
+        SaveComponent::Get().SetSaveHelper(std::make_unique<RefusingSaveHelper>());
+        SaveComponent::Get().GetSaveData<FrequentSaveData>().SetDataChange();
+    });
+    game.Quit();
+    EXPECT_EQ(game.FinalSaveFailure(), "database or disk is full");
 }
 
 TEST(GameTest, SecondRunStartsFromWhatTheFirstSaved) {

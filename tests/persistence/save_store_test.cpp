@@ -14,6 +14,7 @@
 #include "persistence/SettingSaveDate.h"
 #include "persistence/StoreSaveData.h"
 #include "persistence/TimerSaveData.h"
+#include "platform/log/Log.h"
 
 namespace terminus::testing {
 namespace {
@@ -184,22 +185,33 @@ TEST_F(SaveStoreTest, WriteAtExactlyOneSecond) {
     EXPECT_EQ(*Stored("GuideSaveDate"), R"({"CurGuideStepId":7,"GuideCompleted":[]})");
 }
 
+// A failing store is retried with a growing delay; its reason is said once, not per record and try.
 TEST_F(SaveStoreTest, FailedWriteIsRetriedUntilItSucceeds) {
     auto probe = std::make_unique<ProbeHelper>();
     ProbeHelper* p = probe.get();
     Save().SetSaveHelper(std::move(probe));
     LoadAll();
+    log::Capture logs;
     Record<GuideSaveDate>().CompletedGuide(3);
-    p->failures = 2;
-    RunSeconds(1.05);
-    EXPECT_TRUE(Record<GuideSaveDate>().IsDataChanged()); // first write failed
-    EXPECT_EQ(p->failures, 1);
-    RunSeconds(1.0);
+    Record<SettingSaveDate>().SetSoundState(false);
+    p->failures = 4;
+    RunSeconds(1.05); // t = 1: both records fail
+    EXPECT_TRUE(Record<GuideSaveDate>().IsDataChanged());
+    EXPECT_EQ(p->failures, 2);
+    EXPECT_EQ(Save().Manager().SaveFailure(), "disk full");
+    RunSeconds(1.0); // t = 2, one second later: both fail again
     EXPECT_EQ(p->failures, 0);
     EXPECT_TRUE(Record<GuideSaveDate>().IsDataChanged());
-    RunSeconds(1.0);
+    RunSeconds(1.0); // t = 3: the next try waits two seconds
+    EXPECT_TRUE(Record<GuideSaveDate>().IsDataChanged());
+    RunSeconds(1.0); // t = 4
     EXPECT_FALSE(Record<GuideSaveDate>().IsDataChanged());
+    EXPECT_FALSE(Record<SettingSaveDate>().IsDataChanged());
     EXPECT_EQ(*Stored("GuideSaveDate"), R"({"CurGuideStepId":1,"GuideCompleted":[3]})");
+    EXPECT_EQ(logs.Count(log::Level::Error, "disk full"), 1);
+    EXPECT_EQ(logs.Count(log::Level::Info, "Saving works again"), 1);
+    EXPECT_EQ(Save().Manager().SaveFailure(), "");
+    EXPECT_EQ(Save().Manager().RetryDelay(), 1.0);
 }
 
 TEST_F(SaveStoreTest, FreshRecordsWhoseFirstWriteFailsAreWrittenOnceTheStoreWorks) {

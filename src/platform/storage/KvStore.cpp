@@ -40,9 +40,10 @@ KvStore::~KvStore() { Close(); }
 
 bool KvStore::Fail(const std::string& what) {
     _lastError = what;
+    _lastCause = _db ? sqlite3_errmsg(_db) : "save store is not open";
     if (_db) {
         _lastError += ": ";
-        _lastError += sqlite3_errmsg(_db);
+        _lastError += _lastCause;
     }
     return false;
 }
@@ -124,6 +125,7 @@ sqlite3_stmt* KvStore::Prepare(Stmt which) {
     _lastError.clear();
     if (!_db) {
         _lastError = "save store is not open";
+        _lastCause = _lastError;
         return nullptr;
     }
     sqlite3_stmt* s = _stmts[which];

@@ -27,6 +27,9 @@ public:
     void Close();
     bool IsOpen() const { return _db != nullptr; }
     const std::string& LastError() const { return _lastError; }
+    // The reason of the last failure without what was being done ("disk I/O error", ...), so failures
+    // of different keys with one reason read the same.
+    const std::string& LastCause() const { return _lastCause; }
     // The last Open failed because the file is not a database or is damaged (not for a file that
     // cannot be read or written, which is no reason to set it aside).
     bool OpenFoundDamagedFile() const { return _damaged; }
@@ -56,6 +59,7 @@ private:
     sqlite3* _db = nullptr;
     sqlite3_stmt* _stmts[kStmtCount] = {};
     std::string _lastError;
+    std::string _lastCause;
     bool _damaged = false;
 };
 
