@@ -77,7 +77,7 @@ TransportBuildingDataItem::TransportBuildingDataItem(const TransportBuildingItem
     CalculateUpgradeCost();
     CalculateUpgradeReward();
 
-    const std::vector<int> unlockCost = config.GetUnlockCostInfo();
+    const std::vector<int>& unlockCost = config.GetUnlockCostInfo();
     UnlockCostInfo = {static_cast<EnumCurrency>(At(unlockCost, 0)), At(unlockCost, 1)};
     UnlockNeedTime = At(unlockCost, 2);
 
