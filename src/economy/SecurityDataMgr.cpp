@@ -14,11 +14,10 @@ namespace terminus {
 
 namespace {
 constexpr int kRoom = static_cast<int>(EnumRoomID::Security);
-constexpr int kFinishNowGuideStep = 2;
 
 bool GuideMakesFinishFree() {
-    auto& hook = EconomyHooks::Get().IsGuideRunningAtStep;
-    return hook && hook(kFinishNowGuideStep);
+    auto& hook = EconomyHooks::Get().IsGuideRunning;
+    return hook && hook(GuideId::SecurityBuild);
 }
 
 void AddOnce(std::vector<int>& list, int id) {

@@ -418,8 +418,8 @@ void TransportBuildingDataItem::RaiseQueueChanged() {
 // ---- player operations ----------------------------------------------------------------------------
 
 int TransportBuildingDataItem::GetFinishBuildCost() const {
-    auto& guide = EconomyHooks::Get().IsGuideRunningAtStep;
-    if (guide && guide(1)) return 0;
+    auto& guide = EconomyHooks::Get().IsGuideRunning;
+    if (guide && guide(GuideId::ShortDistanceBusBuild)) return 0;
     return DataTools::FinishNowDiamonds(LeftBuildTime);
 }
 

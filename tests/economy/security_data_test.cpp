@@ -196,9 +196,9 @@ TEST_F(SecurityTest, FinishNowCostsOneDiamondPerStartedTenSeconds) {
     EXPECT_TRUE(TakeTasks().empty()) << "the countdown does not complete it again";
 }
 
-TEST_F(SecurityTest, GuideStepTwoMakesFinishingFree) {
+TEST_F(SecurityTest, SecurityGuideMakesFinishingFree) {
     Build();
-    EconomyHooks::Get().IsGuideRunningAtStep = [](int step) { return step == 2; };
+    EconomyHooks::Get().IsGuideRunning = [](GuideId guide) { return guide == GuideId::SecurityBuild; };
     Building().SetRoomLevel(2, 1);
     SetBalance(EnumCurrency::Coin, 1000);
     ASSERT_TRUE(Mgr().BuyMachine(1).Ok());

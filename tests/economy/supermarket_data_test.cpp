@@ -195,7 +195,7 @@ TEST_F(SupermarketTest, FinishNowAndInstantBuild) {
     EXPECT_FLOAT_EQ(Diamonds(), 0);
     EXPECT_EQ(Shop(kSuper).Level(), 1);
 
-    EconomyHooks::Get().IsGuideRunningAtStep = [](int step) { return step == 5; };
+    EconomyHooks::Get().IsGuideRunning = [](GuideId guide) { return guide == GuideId::SuperMarketBuild; };
     SetBalance(EnumCurrency::Coin, 200);
     ASSERT_TRUE(Mgr().BuildShop(kCandy).Ok());
     EXPECT_EQ(Shop(kCandy).BuildingStatus(), SecurityItemStatus::Unlocked) << "no build time: built at once";
