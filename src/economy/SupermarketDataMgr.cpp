@@ -13,11 +13,6 @@ namespace terminus {
 
 namespace {
 constexpr const char* kConditionColor = "#FBEB4E";
-
-bool GuideMakesFinishFree() {
-    auto& hook = EconomyHooks::Get().IsGuideRunning;
-    return hook && hook(GuideId::SuperMarketBuild);
-}
 } // namespace
 
 void SupermarketDataMgr::InitAllData() {
@@ -102,19 +97,14 @@ Outcome SupermarketDataMgr::BuildShop(int roomId) {
 
 int SupermarketDataMgr::GetFinishBuildNowCost(int roomId) const {
     for (const auto& shop : shopDataItemsList)
-        if (shop->RoomId() == roomId) return GuideMakesFinishFree() ? 0 : facility::FinishNowDiamonds(shop->LeftBuildTime());
+        if (shop->RoomId() == roomId) return facility::FinishNowCost(shop->LeftBuildTime(), GuideId::SuperMarketBuild);
     return 0;
 }
 
 Outcome SupermarketDataMgr::FinishBuildNow(int roomId) {
     ShopDataItem* shop = GetShopDataItem(roomId);
     if (!shop) return Outcome::NotNow("no such shop");
-    if (shop->BuildingStatus() != SecurityItemStatus::Unlocking) return Outcome::NotNow("no build running");
-    const float cost = static_cast<float>(GetFinishBuildNowCost(roomId));
-    Outcome refusal;
-    if (!facility::TrySpend(EnumCurrency::Diamond, cost, refusal)) return refusal;
-    shop->BuildComplete();
-    return Outcome::Success(EnumCurrency::Diamond, cost);
+    return facility::FinishBuildNow(shop->BuildingStatus(), GetFinishBuildNowCost(roomId), [shop] { shop->BuildComplete(); });
 }
 
 Outcome SupermarketDataMgr::UpgradeGoods(int roomId, int goodsId) {

@@ -10,6 +10,7 @@
 #include "economy/EconomyClock.h"
 #include "economy/DataTools.h"
 #include "economy/EconomyHooks.h"
+#include "economy/FacilityCommon.h"
 #include "persistence/BuildingSaveData.h"
 #include "persistence/FrequentSaveData.h"
 #include "persistence/SaveComponent.h"
@@ -417,11 +418,7 @@ void TransportBuildingDataItem::RaiseQueueChanged() {
 
 // ---- player operations ----------------------------------------------------------------------------
 
-int TransportBuildingDataItem::GetFinishBuildCost() const {
-    auto& guide = EconomyHooks::Get().IsGuideRunning;
-    if (guide && guide(GuideId::ShortDistanceBusBuild)) return 0;
-    return DataTools::FinishNowDiamonds(LeftBuildTime);
-}
+int TransportBuildingDataItem::GetFinishBuildCost() const { return facility::FinishNowCost(LeftBuildTime, GuideId::ShortDistanceBusBuild); }
 
 Outcome TransportBuildingDataItem::PayAndReward(float cost, const CurrencyAmount& reward) {
     FrequentSaveData* wallet = Wallet();

@@ -202,6 +202,23 @@ TEST_F(SupermarketTest, FinishNowAndInstantBuild) {
     EXPECT_EQ(Shop(kCandy).Level(), 1);
 }
 
+TEST_F(SupermarketTest, SupermarketGuideMakesFinishingFree) {
+    Build();
+    GuideId running = GuideId::SecurityBuild;
+    EconomyHooks::Get().IsGuideRunning = [&running](GuideId guide) { return guide == running; };
+    SetBalance(EnumCurrency::Coin, 500);
+    ASSERT_TRUE(Mgr().BuildShop(kSuper).Ok());
+    Seconds(9); // 11 s left
+    EXPECT_EQ(Mgr().GetFinishBuildNowCost(kSuper), 2) << "another guide leaves the price";
+    running = GuideId::SuperMarketBuild;
+    EXPECT_EQ(Mgr().GetFinishBuildNowCost(kSuper), 0);
+    SetBalance(EnumCurrency::Diamond, 0);
+    Outcome out = Mgr().FinishBuildNow(kSuper);
+    ASSERT_TRUE(out.Ok());
+    EXPECT_FLOAT_EQ(out.amount, 0);
+    EXPECT_EQ(Shop(kSuper).Level(), 1);
+}
+
 TEST_F(SupermarketTest, SmallShopAccruesEveryMinuteAndIncomeIsCollectedOnce) {
     Build();
     SetGoods(kCandy, {2, 1, 0}); // 28 per minute
