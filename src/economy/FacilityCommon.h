@@ -6,9 +6,7 @@
 #include <vector>
 
 #include "core/Enums.h"
-#include "config/GuideId.h"
 #include "economy/DataTools.h"
-#include "economy/EconomyHooks.h"
 #include "economy/Outcome.h"
 #include "persistence/BuildingSaveData.h"
 #include "persistence/FrequentSaveData.h"
@@ -48,13 +46,6 @@ inline bool TrySpend(EnumCurrency currency, float cost, Outcome& refusal) {
 
 // Diamonds that finish a build now (the one rule all builds share).
 inline int FinishNowDiamonds(int leftBuildTime) { return DataTools::FinishNowDiamonds(leftBuildTime); }
-
-// The finish-now price of a build with `leftBuildTime` seconds to go: nothing while `freeDuring`, the
-// guide that teaches this build, runs.
-inline int FinishNowCost(int leftBuildTime, GuideId freeDuring) {
-    auto& guide = EconomyHooks::Get().IsGuideRunning;
-    return guide && guide(freeDuring) ? 0 : FinishNowDiamonds(leftBuildTime);
-}
 
 // Finishes a running build now: refused unless `status` is Unlocking; otherwise takes `cost` diamonds
 // (free at 0) and calls `complete`.

@@ -115,7 +115,7 @@ Outcome SecurityDataMgr::UpgradeMachine(int id) {
 
 int SecurityDataMgr::GetFinishBuildNowCost(int id) const {
     for (const auto& item : securityDataItems)
-        if (item->Id() == id) return facility::FinishNowCost(item->LeftBuildTime(), GuideId::SecurityBuild);
+        if (item->Id() == id) return DataTools::FinishNowCost(item->LeftBuildTime(), GuideId::SecurityBuild);
     return 0;
 }
 

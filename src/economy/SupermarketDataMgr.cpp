@@ -97,7 +97,7 @@ Outcome SupermarketDataMgr::BuildShop(int roomId) {
 
 int SupermarketDataMgr::GetFinishBuildNowCost(int roomId) const {
     for (const auto& shop : shopDataItemsList)
-        if (shop->RoomId() == roomId) return facility::FinishNowCost(shop->LeftBuildTime(), GuideId::SuperMarketBuild);
+        if (shop->RoomId() == roomId) return DataTools::FinishNowCost(shop->LeftBuildTime(), GuideId::SuperMarketBuild);
     return 0;
 }
 

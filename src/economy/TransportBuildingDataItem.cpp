@@ -10,7 +10,6 @@
 #include "economy/EconomyClock.h"
 #include "economy/DataTools.h"
 #include "economy/EconomyHooks.h"
-#include "economy/FacilityCommon.h"
 #include "persistence/BuildingSaveData.h"
 #include "persistence/FrequentSaveData.h"
 #include "persistence/SaveComponent.h"
@@ -418,7 +417,7 @@ void TransportBuildingDataItem::RaiseQueueChanged() {
 
 // ---- player operations ----------------------------------------------------------------------------
 
-int TransportBuildingDataItem::GetFinishBuildCost() const { return facility::FinishNowCost(LeftBuildTime, GuideId::ShortDistanceBusBuild); }
+int TransportBuildingDataItem::GetFinishBuildCost() const { return DataTools::FinishNowCost(LeftBuildTime, GuideId::ShortDistanceBusBuild); }
 
 Outcome TransportBuildingDataItem::PayAndReward(float cost, const CurrencyAmount& reward) {
     FrequentSaveData* wallet = Wallet();
