@@ -102,46 +102,37 @@ void RowReader::String(const char* field, std::string& out) {
 }
 
 namespace {
-template <class Parse> void ReadEncoded(RowReader& reader, const char* field, std::string& out, const char* what, Parse parse) {
-    std::string text = out;
+// Reads the field's text and parses it with `parse` (one of the configtext parsers) into `out`.
+template <class T, class Parse> void ReadEncoded(RowReader& reader, const char* field, T& out, const char* what, Parse parse) {
+    if (!reader.Member(field)) return;
+    std::string text;
     reader.String(field, text);
     if (!reader.Ok()) return;
-    out = text;
-    if (text.empty()) return;
+    if (text.empty()) {
+        out.clear();
+        return;
+    }
+    T values;
     std::string error;
-    if (!parse(text, error)) reader.Fail(field, std::string("not ") + what + ": " + error);
+    if (!parse(text, values, &error)) return reader.Fail(field, std::string("not ") + what + ": " + error);
+    out = std::move(values);
 }
 } // namespace
 
-void RowReader::IntList(const char* field, std::string& out) {
-    ReadEncoded(*this, field, out, "a list of integers", [](const std::string& t, std::string& e) {
-        std::vector<int> v;
-        return configtext::ParseIntList(t, v, &e);
-    });
+void RowReader::IntList(const char* field, std::vector<int>& out) {
+    ReadEncoded(*this, field, out, "a list of integers", configtext::ParseIntList);
 }
-void RowReader::FloatList(const char* field, std::string& out) {
-    ReadEncoded(*this, field, out, "a list of numbers", [](const std::string& t, std::string& e) {
-        std::vector<float> v;
-        return configtext::ParseFloatList(t, v, &e);
-    });
+void RowReader::FloatList(const char* field, std::vector<float>& out) {
+    ReadEncoded(*this, field, out, "a list of numbers", configtext::ParseFloatList);
 }
-void RowReader::IntRows(const char* field, std::string& out) {
-    ReadEncoded(*this, field, out, "rows of integers", [](const std::string& t, std::string& e) {
-        std::vector<std::vector<int>> v;
-        return configtext::ParseIntRows(t, v, &e);
-    });
+void RowReader::IntRows(const char* field, std::vector<std::vector<int>>& out) {
+    ReadEncoded(*this, field, out, "rows of integers", configtext::ParseIntRows);
 }
-void RowReader::FloatRows(const char* field, std::string& out) {
-    ReadEncoded(*this, field, out, "rows of numbers", [](const std::string& t, std::string& e) {
-        std::vector<std::vector<float>> v;
-        return configtext::ParseFloatRows(t, v, &e);
-    });
+void RowReader::FloatRows(const char* field, std::vector<std::vector<float>>& out) {
+    ReadEncoded(*this, field, out, "rows of numbers", configtext::ParseFloatRows);
 }
-void RowReader::PairRows(const char* field, std::string& out) {
-    ReadEncoded(*this, field, out, "rows of integer pairs", [](const std::string& t, std::string& e) {
-        std::vector<std::vector<std::pair<int, int>>> v;
-        return configtext::ParsePairRows(t, v, &e);
-    });
+void RowReader::PairRows(const char* field, std::vector<std::vector<std::pair<int, int>>>& out) {
+    ReadEncoded(*this, field, out, "rows of integer pairs", configtext::ParsePairRows);
 }
 
 void RowReader::StringArray(const char* field, std::vector<std::string>& out) {

@@ -3,6 +3,7 @@
 // while naming the element and field of the first fault.
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/json/JsonFwd.h"
@@ -33,12 +34,13 @@ public:
     void Int(const char* field, int& out);
     void Float(const char* field, float& out);
     void String(const char* field, std::string& out);
-    // Strings holding the encodings of ConfigText.h; empty text is accepted (it parses to nothing).
-    void IntList(const char* field, std::string& out);
-    void FloatList(const char* field, std::string& out);
-    void IntRows(const char* field, std::string& out);
-    void FloatRows(const char* field, std::string& out);
-    void PairRows(const char* field, std::string& out);
+    // Strings holding the encodings of ConfigText.h, parsed into their values; empty text is accepted
+    // (it parses to nothing). On a fault `out` is left as it is.
+    void IntList(const char* field, std::vector<int>& out);
+    void FloatList(const char* field, std::vector<float>& out);
+    void IntRows(const char* field, std::vector<std::vector<int>>& out);
+    void FloatRows(const char* field, std::vector<std::vector<float>>& out);
+    void PairRows(const char* field, std::vector<std::vector<std::pair<int, int>>>& out);
     // An array of strings.
     void StringArray(const char* field, std::vector<std::string>& out);
     // The member value, or nullptr when absent or null.

@@ -50,7 +50,7 @@ void ConfigManager::Record(std::string table, std::string path, std::string mess
 }
 
 void ConfigManager::PreLoadAllConfig() {
-    if (!m_ConfigHelper || !m_ResoucreManager) {
+    if (!m_ConfigHelper || !m_ResourceManager) {
         Record({}, {}, "Config helper or asset folder is not set; configuration tables cannot be loaded.");
         return;
     }
@@ -59,12 +59,12 @@ void ConfigManager::PreLoadAllConfig() {
         return;
     }
     _preloadStarted = true;
-    if (!m_ResoucreManager->RootIsReadable())
-        Record({}, {}, "Asset folder '" + m_ResoucreManager->Root() + "' is not readable; no configuration table can load.");
+    if (!m_ResourceManager->RootIsReadable())
+        Record({}, {}, "Asset folder '" + m_ResourceManager->Root() + "' is not readable; no configuration table can load.");
     for (const ConfigTableType& type : AllConfigTableTypes()) {
         std::string path = m_ConfigHelper->GetConfigPath(type);
         ++m_loadingCount;
-        std::shared_ptr<AssetRequest> request = m_ResoucreManager->LoadAsync(path, AssetKind::Any);
+        std::shared_ptr<AssetRequest> request = m_ResourceManager->LoadAsync(path, AssetKind::Any);
         _pending.push_back(Pending{&type, std::move(path), std::move(request)});
     }
 }

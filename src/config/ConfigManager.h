@@ -66,7 +66,7 @@ public:
     ConfigManager& operator=(const ConfigManager&) = delete;
 
     void SetConfigDataHelper(const IConfigHelper* helper) { m_ConfigHelper = helper; }
-    void SetResourceManager(AssetDatabase* resourceManager) { m_ResoucreManager = resourceManager; }
+    void SetResourceManager(AssetDatabase* resourceManager) { m_ResourceManager = resourceManager; }
 
     // Requests every table in declaration order. Logs an error and does nothing without a loader or
     // an asset folder, or when a load was already started (until Shutdown).
@@ -122,7 +122,7 @@ private:
 
     std::unordered_map<std::type_index, std::unique_ptr<ConfigData>> m_dicDataInfos;
     const IConfigHelper* m_ConfigHelper = nullptr;
-    AssetDatabase* m_ResoucreManager = nullptr;
+    AssetDatabase* m_ResourceManager = nullptr;
     int m_loadingCount = 0;
     bool _preloadStarted = false;
     std::vector<Pending> _pending;

@@ -1,7 +1,6 @@
 #include "config/ConfigTables.h"
 
 #include "config/ConfigManager.h"
-#include "config/ConfigText.h"
 #include "config/TextManager.h"
 #include "platform/context/Context.h"
 #include "platform/json/Json.h"
@@ -9,33 +8,6 @@
 
 namespace terminus {
 namespace {
-
-// Parsers for stored field texts. Non-empty fields were checked when the table loaded, so a fault
-// here means text that did not come from a loaded table; it is logged and yields an empty list.
-std::vector<int> IntList(const std::string& text) {
-    std::vector<int> out;
-    std::string error;
-    if (!text.empty() && !configtext::ParseIntList(text, out, &error)) log::Error("Config list is malformed: " + error);
-    return out;
-}
-std::vector<float> FloatList(const std::string& text) {
-    std::vector<float> out;
-    std::string error;
-    if (!text.empty() && !configtext::ParseFloatList(text, out, &error)) log::Error("Config list is malformed: " + error);
-    return out;
-}
-std::vector<std::vector<int>> IntRows(const std::string& text) {
-    std::vector<std::vector<int>> out;
-    std::string error;
-    if (!text.empty() && !configtext::ParseIntRows(text, out, &error)) log::Error("Config rows are malformed: " + error);
-    return out;
-}
-std::vector<std::vector<float>> FloatRows(const std::string& text) {
-    std::vector<std::vector<float>> out;
-    std::string error;
-    if (!text.empty() && !configtext::ParseFloatRows(text, out, &error)) log::Error("Config rows are malformed: " + error);
-    return out;
-}
 
 template <class T> const T* LoadedTable() {
     Context* ctx = Context::TryCurrent();
@@ -55,6 +27,23 @@ void ReadIdKey(RowReader& r, int& id, const char* field = "id") {
     r.SetKeyText(std::string(field) + " " + std::to_string(id));
 }
 
+// The speed-up cost pair rows as one map currency → amount per row. `written` is the field's text,
+// named in the content errors.
+std::vector<std::map<int, int>> SpeedUpCostMaps(const std::vector<std::vector<std::pair<int, int>>>& rows, const std::string& written) {
+    std::vector<std::map<int, int>> result;
+    for (const auto& row : rows) {
+        std::map<int, int> costs;
+        for (auto [currency, amount] : row) {
+            if (currency < ToInt(EnumCurrency::LandResearch) || currency > ToInt(EnumCurrency::AirfreightResearch))
+                log::Error("经理加速消耗货币类型配置错误：" + written);
+            if (amount > 0) costs[currency] = amount;
+        }
+        if (costs.empty()) log::Error("经理加速消耗长度配置错误：" + written);
+        result.push_back(std::move(costs));
+    }
+    return result;
+}
+
 template <class T> std::unique_ptr<ConfigData> Make() { return std::make_unique<T>(); }
 
 } // namespace
@@ -68,8 +57,6 @@ void GoodsItemConfig::Read(RowReader& r) {
     r.FloatList("priceInfo", priceInfo);
     r.String("des", des);
 }
-std::vector<std::vector<int>> GoodsItemConfig::GetUpgradeInfo() const { return IntRows(upgradeInfo); }
-std::vector<float> GoodsItemConfig::GetPriceInfo() const { return FloatList(priceInfo); }
 
 void GuideItemConfig::Read(RowReader& r) {
     ReadIdKey(r, id);
@@ -97,7 +84,6 @@ void LoginItemConfig::Read(RowReader& r) {
     r.String("name", name);
     r.IntRows("rewards", rewards);
 }
-std::vector<std::vector<int>> LoginItemConfig::GetRewards() const { return IntRows(rewards); }
 
 void ManagerItemConfig::Read(RowReader& r) {
     ReadIdKey(r, id);
@@ -106,9 +92,10 @@ void ManagerItemConfig::Read(RowReader& r) {
     r.Int("targetBuilding", targetBuilding);
     r.Int("effectType", effectType);
     r.IntRows("effectLevel", effectLevel);
-    r.PairRows("speedUpCost", speedUpCost);
+    std::vector<std::vector<std::pair<int, int>>> costRows;
+    r.PairRows("speedUpCost", costRows);
+    if (!costRows.empty()) speedUpCost = SpeedUpCostMaps(costRows, r.Member("speedUpCost")->get<std::string>());
 }
-std::vector<int> ManagerItemConfig::GetPosition() const { return IntList(position); }
 
 void ParkingItemConfig::Read(RowReader& r) {
     ReadIdKey(r, id);
@@ -119,7 +106,15 @@ void ParkingItemConfig::Read(RowReader& r) {
     r.FloatRows("subwayValue", subwayValue);
     r.Float("offlineTime", offlineTime);
 }
-std::vector<std::vector<float>> ParkingItemConfig::GetItemUpgradeInfos(const std::string& strInfo) { return FloatRows(strInfo); }
+const std::vector<std::vector<float>>& ParkingItemConfig::GetItemUpgradeInfos(EnumParkingItem track) const {
+    static const std::vector<std::vector<float>> none;
+    switch (track) {
+    case EnumParkingItem::Taxi: return taxiValue;
+    case EnumParkingItem::Parking: return parkingValue;
+    case EnumParkingItem::Subway: return subwayValue;
+    }
+    return none;
+}
 
 void SecurityItemConfig::Read(RowReader& r) {
     ReadIdKey(r, id);
@@ -131,12 +126,6 @@ void SecurityItemConfig::Read(RowReader& r) {
     r.IntRows("upgradeConditions", upgradeConditions);
     r.FloatRows("upgradeRewards", upgradeRewards);
 }
-std::vector<float> SecurityItemConfig::GetUnlockCostInfo() const { return FloatList(unlockCostInfo); }
-std::vector<int> SecurityItemConfig::GetUnlockCondition() const { return IntList(unlockCondition); }
-std::vector<int> SecurityItemConfig::GetUnlockReward() const { return IntList(unlockReward); }
-std::vector<float> SecurityItemConfig::GetUpgradeCostInfo() const { return FloatList(upgradeCostInfo); }
-std::vector<std::vector<int>> SecurityItemConfig::GetUpgradeConditions() const { return IntRows(upgradeConditions); }
-std::vector<std::vector<float>> SecurityItemConfig::GetUpgradeRewards() const { return FloatRows(upgradeRewards); }
 
 void StoreItemConfig::Read(RowReader& r) {
     ReadIdKey(r, id);
@@ -148,7 +137,6 @@ void StoreItemConfig::Read(RowReader& r) {
     r.Int("purchaseType", purchaseType);
     r.Float("price", price);
 }
-std::vector<std::vector<int>> StoreItemConfig::GetGoods() const { return IntRows(goods); }
 
 void SupermarketItemConfig::Read(RowReader& r) {
     ReadIdKey(r, id);
@@ -157,24 +145,18 @@ void SupermarketItemConfig::Read(RowReader& r) {
     r.IntList("goodsIds", goodsIds);
     r.FloatList("paymentInfo", paymentInfo);
 }
-std::vector<int> SupermarketItemConfig::GetBuildInfo() const { return IntList(buildInfo); }
-std::vector<int> SupermarketItemConfig::GetGoodsIds() const { return IntList(goodsIds); }
-std::vector<float> SupermarketItemConfig::GetPaymentInfo() const { return FloatList(paymentInfo); }
 
 void TaskItemConfig::Read(RowReader& r) {
     ReadIdKey(r, id);
     r.String("des", des);
     r.IntList("info", info);
 }
-std::vector<int> TaskItemConfig::GetInfo() const { return IntList(info); }
 
 void TaskGroupItemConfig::Read(RowReader& r) {
     ReadIdKey(r, id);
     r.IntList("taskArr", taskArr);
     r.IntList("reward", reward);
 }
-std::vector<int> TaskGroupItemConfig::GetTaskArr() const { return IntList(taskArr); }
-std::vector<int> TaskGroupItemConfig::GetReward() const { return IntList(reward); }
 
 void TextItemConfig::Read(RowReader& r) {
     r.String("key", key);
@@ -207,24 +189,6 @@ void TransportBuildingItemConfig::Read(RowReader& r) {
     r.FloatRows("breakRate", breakRate);
     r.IntList("repairReward", repairReward);
 }
-std::vector<int> TransportBuildingItemConfig::GetUnlockCostInfo() const { return IntList(unlockCostInfo); }
-std::vector<int> TransportBuildingItemConfig::GetUnlockConditionInfo() const { return IntList(unlockConditions); }
-std::vector<int> TransportBuildingItemConfig::GetUnlockPlatformInfo() const { return IntList(buyPlatform); }
-std::vector<int> TransportBuildingItemConfig::GetRepairRewardInfo() const { return IntList(repairReward); }
-std::vector<float> TransportBuildingItemConfig::GetTicketPriceInfo() const { return FloatList(ticketPriceInfo); }
-std::vector<float> TransportBuildingItemConfig::GetSeatInfo() const { return FloatList(seatInfo); }
-std::vector<float> TransportBuildingItemConfig::GetIntervalInfo() const { return FloatList(intervalInfo); }
-std::vector<float> TransportBuildingItemConfig::GetBuyQueueInfo() const { return FloatList(buyQueueInfo); }
-std::vector<std::vector<int>> TransportBuildingItemConfig::GetUpgradeConditions() const { return IntRows(upgradeConditions); }
-std::vector<std::vector<int>> TransportBuildingItemConfig::GetSeatUpgradeConditions() const { return IntRows(seatUpgradeConditions); }
-std::vector<std::vector<int>> TransportBuildingItemConfig::GetIntervalUpgradeConditions() const { return IntRows(intervalUpgradeConditions); }
-std::vector<std::vector<int>> TransportBuildingItemConfig::GetBuyQueueUpgradeConditions() const { return IntRows(buyQueueUpgradeConditions); }
-std::vector<std::vector<float>> TransportBuildingItemConfig::GetLevelStateInfo() const { return FloatRows(levelStateInfo); }
-std::vector<std::vector<float>> TransportBuildingItemConfig::GetUpgradeRewards() const { return FloatRows(upgradeRewards); }
-std::vector<std::vector<float>> TransportBuildingItemConfig::GetSeatUpgradeRewards() const { return FloatRows(seatUpgradeRewards); }
-std::vector<std::vector<float>> TransportBuildingItemConfig::GetIntervalUpgradeRewards() const { return FloatRows(intervalUpgradeRewards); }
-std::vector<std::vector<float>> TransportBuildingItemConfig::GetBuyQueueUpgradeRewards() const { return FloatRows(buyQueueUpgradeRewards); }
-std::vector<std::vector<float>> TransportBuildingItemConfig::GetBreakRateInfo() const { return FloatRows(breakRate); }
 
 void TransportUpgradeItemConfig::Read(RowReader& r) {
     ReadIdKey(r, level, "level");
@@ -232,9 +196,6 @@ void TransportUpgradeItemConfig::Read(RowReader& r) {
     r.IntRows("conditionInfo", conditionInfo);
     r.IntList("rewardInfo", rewardInfo);
 }
-std::vector<std::vector<int>> TransportUpgradeItemConfig::GetCostInfo() const { return IntRows(costInfo); }
-std::vector<std::vector<int>> TransportUpgradeItemConfig::GetConditionInfo() const { return IntRows(conditionInfo); }
-std::vector<int> TransportUpgradeItemConfig::GetRewardInfo() const { return IntList(rewardInfo); }
 
 // ---- tables ----
 
@@ -275,29 +236,6 @@ bool ParkingConfigData::LoadConfig(std::string_view text, std::string* error) {
         return false;
     }
     return true;
-}
-
-std::vector<std::vector<int>> ManagerConfig::GetEffectLevelList(const std::string& effectLevel, int /*id*/) { return IntRows(effectLevel); }
-
-std::vector<std::map<int, int>> ManagerConfig::GetSpeedUpCostList(const std::string& speedUpCost) {
-    std::vector<std::map<int, int>> result;
-    std::vector<std::vector<std::pair<int, int>>> rows;
-    std::string error;
-    if (speedUpCost.empty()) return result;
-    if (!configtext::ParsePairRows(speedUpCost, rows, &error)) {
-        log::Error("Config rows are malformed: " + error);
-        return result;
-    }
-    for (const auto& row : rows) {
-        std::map<int, int> costs;
-        for (auto [currency, amount] : row) {
-            if (currency < 3 || currency > 5) log::Error("经理加速消耗货币类型配置错误：" + speedUpCost);
-            if (amount > 0) costs[currency] = amount;
-        }
-        if (costs.empty()) log::Error("经理加速消耗长度配置错误：" + speedUpCost);
-        result.push_back(std::move(costs));
-    }
-    return result;
 }
 
 std::string TransportBuildingConfig::GetTransportBuildingName(int id) {

@@ -1,7 +1,7 @@
 #pragma once
 // The thirteen configuration tables and their rows. Each table is the JSON asset "Configs/<Table>", an
-// array of row objects whose keys are the row's field names. List-like fields are kept as their text
-// and parsed by the Get... operations, which return a fresh list on every call (empty for empty text).
+// array of row objects whose keys are the row's field names. List-like fields are texts in the asset,
+// parsed once when the table loads (empty text gives an empty list); a malformed one fails the load.
 //
 // Six tables (Goods, Parking, Security, Supermarket, TransportBuilding, TransportUpgrade) are read
 // through static accessors that reach the table loaded in the current context (empty when not loaded);
@@ -17,6 +17,7 @@
 #include "platform/json/Json.h"
 #include "config/ConfigData.h"
 #include "config/ConfigTable.h"
+#include "core/Enums.h"
 
 namespace terminus {
 
@@ -37,18 +38,20 @@ protected:
 };
 
 // ---- rows ----
+// List and row fields hold the values parsed from their texts (ConfigText.h); the Get... operations
+// return them.
 
 struct GoodsItemConfig {
     int id = 0;
     std::string name;
-    std::string upgradeInfo; // int rows
-    std::string priceInfo;   // float list
+    std::vector<std::vector<int>> upgradeInfo;
+    std::vector<float> priceInfo;
     std::string des;
 
     void Read(RowReader& r);
     int Key() const { return id; }
-    std::vector<std::vector<int>> GetUpgradeInfo() const;
-    std::vector<float> GetPriceInfo() const;
+    const std::vector<std::vector<int>>& GetUpgradeInfo() const { return upgradeInfo; }
+    const std::vector<float>& GetPriceInfo() const { return priceInfo; }
 };
 
 struct GuideStepConfig {
@@ -68,110 +71,116 @@ struct GuideItemConfig {
 struct LoginItemConfig {
     int id = 0;
     std::string name;
-    std::string rewards; // int rows: (currency, amount)
+    std::vector<std::vector<int>> rewards; // (currency, amount) per row
 
     void Read(RowReader& r);
     int Key() const { return id; }
-    std::vector<std::vector<int>> GetRewards() const;
+    const std::vector<std::vector<int>>& GetRewards() const { return rewards; }
 };
 
 struct ManagerItemConfig {
     int id = 0;
     std::string name;
-    std::string position; // int list
+    std::vector<int> position; // tab, row, slot
     int targetBuilding = 0;
     int effectType = 0;
-    std::string effectLevel; // int rows
-    std::string speedUpCost; // pair rows
+    std::vector<std::vector<int>> effectLevel; // one row per level
+    // One map currency → amount per level, from pair rows ("3,10;4,5|5,1"). Amounts of 0 or less are
+    // dropped; currencies outside 3..5 and rows left empty are logged as content errors when the table
+    // loads, and still kept.
+    std::vector<std::map<int, int>> speedUpCost;
 
     void Read(RowReader& r);
     int Key() const { return id; }
-    std::vector<int> GetPosition() const;
+    const std::vector<int>& GetPosition() const { return position; }
+    const std::vector<std::vector<int>>& GetEffectLevelList() const { return effectLevel; }
+    const std::vector<std::map<int, int>>& GetSpeedUpCostList() const { return speedUpCost; }
 };
 
 struct ParkingItemConfig {
     int id = 0;
     std::string name;
     std::string des;
-    std::string taxiValue;    // float rows
-    std::string parkingValue; // float rows
-    std::string subwayValue;  // float rows
+    // One row per level of each track.
+    std::vector<std::vector<float>> taxiValue;
+    std::vector<std::vector<float>> parkingValue;
+    std::vector<std::vector<float>> subwayValue;
     float offlineTime = 0;
 
     void Read(RowReader& r);
     int Key() const { return id; }
-    // Any of the three track fields as float rows.
-    static std::vector<std::vector<float>> GetItemUpgradeInfos(const std::string& strInfo);
+    // The rows of one track (empty for a value outside the enumeration).
+    const std::vector<std::vector<float>>& GetItemUpgradeInfos(EnumParkingItem track) const;
 };
 
 struct SecurityItemConfig {
     int id = 0;
     std::string name;
-    std::string unlockCostInfo;    // float list
-    std::string unlockCondition;   // int list
-    std::string unlockReward;      // int list
-    std::string upgradeCostInfo;   // float list
-    std::string upgradeConditions; // int rows
-    std::string upgradeRewards;    // float rows
+    std::vector<float> unlockCostInfo;
+    std::vector<int> unlockCondition;
+    std::vector<int> unlockReward;
+    std::vector<float> upgradeCostInfo;
+    std::vector<std::vector<int>> upgradeConditions;
+    std::vector<std::vector<float>> upgradeRewards;
 
     void Read(RowReader& r);
     int Key() const { return id; }
-    std::vector<float> GetUnlockCostInfo() const;
-    std::vector<int> GetUnlockCondition() const;
-    std::vector<int> GetUnlockReward() const;
-    std::vector<float> GetUpgradeCostInfo() const;
-    std::vector<std::vector<int>> GetUpgradeConditions() const;
-    std::vector<std::vector<float>> GetUpgradeRewards() const;
+    const std::vector<float>& GetUnlockCostInfo() const { return unlockCostInfo; }
+    const std::vector<int>& GetUnlockCondition() const { return unlockCondition; }
+    const std::vector<int>& GetUnlockReward() const { return unlockReward; }
+    const std::vector<float>& GetUpgradeCostInfo() const { return upgradeCostInfo; }
+    const std::vector<std::vector<int>>& GetUpgradeConditions() const { return upgradeConditions; }
+    const std::vector<std::vector<float>>& GetUpgradeRewards() const { return upgradeRewards; }
 };
 
 struct StoreItemConfig {
     int id = 0;
     std::string name;
     std::string des;
-    int type = 0;         // EnumStoreItemType
-    std::string goods;    // int rows
+    int type = 0; // EnumStoreItemType
+    std::vector<std::vector<int>> goods;
     int purchaseLimit = 0;
     int purchaseType = 0; // 2 Diamond, 3 Free, 4 Ad
     float price = 0;
 
     void Read(RowReader& r);
     int Key() const { return id; }
-    std::vector<std::vector<int>> GetGoods() const;
+    const std::vector<std::vector<int>>& GetGoods() const { return goods; }
 };
 
 struct SupermarketItemConfig {
     int id = 0;
     std::string name;
-    std::string buildInfo;   // int list
-    std::string goodsIds;    // int list
-    std::string paymentInfo; // float list
+    std::vector<int> buildInfo;
+    std::vector<int> goodsIds;
+    std::vector<float> paymentInfo;
 
     void Read(RowReader& r);
     int Key() const { return id; }
-    std::vector<int> GetBuildInfo() const;
-    std::vector<int> GetGoodsIds() const;
-    std::vector<float> GetPaymentInfo() const;
+    const std::vector<int>& GetBuildInfo() const { return buildInfo; }
+    const std::vector<int>& GetGoodsIds() const { return goodsIds; }
+    const std::vector<float>& GetPaymentInfo() const { return paymentInfo; }
 };
 
 struct TaskItemConfig {
     int id = 0;
     std::string des;
-    std::string info; // int list
+    std::vector<int> info;
 
     void Read(RowReader& r);
     int Key() const { return id; }
-    std::vector<int> GetInfo() const;
+    const std::vector<int>& GetInfo() const { return info; }
 };
 
 struct TaskGroupItemConfig {
     int id = 0;
-    std::string taskArr; // int list
-    std::string reward;  // int list
+    std::vector<int> taskArr;
+    std::vector<int> reward;
 
     void Read(RowReader& r);
     int Key() const { return id; }
-    std::vector<int> GetTaskArr() const;
-    std::vector<int> GetReward() const;
+    const std::vector<int>& GetTaskArr() const { return taskArr; }
+    const std::vector<int>& GetReward() const { return reward; }
 };
 
 struct TextItemConfig {
@@ -188,58 +197,58 @@ struct TransportBuildingItemConfig {
     int id = 0;
     std::string name;
     std::string des;
-    std::string unlockCostInfo;            // int list
-    std::string unlockConditions;          // int list
-    std::string ticketPriceInfo;           // float list
-    std::string levelStateInfo;            // float rows
-    std::string upgradeConditions;         // int rows
-    std::string upgradeRewards;            // float rows
-    std::string seatInfo;                  // float list
-    std::string seatUpgradeConditions;     // int rows
-    std::string seatUpgradeRewards;        // float rows
-    std::string intervalInfo;              // float list
-    std::string intervalUpgradeConditions; // int rows
-    std::string intervalUpgradeRewards;    // float rows
-    std::string buyQueueInfo;              // float list
-    std::string buyQueueUpgradeConditions; // int rows
-    std::string buyQueueUpgradeRewards;    // float rows
-    std::string buyPlatform;               // int list
-    std::string breakRate;                 // float rows
-    std::string repairReward;              // int list
+    std::vector<int> unlockCostInfo;
+    std::vector<int> unlockConditions;
+    std::vector<float> ticketPriceInfo;
+    std::vector<std::vector<float>> levelStateInfo;
+    std::vector<std::vector<int>> upgradeConditions;
+    std::vector<std::vector<float>> upgradeRewards;
+    std::vector<float> seatInfo;
+    std::vector<std::vector<int>> seatUpgradeConditions;
+    std::vector<std::vector<float>> seatUpgradeRewards;
+    std::vector<float> intervalInfo;
+    std::vector<std::vector<int>> intervalUpgradeConditions;
+    std::vector<std::vector<float>> intervalUpgradeRewards;
+    std::vector<float> buyQueueInfo;
+    std::vector<std::vector<int>> buyQueueUpgradeConditions;
+    std::vector<std::vector<float>> buyQueueUpgradeRewards;
+    std::vector<int> buyPlatform;
+    std::vector<std::vector<float>> breakRate;
+    std::vector<int> repairReward;
 
     void Read(RowReader& r);
     int Key() const { return id; }
-    std::vector<int> GetUnlockCostInfo() const;
-    std::vector<int> GetUnlockConditionInfo() const;
-    std::vector<int> GetUnlockPlatformInfo() const;
-    std::vector<int> GetRepairRewardInfo() const;
-    std::vector<float> GetTicketPriceInfo() const;
-    std::vector<float> GetSeatInfo() const;
-    std::vector<float> GetIntervalInfo() const;
-    std::vector<float> GetBuyQueueInfo() const;
-    std::vector<std::vector<int>> GetUpgradeConditions() const;
-    std::vector<std::vector<int>> GetSeatUpgradeConditions() const;
-    std::vector<std::vector<int>> GetIntervalUpgradeConditions() const;
-    std::vector<std::vector<int>> GetBuyQueueUpgradeConditions() const;
-    std::vector<std::vector<float>> GetLevelStateInfo() const;
-    std::vector<std::vector<float>> GetUpgradeRewards() const;
-    std::vector<std::vector<float>> GetSeatUpgradeRewards() const;
-    std::vector<std::vector<float>> GetIntervalUpgradeRewards() const;
-    std::vector<std::vector<float>> GetBuyQueueUpgradeRewards() const;
-    std::vector<std::vector<float>> GetBreakRateInfo() const;
+    const std::vector<int>& GetUnlockCostInfo() const { return unlockCostInfo; }
+    const std::vector<int>& GetUnlockConditionInfo() const { return unlockConditions; }
+    const std::vector<int>& GetUnlockPlatformInfo() const { return buyPlatform; }
+    const std::vector<int>& GetRepairRewardInfo() const { return repairReward; }
+    const std::vector<float>& GetTicketPriceInfo() const { return ticketPriceInfo; }
+    const std::vector<float>& GetSeatInfo() const { return seatInfo; }
+    const std::vector<float>& GetIntervalInfo() const { return intervalInfo; }
+    const std::vector<float>& GetBuyQueueInfo() const { return buyQueueInfo; }
+    const std::vector<std::vector<int>>& GetUpgradeConditions() const { return upgradeConditions; }
+    const std::vector<std::vector<int>>& GetSeatUpgradeConditions() const { return seatUpgradeConditions; }
+    const std::vector<std::vector<int>>& GetIntervalUpgradeConditions() const { return intervalUpgradeConditions; }
+    const std::vector<std::vector<int>>& GetBuyQueueUpgradeConditions() const { return buyQueueUpgradeConditions; }
+    const std::vector<std::vector<float>>& GetLevelStateInfo() const { return levelStateInfo; }
+    const std::vector<std::vector<float>>& GetUpgradeRewards() const { return upgradeRewards; }
+    const std::vector<std::vector<float>>& GetSeatUpgradeRewards() const { return seatUpgradeRewards; }
+    const std::vector<std::vector<float>>& GetIntervalUpgradeRewards() const { return intervalUpgradeRewards; }
+    const std::vector<std::vector<float>>& GetBuyQueueUpgradeRewards() const { return buyQueueUpgradeRewards; }
+    const std::vector<std::vector<float>>& GetBreakRateInfo() const { return breakRate; }
 };
 
 struct TransportUpgradeItemConfig {
     int level = 0;
-    std::string costInfo;      // int rows
-    std::string conditionInfo; // int rows
-    std::string rewardInfo;    // int list: currency, amount
+    std::vector<std::vector<int>> costInfo;
+    std::vector<std::vector<int>> conditionInfo;
+    std::vector<int> rewardInfo; // currency, amount
 
     void Read(RowReader& r);
     int Key() const { return level; }
-    std::vector<std::vector<int>> GetCostInfo() const;
-    std::vector<std::vector<int>> GetConditionInfo() const;
-    std::vector<int> GetRewardInfo() const;
+    const std::vector<std::vector<int>>& GetCostInfo() const { return costInfo; }
+    const std::vector<std::vector<int>>& GetConditionInfo() const { return conditionInfo; }
+    const std::vector<int>& GetRewardInfo() const { return rewardInfo; }
 };
 
 // ---- tables, in declaration order ----
@@ -270,11 +279,6 @@ public:
     static constexpr const char* kTypeName = "ManagerConfig";
     const char* TypeName() const override { return kTypeName; }
     const Map& ManagerItemConfigsDic() const { return _rows; }
-    // effectLevel as int rows (id is not used).
-    static std::vector<std::vector<int>> GetEffectLevelList(const std::string& effectLevel, int id);
-    // speedUpCost as one map currency → amount per row; amounts of 0 or less are dropped. Currencies
-    // outside 3..5 and rows left empty are logged as content errors and still returned.
-    static std::vector<std::map<int, int>> GetSpeedUpCostList(const std::string& speedUpCost);
 };
 
 // The parking lot's single row: the first element of the array (later elements are checked, then

@@ -175,6 +175,11 @@ int DataTools::RoundToEvenInt(double value) {
     return static_cast<int>(r);
 }
 
+int DataTools::FinishNowCost(int leftBuildTime, GuideId freeDuring) {
+    auto& guide = EconomyHooks::Get().IsGuideRunning;
+    return guide && guide(freeDuring) ? 0 : FinishNowDiamonds(leftBuildTime);
+}
+
 int32_t DataTools::CeilToInt32(float value) {
     const double c = std::ceil(static_cast<double>(value));
     if (!(c == c)) return 0;

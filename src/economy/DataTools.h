@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/GuideId.h"
 #include "core/Singleton.h"
 
 namespace terminus {
@@ -49,6 +50,9 @@ public:
     static int RoundToEvenInt(double value);
     // Diamonds that finish a build now: one per started ten seconds left.
     static int FinishNowDiamonds(int leftBuildTime) { return leftBuildTime <= 0 ? 0 : leftBuildTime / 10 + (leftBuildTime % 10 != 0 ? 1 : 0); }
+    // The finish-now price of a build: nothing while `freeDuring`, the guide that teaches this build,
+    // runs; FinishNowDiamonds otherwise.
+    static int FinishNowCost(int leftBuildTime, GuideId freeDuring);
     // Round up to a whole number through a 32-bit signed integer, saturating at its range.
     static int32_t CeilToInt32(float value);
     // Replaces "{0}", "{1}", ... with the arguments; other text is copied as it is.

@@ -4,6 +4,7 @@
 // empty hook answers with the neutral value (no effect, no tutorial, view closed, rate 0).
 #include <functional>
 
+#include "config/GuideId.h"
 #include "core/Enums.h"
 #include "platform/context/Context.h"
 
@@ -20,8 +21,8 @@ struct EconomyHooks {
     // ManagerDataMgr.SetUnLockState after the station level rose.
     std::function<void()> SetManagerUnLockState;
 
-    // GuideManager: a guide runs and GetGuideStepId() is `guideStepId`.
-    std::function<bool(int guideStepId)> IsGuideRunningAtStep;
+    // GuideManager: `guide` is the guide that runs now.
+    std::function<bool(GuideId guide)> IsGuideRunning;
 
     // UIView_Administration.SetWaitShowRoom when the view is open and active; false when it is not
     // (the caller then raises the building's upgrade event itself).

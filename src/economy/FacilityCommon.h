@@ -1,6 +1,6 @@
 #pragma once
 // Small shared pieces of the parking, security and shop managers: reaching the records, paying a
-// bonus, reading table elements without running past the end, and the finish-now price.
+// bonus, reading table elements without running past the end, and finishing a build now.
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -46,5 +46,16 @@ inline bool TrySpend(EnumCurrency currency, float cost, Outcome& refusal) {
 
 // Diamonds that finish a build now (the one rule all builds share).
 inline int FinishNowDiamonds(int leftBuildTime) { return DataTools::FinishNowDiamonds(leftBuildTime); }
+
+// Finishes a running build now: refused unless `status` is Unlocking; otherwise takes `cost` diamonds
+// (free at 0) and calls `complete`.
+template <class Complete> Outcome FinishBuildNow(SecurityItemStatus status, int cost, Complete complete) {
+    if (status != SecurityItemStatus::Unlocking) return Outcome::NotNow("no build running");
+    const float diamonds = static_cast<float>(cost);
+    Outcome refusal;
+    if (!TrySpend(EnumCurrency::Diamond, diamonds, refusal)) return refusal;
+    complete();
+    return Outcome::Success(EnumCurrency::Diamond, diamonds);
+}
 
 } // namespace terminus::facility

@@ -35,12 +35,12 @@ ManagerDataItem::ManagerDataItem(const ManagerItemConfig& config) {
     Id = config.id;
     TargetBuilding = config.targetBuilding;
     EffectType = static_cast<EnumEffectType>(config.effectType);
-    const std::vector<int> position = config.GetPosition();
+    const std::vector<int>& position = config.GetPosition();
     Tab = At(position, 0);
     Row = At(position, 1);
     Slot = At(position, 2);
-    _effectLevelList = ManagerConfig::GetEffectLevelList(config.effectLevel, Id);
-    _speedUpCostList = ManagerConfig::GetSpeedUpCostList(config.speedUpCost);
+    _effectLevelList = config.GetEffectLevelList();
+    _speedUpCostList = config.GetSpeedUpCostList();
     MaxLevel = static_cast<int>(_effectLevelList.size());
     CalculateCommonData(false);
 }

@@ -156,9 +156,9 @@ bool ManagerDataMgr::IsBuildingBuilt(int buildingId) const {
     return building && building->BuildingStatus == SecurityItemStatus::Unlocked;
 }
 
-bool ManagerDataMgr::IsGuideAtStep() const {
-    auto& guide = EconomyHooks::Get().IsGuideRunningAtStep;
-    return guide && guide(kGuideStep);
+bool ManagerDataMgr::IsManagerGuideRunning() const {
+    auto& guide = EconomyHooks::Get().IsGuideRunning;
+    return guide && guide(GuideId::Manager);
 }
 
 // ---- availability and characters ------------------------------------------------------------------
@@ -248,7 +248,7 @@ std::pair<EnumCurrency, float> ManagerDataMgr::GetRecruitPrice() const {
 std::pair<EnumCurrency, int> ManagerDataMgr::GetUpgradePrice(int id) const {
     const ManagerDataItem* item = GetManagerDataItem(id);
     if (!item) return {EnumCurrency::Default, 0};
-    if (IsGuideAtStep() && !_guideFreeUpgradeGiven) return {item->UnlockCost.first, 0};
+    if (IsManagerGuideRunning() && !_guideFreeUpgradeGiven) return {item->UnlockCost.first, 0};
     return item->UnlockCost;
 }
 
@@ -275,7 +275,7 @@ int ManagerDataMgr::DoRecruit(bool isFree, int buildingId) {
     }
     int id = candidates[static_cast<size_t>(MyGameEntry::Rand().Range(0, static_cast<int>(candidates.size())))];
     // The tutorial recruits its own manager (when it is still to be had).
-    if (IsGuideAtStep() && std::find(candidates.begin(), candidates.end(), kGuideManagerId) != candidates.end()) id = kGuideManagerId;
+    if (IsManagerGuideRunning() && std::find(candidates.begin(), candidates.end(), kGuideManagerId) != candidates.end()) id = kGuideManagerId;
     if (!GetManagerDataItem(id)->DoUnlock()) return -1;
     UpdateRecruitList();
     if (isFree) SetFreeRecruitTimeStamp(LocalNow() + kFreeRecruitIntervalTicks);
@@ -359,7 +359,7 @@ Outcome ManagerDataMgr::Upgrade(int id) {
     if (Outcome usable = CheckUsable(item); !usable.Ok()) return usable;
     if (item->IsMaxLevel()) return Outcome::Cap("the manager is at its highest level");
     const auto [currency, amount] = GetUpgradePrice(id);
-    const bool guideFree = IsGuideAtStep() && !_guideFreeUpgradeGiven;
+    const bool guideFree = IsManagerGuideRunning() && !_guideFreeUpgradeGiven;
     const bool priced = amount > 0 && currency != EnumCurrency::Default; // (Default, n) is no price
     if (priced) {
         if (!IsWalletCurrency(static_cast<int>(currency))) return Outcome::NotNow("the upgrade price names no wallet currency");

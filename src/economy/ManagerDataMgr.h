@@ -35,7 +35,6 @@ public:
     static constexpr int kUnlockStationLevel = 3;
     static constexpr float kRecruitDiamonds = 70;
     static constexpr int64_t kFreeRecruitIntervalTicks = 72'000'000'000; // 2 hours
-    static constexpr int kGuideStep = 7;
     static constexpr int kGuideManagerId = 1;
 
     void Init() override { InitAllData(); }
@@ -111,7 +110,8 @@ private:
     // Unknown, not recruited or not built: why the manager cannot act now (empty when it can).
     Outcome CheckUsable(const ManagerDataItem* item) const;
     bool IsBuildingBuilt(int buildingId) const;
-    bool IsGuideAtStep() const;
+    // The manager guide runs: recruiting yields the guide's manager and its first upgrade is free.
+    bool IsManagerGuideRunning() const;
 
     std::map<int, std::unique_ptr<ManagerDataItem>> _managerDataItemDic;
     std::vector<int> _managerOrder; // table order

@@ -9,21 +9,9 @@
 
 namespace terminus {
 
-namespace {
-const std::string* TrackText(const ParkingItemConfig& row, int itemId) {
-    switch (static_cast<EnumParkingItem>(itemId)) {
-    case EnumParkingItem::Taxi: return &row.taxiValue;
-    case EnumParkingItem::Parking: return &row.parkingValue;
-    case EnumParkingItem::Subway: return &row.subwayValue;
-    }
-    return nullptr;
-}
-} // namespace
-
 ParkingDataItem::ParkingDataItem(int itemId) : _itemId(itemId) {
     _level = facility::Building().GetRoomItemLevel(ToInt(EnumRoomID::Parking), itemId);
-    if (const std::string* text = TrackText(ParkingConfigData::ParkingItemConfig(), itemId))
-        _itemUpgradeInfo = ParkingItemConfig::GetItemUpgradeInfos(*text);
+    _itemUpgradeInfo = ParkingConfigData::ParkingItemConfig().GetItemUpgradeInfos(static_cast<EnumParkingItem>(itemId));
     _maxLevel = static_cast<int>(_itemUpgradeInfo.size());
     CalculateItemResultNum();
     CalculateUpgradeCost();

@@ -26,25 +26,17 @@ int LevelOf(int building, int track) {
 }
 } // namespace
 
-SecurityDataItem::SecurityDataItem(const SecurityItemConfig& row, SecurityDataMgr& owner) : _owner(owner) {
+SecurityDataItem::SecurityDataItem(const SecurityItemConfig& row, SecurityDataMgr& owner) : _owner(owner), _row(row) {
     _id = row.id;
-    _name = row.name;
     BuildingSaveData& building = facility::Building();
     _level = building.GetRoomItemLevel(kRoom, _id);
     if (RoomData* room = building.GetRoomData(kRoom)) _leftBuildTime = room->GetItemLeftBuildTime(_id);
 
-    unlockCostInfo = row.GetUnlockCostInfo();
-    unlockCondition = row.GetUnlockCondition();
-    unlockReward = row.GetUnlockReward();
-    upgradeCostInfo = row.GetUpgradeCostInfo();
-    upgradeConditions = row.GetUpgradeConditions();
-    upgradeRewards = row.GetUpgradeRewards();
-
-    _unlockCost = facility::At(unlockCostInfo, 0);
-    _totalBuildTime = static_cast<int>(facility::At(unlockCostInfo, 1));
-    _maxLevel = static_cast<int>(facility::At(upgradeCostInfo, 5));
-    if (facility::At(unlockReward, 1) > 0)
-        _unlockRewardInfo = {static_cast<EnumCurrency>(facility::At(unlockReward, 0)), facility::At(unlockReward, 1)};
+    _unlockCost = facility::At(_row.unlockCostInfo, 0);
+    _totalBuildTime = static_cast<int>(facility::At(_row.unlockCostInfo, 1));
+    _maxLevel = static_cast<int>(facility::At(_row.upgradeCostInfo, 5));
+    if (facility::At(_row.unlockReward, 1) > 0)
+        _unlockRewardInfo = {static_cast<EnumCurrency>(facility::At(_row.unlockReward, 0)), facility::At(_row.unlockReward, 1)};
     CalculateCommonData();
 
     EconomyClock::Get().Every(_timerOwner, 1.0, [this] { Countdown(); });
@@ -68,11 +60,11 @@ void SecurityDataItem::CalculateCurGrade() {
         return;
     }
     if (_level >= _maxLevel) {
-        _grade = static_cast<int>(upgradeRewards.size()) + 1;
+        _grade = static_cast<int>(_row.upgradeRewards.size()) + 1;
         return;
     }
-    for (size_t i = 0; i < upgradeRewards.size(); ++i) {
-        if (static_cast<int>(facility::At(upgradeRewards[i], 0)) > _level) {
+    for (size_t i = 0; i < _row.upgradeRewards.size(); ++i) {
+        if (static_cast<int>(facility::At(_row.upgradeRewards[i], 0)) > _level) {
             _grade = static_cast<int>(i) + 1;
             return;
         }
@@ -82,10 +74,10 @@ void SecurityDataItem::CalculateCurGrade() {
 void SecurityDataItem::CalculateLevelStageInfo() {
     const int level = _level >= _maxLevel ? _level - 1 : _level;
     _curLevelStageInfo.clear();
-    for (size_t i = 0; i < upgradeRewards.size(); ++i) {
-        const float end = facility::At(upgradeRewards[i], 0);
+    for (size_t i = 0; i < _row.upgradeRewards.size(); ++i) {
+        const float end = facility::At(_row.upgradeRewards[i], 0);
         if (end > static_cast<float>(level)) {
-            const int start = i == 0 ? 1 : static_cast<int>(facility::At(upgradeRewards[i - 1], 0));
+            const int start = i == 0 ? 1 : static_cast<int>(facility::At(_row.upgradeRewards[i - 1], 0));
             _curLevelStageInfo = {start, static_cast<int>(end)};
             return;
         }
@@ -95,14 +87,14 @@ void SecurityDataItem::CalculateLevelStageInfo() {
 void SecurityDataItem::CalculateUpgradeCost() {
     // growth^Id in double, times the single-precision product A × B × Level, times 100; narrowed to
     // single precision, then rounded half to even.
-    const float product = facility::At(upgradeCostInfo, 0) * facility::At(upgradeCostInfo, 1) * static_cast<float>(_level);
-    const double p = std::pow(static_cast<double>(facility::At(upgradeCostInfo, 2)), _id) * static_cast<double>(product) * 100.0;
+    const float product = facility::At(_row.upgradeCostInfo, 0) * facility::At(_row.upgradeCostInfo, 1) * static_cast<float>(_level);
+    const double p = std::pow(static_cast<double>(facility::At(_row.upgradeCostInfo, 2)), _id) * static_cast<double>(product) * 100.0;
     _upgradeCost = static_cast<float>(util::RoundToEven(static_cast<double>(static_cast<float>(p)), 0));
 }
 
 void SecurityDataItem::CalculateUpgradeReward() {
     _upgradeRewardInfo = {EnumCurrency::Default, 0};
-    for (const std::vector<float>& row : upgradeRewards) {
+    for (const std::vector<float>& row : _row.upgradeRewards) {
         if (static_cast<int>(facility::At(row, 0)) == _level + 1) {
             _upgradeRewardInfo = {static_cast<EnumCurrency>(static_cast<int>(facility::At(row, 1))),
                                   DataTools::RoundToEvenInt(facility::At(row, 2))};
@@ -112,12 +104,12 @@ void SecurityDataItem::CalculateUpgradeReward() {
 }
 
 void SecurityDataItem::CalculateCheckTime() {
-    const float raw = facility::At(upgradeCostInfo, 3) - facility::At(upgradeCostInfo, 4) * static_cast<float>(_level - 1);
+    const float raw = facility::At(_row.upgradeCostInfo, 3) - facility::At(_row.upgradeCostInfo, 4) * static_cast<float>(_level - 1);
     _checkTime = util::RoundR2(raw);
 }
 
 void SecurityDataItem::CalculateTicketPrice() {
-    for (const std::vector<float>& row : upgradeRewards) {
+    for (const std::vector<float>& row : _row.upgradeRewards) {
         if (static_cast<int>(facility::At(row, 0)) >= _level) {
             _ticketPrice = facility::At(row, 3);
             return;
@@ -138,14 +130,14 @@ void SecurityDataItem::CalculateItemStatus() {
 
 std::vector<int> SecurityDataItem::GetUpgradeCondition(int curLevel) const {
     std::vector<int> out;
-    for (const std::vector<int>& row : upgradeConditions) {
+    for (const std::vector<int>& row : _row.upgradeConditions) {
         if (!row.empty() && row[0] == curLevel + 1) out.insert(out.end(), row.begin() + 1, row.end());
     }
     return out;
 }
 
 bool SecurityDataItem::IsCanUnlockOrUpgrade(bool isUnlock) const {
-    const std::vector<int> list = isUnlock ? unlockCondition : GetUpgradeCondition(_level);
+    const std::vector<int> list = isUnlock ? _row.unlockCondition : GetUpgradeCondition(_level);
     if (list.empty()) return true;
     if (list[0] != 1) return true;
     return LevelOf(facility::At(list, 1), facility::At(list, 2)) >= facility::At(list, 3);
@@ -153,7 +145,7 @@ bool SecurityDataItem::IsCanUnlockOrUpgrade(bool isUnlock) const {
 
 std::string SecurityDataItem::GetConditionStr(bool isUnlock) const {
     if (_level >= _maxLevel) return {};
-    const std::vector<int> list = isUnlock ? unlockCondition : GetUpgradeCondition(_level);
+    const std::vector<int> list = isUnlock ? _row.unlockCondition : GetUpgradeCondition(_level);
     if (list.empty()) return {};
     const std::string color = isUnlock ? kUnlockColor : kUpgradeColor;
     const int building = facility::At(list, 1);

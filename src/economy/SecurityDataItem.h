@@ -6,12 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include "config/ConfigTables.h"
 #include "core/Enums.h"
 #include "platform/time/Timers.h"
 
 namespace terminus {
 
-struct SecurityItemConfig;
 class SecurityDataMgr;
 
 class SecurityDataItem {
@@ -22,7 +22,7 @@ public:
     SecurityDataItem& operator=(const SecurityDataItem&) = delete;
 
     int Id() const { return _id; }
-    const std::string& Name() const { return _name; }
+    const std::string& Name() const { return _row.name; }
     int Grade() const { return _grade; }
     int Level() const { return _level; }
     int MaxLevel() const { return _maxLevel; }
@@ -70,7 +70,6 @@ private:
 
     SecurityDataMgr& _owner;
     int _id = 0;
-    std::string _name;
     int _grade = 0;
     int _level = 0;
     int _maxLevel = 0;
@@ -85,12 +84,7 @@ private:
     std::vector<int> _curLevelStageInfo;
     SecurityItemStatus _itemStatus = SecurityItemStatus::Locked;
 
-    std::vector<float> unlockCostInfo;
-    std::vector<int> unlockCondition;
-    std::vector<int> unlockReward;
-    std::vector<float> upgradeCostInfo;
-    std::vector<std::vector<int>> upgradeConditions;
-    std::vector<std::vector<float>> upgradeRewards;
+    SecurityItemConfig _row; // the machine's table row, with its parsed lists
 
     TimerOwner _timerOwner;
 };

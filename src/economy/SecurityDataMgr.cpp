@@ -14,12 +14,6 @@ namespace terminus {
 
 namespace {
 constexpr int kRoom = static_cast<int>(EnumRoomID::Security);
-constexpr int kFinishNowGuideStep = 2;
-
-bool GuideMakesFinishFree() {
-    auto& hook = EconomyHooks::Get().IsGuideRunningAtStep;
-    return hook && hook(kFinishNowGuideStep);
-}
 
 void AddOnce(std::vector<int>& list, int id) {
     if (std::find(list.begin(), list.end(), id) == list.end()) list.push_back(id);
@@ -121,19 +115,14 @@ Outcome SecurityDataMgr::UpgradeMachine(int id) {
 
 int SecurityDataMgr::GetFinishBuildNowCost(int id) const {
     for (const auto& item : securityDataItems)
-        if (item->Id() == id) return GuideMakesFinishFree() ? 0 : facility::FinishNowDiamonds(item->LeftBuildTime());
+        if (item->Id() == id) return DataTools::FinishNowCost(item->LeftBuildTime(), GuideId::SecurityBuild);
     return 0;
 }
 
 Outcome SecurityDataMgr::FinishBuildNow(int id) {
     SecurityDataItem* item = GetSecurityDataItem(id);
     if (!item) return Outcome::NotNow("no such security machine");
-    if (item->ItemStatus() != SecurityItemStatus::Unlocking) return Outcome::NotNow("no build running");
-    const float cost = static_cast<float>(GetFinishBuildNowCost(id));
-    Outcome refusal;
-    if (!facility::TrySpend(EnumCurrency::Diamond, cost, refusal)) return refusal;
-    item->FinishCreateOneNewMachine();
-    return Outcome::Success(EnumCurrency::Diamond, cost);
+    return facility::FinishBuildNow(item->ItemStatus(), GetFinishBuildNowCost(id), [item] { item->FinishCreateOneNewMachine(); });
 }
 
 // ---- panel and presentation ----

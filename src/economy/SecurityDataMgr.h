@@ -36,8 +36,8 @@ public:
     Outcome BuyMachine(int id);
     // Raises a built machine one level: condition, then coins.
     Outcome UpgradeMachine(int id);
-    // Finishes a running build now for one diamond per started ten seconds left (free while the guide
-    // runs at step 2).
+    // Finishes a running build now for one diamond per started ten seconds left (free while the
+    // security build guide runs).
     Outcome FinishBuildNow(int id);
     int GetFinishBuildNowCost(int id) const;
 

@@ -35,7 +35,7 @@ ShopDataItem::ShopDataItem(const SupermarketItemConfig& row, SupermarketDataMgr&
     }
     goodsIds = row.GetGoodsIds();
     paymentInfo = row.GetPaymentInfo();
-    const std::vector<int> buildInfo = row.GetBuildInfo();
+    const std::vector<int>& buildInfo = row.GetBuildInfo();
     _maxLevel = static_cast<int>(facility::At(paymentInfo, 4));
     _buildCostInfo = {static_cast<EnumCurrency>(facility::At(buildInfo, 0)), facility::At(buildInfo, 1)};
     _buildRewardInfo = {static_cast<EnumCurrency>(facility::At(buildInfo, 3)), facility::At(buildInfo, 4)};

@@ -9,6 +9,7 @@
 
 #include "core/MyGameEntry.h"
 #include "economy/DataTools.h"
+#include "economy/StoreDataMgr.h"
 #include "persistence/FrequentSaveData.h"
 #include "persistence/SaveComponent.h"
 #include "persistence/StoreSaveData.h"
@@ -19,20 +20,6 @@ namespace terminus {
 
 namespace {
 const StoreSaveData* StoreRecord() { return SaveComponent::Get().FindSaveData<StoreSaveData>(); }
-
-// The wallet currency of a goods type granted as currency; Default for the others.
-EnumCurrency CurrencyOf(EnumStoreGoodsType type) {
-    switch (type) {
-    case EnumStoreGoodsType::Diamond: return EnumCurrency::Diamond;
-    case EnumStoreGoodsType::Coin:
-    case EnumStoreGoodsType::Income: return EnumCurrency::Coin;
-    case EnumStoreGoodsType::VideoTicket: return EnumCurrency::VideoTicket;
-    case EnumStoreGoodsType::LandResearch: return EnumCurrency::LandResearch;
-    case EnumStoreGoodsType::MaritimeResearch: return EnumCurrency::MaritimeResearch;
-    case EnumStoreGoodsType::AirfreightResearch: return EnumCurrency::AirfreightResearch;
-    default: return EnumCurrency::Default;
-    }
-}
 
 bool IsKnownItemType(EnumStoreItemType type) {
     const int v = static_cast<int>(type);
@@ -142,7 +129,7 @@ void StoreDataItem::GetGoods(StoreSaveData& record) const {
         case EnumStoreGoodsType::LandResearch:
         case EnumStoreGoodsType::MaritimeResearch:
         case EnumStoreGoodsType::AirfreightResearch:
-            if (wallet) wallet->AddCurrency(CurrencyOf(type), static_cast<float>(GetGoodsAmount(row)));
+            if (wallet) wallet->AddCurrency(StoreDataMgr::ConvertGoodsTypeToCurrencyType(type), static_cast<float>(GetGoodsAmount(row)));
             break;
         case EnumStoreGoodsType::AdFree: record.BuyAdFree(n); break;
         case EnumStoreGoodsType::Offline: record.BuyOfflineManager(n); break;

@@ -12,20 +12,14 @@
 namespace terminus {
 
 namespace {
-constexpr int kFinishNowGuideStep = 5;
 constexpr const char* kConditionColor = "#FBEB4E";
-
-bool GuideMakesFinishFree() {
-    auto& hook = EconomyHooks::Get().IsGuideRunningAtStep;
-    return hook && hook(kFinishNowGuideStep);
-}
 } // namespace
 
 void SupermarketDataMgr::InitAllData() {
-    shopDataItemsDic.clear();
+    shopDataItemsList.clear();
     _levelChangePending = false;
     for (const SupermarketItemConfig& row : SupermarketConfig::SupermarketItemConfigsDic())
-        shopDataItemsDic.push_back(std::make_unique<ShopDataItem>(row, *this));
+        shopDataItemsList.push_back(std::make_unique<ShopDataItem>(row, *this));
     EconomyHooks& hooks = EconomyHooks::Get();
     hooks.SupermarketIncome = [this] { return GetSuperMarketIncome(); };
     hooks.ShopIncome = [this] { return GetShopIncome(); };
@@ -33,7 +27,7 @@ void SupermarketDataMgr::InitAllData() {
 }
 
 ShopDataItem* SupermarketDataMgr::GetShopDataItem(int roomId) {
-    for (auto& shop : shopDataItemsDic)
+    for (auto& shop : shopDataItemsList)
         if (shop->RoomId() == roomId) return shop.get();
     return nullptr;
 }
@@ -44,7 +38,7 @@ GoodsDataItem* SupermarketDataMgr::GetGoodsDataItem(int roomId, int itemId) {
 }
 
 float SupermarketDataMgr::GetSuperMarketIncome() const {
-    for (const auto& shop : shopDataItemsDic) {
+    for (const auto& shop : shopDataItemsList) {
         if (!shop->IsSupermarket()) continue;
         return shop->CashierTime() > 0 ? shop->GetAvgGoodsPrice() / shop->CashierTime() : 0.0f;
     }
@@ -53,13 +47,13 @@ float SupermarketDataMgr::GetSuperMarketIncome() const {
 
 float SupermarketDataMgr::GetShopIncome() const {
     float income = 0;
-    for (const auto& shop : shopDataItemsDic)
+    for (const auto& shop : shopDataItemsList)
         if (shop->IsSmallShop() && shop->Level() > 0) income += shop->GetAvgGoodsPrice() / 60;
     return income;
 }
 
 void SupermarketDataMgr::ReduceLeftBuildTime(int time) {
-    for (auto& shop : shopDataItemsDic)
+    for (auto& shop : shopDataItemsList)
         if (shop->LeftBuildTime() > 1) shop->SetLeftBuildTime(std::max(1, shop->LeftBuildTime() - time));
 }
 
@@ -102,20 +96,15 @@ Outcome SupermarketDataMgr::BuildShop(int roomId) {
 }
 
 int SupermarketDataMgr::GetFinishBuildNowCost(int roomId) const {
-    for (const auto& shop : shopDataItemsDic)
-        if (shop->RoomId() == roomId) return GuideMakesFinishFree() ? 0 : facility::FinishNowDiamonds(shop->LeftBuildTime());
+    for (const auto& shop : shopDataItemsList)
+        if (shop->RoomId() == roomId) return DataTools::FinishNowCost(shop->LeftBuildTime(), GuideId::SuperMarketBuild);
     return 0;
 }
 
 Outcome SupermarketDataMgr::FinishBuildNow(int roomId) {
     ShopDataItem* shop = GetShopDataItem(roomId);
     if (!shop) return Outcome::NotNow("no such shop");
-    if (shop->BuildingStatus() != SecurityItemStatus::Unlocking) return Outcome::NotNow("no build running");
-    const float cost = static_cast<float>(GetFinishBuildNowCost(roomId));
-    Outcome refusal;
-    if (!facility::TrySpend(EnumCurrency::Diamond, cost, refusal)) return refusal;
-    shop->BuildComplete();
-    return Outcome::Success(EnumCurrency::Diamond, cost);
+    return facility::FinishBuildNow(shop->BuildingStatus(), GetFinishBuildNowCost(roomId), [shop] { shop->BuildComplete(); });
 }
 
 Outcome SupermarketDataMgr::UpgradeGoods(int roomId, int goodsId) {

@@ -19,7 +19,7 @@ public:
     void InitAllData();
     ShopDataItem* GetShopDataItem(int roomId);
     GoodsDataItem* GetGoodsDataItem(int roomId, int itemId);
-    const std::vector<std::unique_ptr<ShopDataItem>>& Shops() const { return shopDataItemsDic; }
+    const std::vector<std::unique_ptr<ShopDataItem>>& Shops() const { return shopDataItemsList; }
 
     // Coins per second of a busy supermarket cashier.
     float GetSuperMarketIncome() const;
@@ -38,7 +38,8 @@ public:
     // Builds a locked shop: its prerequisite must be built and the balance of its own build currency
     // must cover the price. Pays, grants the build bonus, starts the build.
     Outcome BuildShop(int roomId);
-    // Finishes a running build for one diamond per started ten seconds (free while the guide runs at step 5).
+    // Finishes a running build for one diamond per started ten seconds (free while the supermarket build
+    // guide runs).
     Outcome FinishBuildNow(int roomId);
     int GetFinishBuildNowCost(int roomId) const;
     // Unlocks (from level 0) or raises a goods line of a built shop.
@@ -63,7 +64,7 @@ public:
     std::function<void(int roomId, bool focusCamera)> PlayShopEffect;
 
 private:
-    std::vector<std::unique_ptr<ShopDataItem>> shopDataItemsDic; // table order
+    std::vector<std::unique_ptr<ShopDataItem>> shopDataItemsList; // table order
     int _buildPanelRoom = 0;
     int _upgradePanelRoom = 0;
     bool _levelChangePending = false;

@@ -77,7 +77,7 @@ TransportBuildingDataItem::TransportBuildingDataItem(const TransportBuildingItem
     CalculateUpgradeCost();
     CalculateUpgradeReward();
 
-    const std::vector<int> unlockCost = config.GetUnlockCostInfo();
+    const std::vector<int>& unlockCost = config.GetUnlockCostInfo();
     UnlockCostInfo = {static_cast<EnumCurrency>(At(unlockCost, 0)), At(unlockCost, 1)};
     UnlockNeedTime = At(unlockCost, 2);
 
@@ -417,11 +417,7 @@ void TransportBuildingDataItem::RaiseQueueChanged() {
 
 // ---- player operations ----------------------------------------------------------------------------
 
-int TransportBuildingDataItem::GetFinishBuildCost() const {
-    auto& guide = EconomyHooks::Get().IsGuideRunningAtStep;
-    if (guide && guide(1)) return 0;
-    return DataTools::FinishNowDiamonds(LeftBuildTime);
-}
+int TransportBuildingDataItem::GetFinishBuildCost() const { return DataTools::FinishNowCost(LeftBuildTime, GuideId::ShortDistanceBusBuild); }
 
 Outcome TransportBuildingDataItem::PayAndReward(float cost, const CurrencyAmount& reward) {
     FrequentSaveData* wallet = Wallet();

@@ -58,7 +58,8 @@ public:
     // ---- player operations: check, pay and apply in one step ----
     // Pays the unlock price, then starts the build (or finishes it at once without a build time).
     Outcome Build();
-    // Pays ceil(left seconds / 10) diamonds (nothing during guide step 1) and finishes the running build.
+    // Pays ceil(left seconds / 10) diamonds (nothing while the bus station build guide runs) and finishes
+    // the running build.
     Outcome FinishBuildNow();
     // Pays the level price, pays the level bonus, raises the level.
     Outcome UpgradeLevel();

@@ -58,7 +58,7 @@ public:
     // ---- room kinds ----
     static bool IsTransportBuilding(EnumRoomID id) { return IsTransportRoom(static_cast<int>(id)); }
     static bool IsSecurityBuilding(EnumRoomID id) { return id == EnumRoomID::Security; }
-    static bool IsParkingLog(EnumRoomID id) { return id == EnumRoomID::Parking; }
+    static bool IsParkingLot(EnumRoomID id) { return id == EnumRoomID::Parking; }
     static bool IsSupermarket(EnumRoomID id) { return id == EnumRoomID::SuperMarket; }
     static bool IsNormalShop(EnumRoomID id) { return IsShopRoom(static_cast<int>(id)); }
     static bool IsTransportStation(EnumRoomID id) { return id == EnumRoomID::TransportStation; }

@@ -164,7 +164,7 @@ void RoomBase::InitData() {
         }
     } else if (BuildingUtils::IsSecurityBuilding(id)) {
         Level = Grade = SecurityDataMgr::instance().GetSecurityBuildingLv();
-    } else if (BuildingUtils::IsParkingLog(id)) {
+    } else if (BuildingUtils::IsParkingLot(id)) {
         auto* p = ParkingDataMgr::instance().GetParkingDataItem(EnumParkingItem::Parking);
         Level = Grade = p ? p->Level() : 0;
     } else if (BuildingUtils::IsSupermarket(id) || BuildingUtils::IsNormalShop(id)) {
@@ -208,9 +208,10 @@ void RoomBase::OnUpdateUnlockedShowObjs() {
 
 void RoomBase::OnSelectUp() {
     auto& hooks = WorldHooks::Get();
-    if (hooks.IsGuideRunning && hooks.IsGuideRunning() && hooks.GuideStep) {
-        int step = hooks.GuideStep();
-        if (step == 6 || step == 7) return;
+    // The repair and manager guides lead the player's taps themselves.
+    if (hooks.IsGuideRunning && hooks.IsGuideRunning() && hooks.RunningGuide) {
+        const GuideId guide = hooks.RunningGuide();
+        if (guide == GuideId::Repair || guide == GuideId::Manager) return;
     }
     OpenBuildingPopup();
 }

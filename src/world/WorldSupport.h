@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "config/GuideId.h"
 #include "core/Enums.h"
 #include "platform/json/Json.h"
 #include "platform/scene/SceneObject.h"
@@ -138,9 +139,9 @@ struct WorldHooks {
     std::function<void(SceneObject& obj, const std::string& state)> PlayAnimation;
     // Text of a 3D label.
     std::function<void(SceneObject& obj, const std::string& text)> SetLabelText;
-    // Guide: running, and its current step id.
+    // Guide: whether one runs, and which.
     std::function<bool()> IsGuideRunning;
-    std::function<int()> GuideStep;
+    std::function<GuideId()> RunningGuide;
     // Opens a panel by form name with the room id (0: no argument).
     std::function<void(const std::string& form, int roomId)> OpenForm;
     // Asynchronous model load: `done` receives the template (nullptr on failure) on a later frame.

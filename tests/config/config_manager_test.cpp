@@ -113,6 +113,52 @@ TEST_F(ConfigStoreTest, MalformedRowIsReportedWithTableElementAndField) {
     EXPECT_TRUE(GoodsConfig::GoodsItemConfigsDic().empty());
 }
 
+// Every kind of encoded field is parsed when its table loads: a malformed value fails that table, and
+// the first fault names the table, the row and the field.
+TEST(ConfigStoreFieldTest, MalformedFieldOfEachKindFailsItsTableAtLoad) {
+    struct Case {
+        const char* table;
+        const char* rows;
+        const char* where; // row
+        const char* field;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"GoodsConfig", R"([{"id":1,"priceInfo":"1.5,x"}])", "element 0 (id 1)", "priceInfo", "bad number 'x'"},
+        {"TransportBuildingConfig", R"([{"id":2},{"id":3,"unlockCostInfo":"1,2.5"}])", "element 1 (id 3)", "unlockCostInfo",
+         "bad number '2.5'"},
+        {"TaskConfig", R"([{"id":1,"info":"1,,2"}])", "element 0 (id 1)", "info", "empty element"},
+        {"SupermarketConfig", R"([{"id":14,"goodsIds":"99999999999"}])", "element 0 (id 14)", "goodsIds", "bad number"},
+        {"SecurityConfig", R"([{"id":1,"upgradeConditions":"1|2,3|"}])", "element 0 (id 1)", "upgradeConditions", "empty row"},
+        {"StoreConfig", R"([{"id":7,"goods":"2,100|x"}])", "element 0 (id 7)", "goods", "bad number 'x'"},
+        {"ParkingConfigData", R"([{"id":1,"taxiValue":"10,5|8,six"}])", "element 0 (id 1)", "taxiValue", "bad number 'six'"},
+        {"TransportBuildingConfig", R"([{"id":2,"breakRate":"0.1|inf"}])", "element 0 (id 2)", "breakRate", "bad number 'inf'"},
+        {"ManagerConfig", R"([{"id":4,"speedUpCost":"3,10;4"}])", "element 0 (id 4)", "speedUpCost", "not two integers"},
+        {"TransportUpgradeConfig", R"([{"level":3,"rewardInfo":"2;50"}])", "element 0 (level 3)", "rewardInfo", "bad number"},
+        {"LoginConfig", R"([{"id":1,"rewards":" "}])", "element 0 (id 1)", "rewards", "empty text"},
+        {"TaskGroupConfig", R"([{"id":1,"taskArr":[1,2]}])", "element 0 (id 1)", "taskArr", "expected a string"},
+    };
+    for (const Case& c : cases) {
+        Context ctx;
+        ContextScope scope(ctx);
+        TempAssetFolder folder;
+        folder.WriteAll();
+        folder.WriteTable(c.table, c.rows);
+        MyGameEntry::Assets().SetRoot(folder.Root());
+        ConfigDataComponent& store = ConfigDataComponent::Current();
+        store.PreLoadAllConfig();
+        for (int frame = 0; frame < 20 && !store.IsLoadDone(); ++frame) MyGameEntry::Assets().Update();
+        ASSERT_TRUE(store.IsLoadDone());
+        EXPECT_EQ(store.ConfigCount(), 12) << c.table;
+        ASSERT_EQ(store.LoadErrors().size(), 1u) << c.table;
+        EXPECT_EQ(store.LoadErrors()[0].Table, c.table);
+        const std::string message = store.FirstError();
+        const std::string field = std::string("field '") + c.field + "'";
+        for (const std::string& fragment : {std::string(c.table) + " - 配置表读取失败", std::string(c.where), field, std::string(c.reason)})
+            EXPECT_NE(message.find(fragment), std::string::npos) << fragment << " in " << message;
+    }
+}
+
 TEST_F(ConfigStoreTest, BrokenAssetFolderGivesOneClearFirstError) {
     MyGameEntry::Assets().SetRoot(folder.Root() + "/does-not-exist");
     ASSERT_TRUE(LoadAll());

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+
 #include "config/ConfigFixtures.h"
 #include "config/ConfigTables.h"
+#include "config/ConfigText.h"
 #include "platform/context/Context.h"
 #include "platform/log/Log.h"
 
@@ -143,8 +149,11 @@ TEST(ConfigTablesTest, ParkingKeepsOnlyTheFirstRowAndNeedsOne) {
     EXPECT_EQ(parking.Rows().size(), 1u);
     EXPECT_EQ(parking.FirstRow()->name, "停车场");
     EXPECT_FLOAT_EQ(parking.FirstRow()->offlineTime, 7200.5f);
-    EXPECT_EQ(ParkingItemConfig::GetItemUpgradeInfos(parking.FirstRow()->taxiValue), (std::vector<std::vector<float>>{{10, 5}, {8, 6}}));
-    EXPECT_EQ(ParkingItemConfig::GetItemUpgradeInfos(parking.FirstRow()->subwayValue), (std::vector<std::vector<float>>{{6, 1.5f}}));
+    const ParkingItemConfig& row = *parking.FirstRow();
+    EXPECT_EQ(row.GetItemUpgradeInfos(EnumParkingItem::Taxi), (std::vector<std::vector<float>>{{10, 5}, {8, 6}}));
+    EXPECT_EQ(row.GetItemUpgradeInfos(EnumParkingItem::Parking), (std::vector<std::vector<float>>{{1, 2}}));
+    EXPECT_EQ(row.GetItemUpgradeInfos(EnumParkingItem::Subway), (std::vector<std::vector<float>>{{6, 1.5f}}));
+    EXPECT_TRUE(row.GetItemUpgradeInfos(static_cast<EnumParkingItem>(3)).empty());
 
     EXPECT_NE(LoadError<ParkingConfigData>("[]").find("no row"), std::string::npos);
     // Clear keeps the row: the lot's numbers are read for the whole run.
@@ -153,33 +162,111 @@ TEST(ConfigTablesTest, ParkingKeepsOnlyTheFirstRowAndNeedsOne) {
 }
 
 TEST(ConfigTablesTest, ManagerListsAndSpeedUpCosts) {
+    log::Capture capture;
     auto managers = Load<ManagerConfig>(FixtureTables().at("ManagerConfig"));
     const ManagerItemConfig& m = managers.ManagerItemConfigsDic().At(3);
     EXPECT_EQ(m.GetPosition(), (std::vector<int>{2, 1, 3}));
     EXPECT_EQ(m.targetBuilding, 2);
     EXPECT_EQ(m.effectType, 1);
-    EXPECT_EQ(ManagerConfig::GetEffectLevelList(m.effectLevel, 999), (std::vector<std::vector<int>>{{10}, {20}}));
-
-    log::Capture capture;
+    EXPECT_EQ(m.GetEffectLevelList(), (std::vector<std::vector<int>>{{10}, {20}}));
     // A zero amount is dropped; the row keeps only currency 3.
-    auto costs = ManagerConfig::GetSpeedUpCostList(m.speedUpCost);
-    ASSERT_EQ(costs.size(), 2u);
-    EXPECT_EQ(costs[0], (std::map<int, int>{{3, 10}}));
-    EXPECT_EQ(costs[1], (std::map<int, int>{{5, 7}}));
+    EXPECT_EQ(m.GetSpeedUpCostList(), (std::vector<std::map<int, int>>{{{3, 10}}, {{5, 7}}}));
     EXPECT_EQ(capture.Count(log::Level::Error), 0);
 
-    // A currency outside the research currencies is logged and still kept.
-    costs = ManagerConfig::GetSpeedUpCostList("1,5");
-    ASSERT_EQ(costs.size(), 1u);
-    EXPECT_EQ(costs[0], (std::map<int, int>{{1, 5}}));
+    // Content errors are logged once, when the table loads, and the rows are still kept: a currency
+    // outside the research currencies, and a row left empty.
+    auto odd = Load<ManagerConfig>(R"([{"id":1,"speedUpCost":"1,5"},{"id":2,"speedUpCost":"3,0|4,2"},{"id":3,"speedUpCost":""}])");
+    EXPECT_EQ(odd.Rows().At(1).GetSpeedUpCostList(), (std::vector<std::map<int, int>>{{{1, 5}}}));
+    EXPECT_EQ(odd.Rows().At(2).GetSpeedUpCostList(), (std::vector<std::map<int, int>>{{}, {{4, 2}}}));
+    EXPECT_TRUE(odd.Rows().At(3).GetSpeedUpCostList().empty());
     EXPECT_EQ(capture.Count(log::Level::Error, "经理加速消耗货币类型配置错误：1,5"), 1);
-
-    // A row left empty is logged and still added.
-    capture.Clear();
-    costs = ManagerConfig::GetSpeedUpCostList("3,0|4,2");
-    ASSERT_EQ(costs.size(), 2u);
-    EXPECT_TRUE(costs[0].empty());
     EXPECT_EQ(capture.Count(log::Level::Error, "经理加速消耗长度配置错误：3,0|4,2"), 1);
+    EXPECT_EQ(capture.Count(log::Level::Error), 2);
+}
+
+// What parsing a field's text gives (empty text gives nothing): the values the rows must hold.
+bool ParseField(const std::string& text, std::vector<int>& out) { return configtext::ParseIntList(text, out); }
+bool ParseField(const std::string& text, std::vector<float>& out) { return configtext::ParseFloatList(text, out); }
+bool ParseField(const std::string& text, std::vector<std::vector<int>>& out) { return configtext::ParseIntRows(text, out); }
+bool ParseField(const std::string& text, std::vector<std::vector<float>>& out) { return configtext::ParseFloatRows(text, out); }
+
+// One encoded field and the operation that reads it: true when the operation gives what the text parses to.
+template <class R> struct FieldCheck {
+    const char* field;
+    std::function<bool(const R& row, const std::string& text)> same;
+};
+template <class R, class V> FieldCheck<R> Field(const char* field, const V& (R::*get)() const) {
+    return {field, [get](const R& row, const std::string& text) {
+                V parsed;
+                if (!text.empty() && !ParseField(text, parsed)) return false;
+                return (row.*get)() == parsed;
+            }};
+}
+
+// Every row of the shipped table T against the texts of its asset.
+template <class T> void ExpectShippedFieldsParsed(const std::vector<FieldCheck<typename T::Row>>& fields) {
+    std::ifstream in(std::string(TERMINUS_SOURCE_ASSETS) + "/Configs/" + T::kTypeName + ".json", std::ios::binary);
+    ASSERT_TRUE(in) << T::kTypeName;
+    std::stringstream text;
+    text << in.rdbuf();
+    T table = Load<T>(text.str());
+    std::optional<json::Value> rows = json::Parse(text.str());
+    ASSERT_TRUE(rows && rows->is_array());
+    ASSERT_EQ(table.Rows().size(), rows->size()) << T::kTypeName;
+    for (size_t i = 0; i < rows->size(); ++i) {
+        for (const FieldCheck<typename T::Row>& f : fields) {
+            const std::string raw = (*rows)[i].value(f.field, std::string());
+            EXPECT_TRUE(f.same(table.Rows().Rows()[i], raw)) << T::kTypeName << " element " << i << " field " << f.field;
+        }
+    }
+}
+
+TEST(ConfigTablesTest, ShippedRowsHoldWhatTheirFieldTextsParseTo) {
+    using B = TransportBuildingItemConfig;
+    ExpectShippedFieldsParsed<TransportBuildingConfig>({
+        Field("unlockCostInfo", &B::GetUnlockCostInfo),
+        Field("unlockConditions", &B::GetUnlockConditionInfo),
+        Field("buyPlatform", &B::GetUnlockPlatformInfo),
+        Field("repairReward", &B::GetRepairRewardInfo),
+        Field("ticketPriceInfo", &B::GetTicketPriceInfo),
+        Field("seatInfo", &B::GetSeatInfo),
+        Field("intervalInfo", &B::GetIntervalInfo),
+        Field("buyQueueInfo", &B::GetBuyQueueInfo),
+        Field("upgradeConditions", &B::GetUpgradeConditions),
+        Field("seatUpgradeConditions", &B::GetSeatUpgradeConditions),
+        Field("intervalUpgradeConditions", &B::GetIntervalUpgradeConditions),
+        Field("buyQueueUpgradeConditions", &B::GetBuyQueueUpgradeConditions),
+        Field("levelStateInfo", &B::GetLevelStateInfo),
+        Field("upgradeRewards", &B::GetUpgradeRewards),
+        Field("seatUpgradeRewards", &B::GetSeatUpgradeRewards),
+        Field("intervalUpgradeRewards", &B::GetIntervalUpgradeRewards),
+        Field("buyQueueUpgradeRewards", &B::GetBuyQueueUpgradeRewards),
+        Field("breakRate", &B::GetBreakRateInfo),
+    });
+    using S = SecurityItemConfig;
+    ExpectShippedFieldsParsed<SecurityConfig>({
+        Field("unlockCostInfo", &S::GetUnlockCostInfo),
+        Field("unlockCondition", &S::GetUnlockCondition),
+        Field("unlockReward", &S::GetUnlockReward),
+        Field("upgradeCostInfo", &S::GetUpgradeCostInfo),
+        Field("upgradeConditions", &S::GetUpgradeConditions),
+        Field("upgradeRewards", &S::GetUpgradeRewards),
+    });
+    ExpectShippedFieldsParsed<GoodsConfig>(
+        {Field("upgradeInfo", &GoodsItemConfig::GetUpgradeInfo), Field("priceInfo", &GoodsItemConfig::GetPriceInfo)});
+    ExpectShippedFieldsParsed<SupermarketConfig>({Field("buildInfo", &SupermarketItemConfig::GetBuildInfo),
+                                                  Field("goodsIds", &SupermarketItemConfig::GetGoodsIds),
+                                                  Field("paymentInfo", &SupermarketItemConfig::GetPaymentInfo)});
+    ExpectShippedFieldsParsed<TransportUpgradeConfig>({Field("costInfo", &TransportUpgradeItemConfig::GetCostInfo),
+                                                       Field("conditionInfo", &TransportUpgradeItemConfig::GetConditionInfo),
+                                                       Field("rewardInfo", &TransportUpgradeItemConfig::GetRewardInfo)});
+    ExpectShippedFieldsParsed<ManagerConfig>(
+        {Field("position", &ManagerItemConfig::GetPosition), Field("effectLevel", &ManagerItemConfig::GetEffectLevelList)});
+    ExpectShippedFieldsParsed<TaskConfig>({Field("info", &TaskItemConfig::GetInfo)});
+    ExpectShippedFieldsParsed<TaskGroupConfig>(
+        {Field("taskArr", &TaskGroupItemConfig::GetTaskArr), Field("reward", &TaskGroupItemConfig::GetReward)});
+    ExpectShippedFieldsParsed<StoreConfig>({Field("goods", &StoreItemConfig::GetGoods)});
+    ExpectShippedFieldsParsed<LoginConfig>({Field("rewards", &LoginItemConfig::GetRewards)});
 }
 
 TEST(ConfigTablesTest, KeysMatchExactlyFirstThenWithoutCaseAndUnknownKeysAreIgnored) {

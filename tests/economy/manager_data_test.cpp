@@ -382,7 +382,7 @@ TEST_F(ManagerTest, FreeRecruitEveryTwoHoursOtherwiseSeventyDiamonds) {
 TEST_F(ManagerTest, TutorialRecruitsManagerOneAndUpgradesOnceForFree) {
     Start();
     bool guide = true;
-    EconomyHooks::Get().IsGuideRunningAtStep = [&guide](int step) { return guide && step == 7; };
+    EconomyHooks::Get().IsGuideRunning = [&guide](GuideId running) { return guide && running == GuideId::Manager; };
     int id = -1;
     ASSERT_TRUE(Mgr().Recruit(2, &id).Ok());
     EXPECT_EQ(id, 1);

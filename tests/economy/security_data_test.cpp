@@ -196,12 +196,15 @@ TEST_F(SecurityTest, FinishNowCostsOneDiamondPerStartedTenSeconds) {
     EXPECT_TRUE(TakeTasks().empty()) << "the countdown does not complete it again";
 }
 
-TEST_F(SecurityTest, GuideStepTwoMakesFinishingFree) {
+TEST_F(SecurityTest, SecurityGuideMakesFinishingFree) {
     Build();
-    EconomyHooks::Get().IsGuideRunningAtStep = [](int step) { return step == 2; };
+    GuideId running = GuideId::SuperMarketBuild;
+    EconomyHooks::Get().IsGuideRunning = [&running](GuideId guide) { return guide == running; };
     Building().SetRoomLevel(2, 1);
     SetBalance(EnumCurrency::Coin, 1000);
     ASSERT_TRUE(Mgr().BuyMachine(1).Ok());
+    EXPECT_EQ(Mgr().GetFinishBuildNowCost(1), 3) << "another guide leaves the price";
+    running = GuideId::SecurityBuild;
     EXPECT_EQ(Mgr().GetFinishBuildNowCost(1), 0);
     Outcome out = Mgr().FinishBuildNow(1);
     EXPECT_TRUE(out.Ok());

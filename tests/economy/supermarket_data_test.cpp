@@ -195,11 +195,28 @@ TEST_F(SupermarketTest, FinishNowAndInstantBuild) {
     EXPECT_FLOAT_EQ(Diamonds(), 0);
     EXPECT_EQ(Shop(kSuper).Level(), 1);
 
-    EconomyHooks::Get().IsGuideRunningAtStep = [](int step) { return step == 5; };
+    EconomyHooks::Get().IsGuideRunning = [](GuideId guide) { return guide == GuideId::SuperMarketBuild; };
     SetBalance(EnumCurrency::Coin, 200);
     ASSERT_TRUE(Mgr().BuildShop(kCandy).Ok());
     EXPECT_EQ(Shop(kCandy).BuildingStatus(), SecurityItemStatus::Unlocked) << "no build time: built at once";
     EXPECT_EQ(Shop(kCandy).Level(), 1);
+}
+
+TEST_F(SupermarketTest, SupermarketGuideMakesFinishingFree) {
+    Build();
+    GuideId running = GuideId::SecurityBuild;
+    EconomyHooks::Get().IsGuideRunning = [&running](GuideId guide) { return guide == running; };
+    SetBalance(EnumCurrency::Coin, 500);
+    ASSERT_TRUE(Mgr().BuildShop(kSuper).Ok());
+    Seconds(9); // 11 s left
+    EXPECT_EQ(Mgr().GetFinishBuildNowCost(kSuper), 2) << "another guide leaves the price";
+    running = GuideId::SuperMarketBuild;
+    EXPECT_EQ(Mgr().GetFinishBuildNowCost(kSuper), 0);
+    SetBalance(EnumCurrency::Diamond, 0);
+    Outcome out = Mgr().FinishBuildNow(kSuper);
+    ASSERT_TRUE(out.Ok());
+    EXPECT_FLOAT_EQ(out.amount, 0);
+    EXPECT_EQ(Shop(kSuper).Level(), 1);
 }
 
 TEST_F(SupermarketTest, SmallShopAccruesEveryMinuteAndIncomeIsCollectedOnce) {

@@ -259,7 +259,7 @@ TEST_F(TransportBuildingTest, FinishNowCostsADiamondPerStartedTenSeconds) {
         EXPECT_EQ(item.GetFinishBuildCost(), cost);
         EXPECT_EQ(facility::FinishNowDiamonds(left), cost); // machines and shops share the rule
     }
-    EconomyHooks::Get().IsGuideRunningAtStep = [](int step) { return step == 1; };
+    EconomyHooks::Get().IsGuideRunning = [](GuideId guide) { return guide == GuideId::ShortDistanceBusBuild; };
     EXPECT_EQ(item.GetFinishBuildCost(), 0);
 }
 

@@ -323,6 +323,30 @@ TEST_F(WorldTest, ToTransportationTargetsTheDrawnRoom) {
     RoleIntent::Release(std::move(intent));
 }
 
+TEST_F(WorldTest, TappingARoomOpensItsPanelUnlessTheRepairOrManagerGuideRuns) {
+    RoomMultiTransport& room = BusRoom(1);
+    std::vector<std::string> opened;
+    WorldHooks::Get().OpenForm = [&opened](const std::string& form, int) { opened.push_back(form); };
+    WorldHooks::Get().IsGuideRunning = [] { return true; };
+    const struct {
+        GuideId guide;
+        bool opens;
+    } cases[] = {{GuideId::ShortDistanceBusBuild, true}, {GuideId::SuperMarketBuild, true}, {GuideId::Repair, false}, {GuideId::Manager, false}};
+    for (const auto& c : cases) {
+        opened.clear();
+        WorldHooks::Get().RunningGuide = [&c] { return c.guide; };
+        room.OnSelectUp();
+        EXPECT_EQ(opened, c.opens ? std::vector<std::string>{"UIPopup_TransportBuilding"} : std::vector<std::string>{})
+            << static_cast<int>(c.guide);
+    }
+    // No guide running: the manager guide's id left in the record does not block the tap.
+    WorldHooks::Get().IsGuideRunning = [] { return false; };
+    WorldHooks::Get().RunningGuide = [] { return GuideId::Manager; };
+    opened.clear();
+    room.OnSelectUp();
+    EXPECT_EQ(opened, std::vector<std::string>{"UIPopup_TransportBuilding"});
+}
+
 TEST(IdleOffset, CandidatesLieInTheShiftedDisc) {
     Vec3 c = PublicPoints::OffsetCandidate({10, 0, 10}, 4, 1, 0);
     EXPECT_FLOAT_EQ(c.x, 12);
