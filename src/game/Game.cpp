@@ -27,6 +27,7 @@
 #include "platform/scene/ComponentRegistry.h"
 #include "tasks/TaskUtils.h"
 #include "world/WorldComponents.h"
+#include "world/WorldSupport.h"
 #include "platform/scene/SceneWorld.h"
 #include "presentation/HUDManager.h"
 #include "presentation/PresentationComponents.h"
@@ -34,6 +35,7 @@
 #include "persistence/FrequentSaveData.h"
 #include "persistence/SaveComponent.h"
 #include "platform/assets/AssetDatabase.h"
+#include "platform/input/InputSystem.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
 #include "platform/storage/KvStore.h"
@@ -158,11 +160,18 @@ bool Game::Start(std::string& error) {
 
 void Game::InstallGameHooks() {
     InstallPlatformServices();
+    // World taps reach rooms and marks, vehicles and manager characters (other colliders are no
+    // targets); people and vehicles stand inside the rooms' tap areas and take their own taps.
+    InputSystem::Current().SetWorldLayerMask(LayerMask::Of({kBuildingsLayer, kVehiclesLayer, kRolesLayer}));
+    InputSystem::Current().SetWorldLayerPriority({kRolesLayer, kVehiclesLayer, kBuildingsLayer});
     RegisterWorldComponents(ComponentRegistry::Current());
     RegisterPresentationComponents(ComponentRegistry::Current());
     InstallPresentationHooks();
     // The overlays need their manager in the loaded station.
-    EnterGameHooks::Get().Add([] { HUDManager::EnsureInScene(SceneWorld::Current()); });
+    EnterGameHooks::Get().Add([] {
+        HUDManager::EnsureInScene(SceneWorld::Current());
+        InstallEconomyPresentation();
+    });
     EconomyStartup::InstallSaveHooks();
     // Store items paid with an ad go through the one rewarded-ad entry point.
     EconomyHooks::Get().ShowStoreRewardAd = [](std::function<void(bool)> done) {

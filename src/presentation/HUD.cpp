@@ -238,7 +238,12 @@ void HUDCountdown::InitHUDAt(const Vec3& worldPoint, int roomId, std::function<v
 void HUDCountdown::Setup(int roomId, std::function<void()> clickCb) {
     _roomId = roomId;
     _clickCb = std::move(clickCb);
-    if (HUDClickArea* b = button.Get()) b->SetInteractable(static_cast<bool>(_clickCb));
+    if (HUDClickArea* b = button.Get()) {
+        b->SetInteractable(static_cast<bool>(_clickCb));
+        // A ring without an action lets taps through to what lies under it (a broken vehicle's repair
+        // label sits at the same point as its waiting ring).
+        if (auto* g = b->Object().GetComponent<Graphic>()) g->SetRaycastTarget(static_cast<bool>(_clickCb));
+    }
     SetProgress(0);
     StopHint();
     SceneObject* hand = finger.Get();
@@ -376,6 +381,8 @@ void HUDManagerState::UpdateDataItem(ManagerDataItem* managerDataItem) {
     _managerDataItem = managerDataItem;
     bool show = managerDataItem && managerDataItem->IsAssigned();
     for (SceneObject* child : Object().Children()) child->SetActive(show);
+    // A hidden badge takes no taps either: they reach the character under it.
+    for (Graphic* g : Object().GetComponents<Graphic>()) g->SetRaycastTarget(show);
     if (!show) return;
     _state = -1;
     RefreshState();
