@@ -30,6 +30,7 @@
 #include "world/WorldSupport.h"
 #include "platform/scene/SceneWorld.h"
 #include "presentation/HUDManager.h"
+#include "presentation/PausedLabel.h"
 #include "presentation/PresentationComponents.h"
 #include "persistence/BuildingSaveData.h"
 #include "persistence/FrequentSaveData.h"
@@ -247,6 +248,8 @@ bool Game::RunSeconds(double gameSeconds, std::string& error, const std::functio
     double slack = 0.5 * _options.step * MyGameEntry::Time().TimeScale();
     while (_gameSeconds + slack < target) {
         if (stop && stop()) break;
+        // No game time passes while paused: the run would never end.
+        if (MyGameEntry::Time().IsPaused()) break;
         Frame();
     }
     return true;
@@ -261,13 +264,43 @@ void Game::RunScriptStep(const std::function<void()>& step) {
 void Game::Pause() {
     if (!_started || _quit) return;
     ContextScope scope(*_ctx);
+    _inBackground = true;
+    ApplyClockPause();
+    InputSystem::Current().CancelAll();
     SaveComponent::Get().OnApplicationPause(true);
 }
 
 void Game::Resume() {
     if (!_started || _quit) return;
     ContextScope scope(*_ctx);
+    _inBackground = false;
+    ApplyClockPause();
     SaveComponent::Get().OnApplicationPause(false);
+}
+
+void Game::SetPaused(bool paused) {
+    if (!_started || _quit || paused == _playerPaused) return;
+    ContextScope scope(*_ctx);
+    _playerPaused = paused;
+    ApplyClockPause();
+    PausedLabel::Show(paused);
+    log::Info(paused ? "Game paused" : "Game resumed");
+}
+
+void Game::ApplyClockPause() { MyGameEntry::Time().SetPaused(_inBackground || _playerPaused); }
+
+bool Game::HandleKey(std::string_view keyName) {
+    struct Shortcut {
+        std::string_view key;
+        void (Game::*action)();
+    };
+    static constexpr Shortcut kShortcuts[] = {{"Space", &Game::TogglePause}};
+    for (const Shortcut& s : kShortcuts)
+        if (s.key == keyName) {
+            (this->*s.action)();
+            return true;
+        }
+    return false;
 }
 
 void Game::Quit() {
