@@ -97,6 +97,7 @@ void HUDRepairTip::InitHUD(SceneObject* owner, std::function<void()> repairOkCb,
     SetActive(goRepairOk, false);
     _progress = 0;
     _isStartRepair = false;
+    _pressHeld = _releasedHold = 0;
     _done = false;
     _totalTime = kTotalTime;
     _clickTime = kClickTime;
@@ -110,25 +111,36 @@ AudioSource* HUDRepairTip::RepairSound() const { return _repairSound.Get(); }
 void HUDRepairTip::StartRepair() {
     if (_done) return;
     _isStartRepair = true;
+    _pressHeld = 0;
     PlayRepairSound();
     _pendingPause.Cancel();
 }
 
 void HUDRepairTip::StopRepair() {
     _isStartRepair = false;
+    _releasedHold = _pressHeld;
+    _pressHeld = 0;
     PauseRepairSound();
 }
 
 void HUDRepairTip::OnClick() {
     if (_done) return;
-    if (AddRepairTime(_clickTime)) return;
+    // The tap of a release counts what its press has not already given while held: a quick tap is
+    // worth a tap, a long press only its hold.
+    const float add = _clickTime - _releasedHold;
+    _releasedHold = 0;
+    if (add <= 0) return;
+    if (AddRepairTime(add)) return;
     PlayRepairSound();
     _pendingPause.Cancel();
     _pendingPause = MyGameEntry::Timer().After(_timers, _clickTime, [this] { PauseRepairSound(); });
 }
 
 void HUDRepairTip::Update(float elapseSeconds, float) {
-    if (_isStartRepair) AddRepairTime(elapseSeconds);
+    _releasedHold = 0; // the tap of a release comes in the same frame's input, before this
+    if (!_isStartRepair) return;
+    _pressHeld += elapseSeconds;
+    AddRepairTime(elapseSeconds);
 }
 
 bool HUDRepairTip::AddRepairTime(float t) {

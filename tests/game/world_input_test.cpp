@@ -65,11 +65,10 @@ TEST_F(WorldInputTest, ATapOnARoomOpensThePanelItsStateCalls) {
     capture.Clear();
     ASSERT_TRUE(TransportBuildingDataMgr::instance().Build(2).Ok());
     RoomBase& bus = Room(EnumRoomID::ShortDistanceBus);
-    if (bus.GetTransportBuildingDataItem()->LeftBuildTime > 0) {
-        TapOn(bus.Object());
-        EXPECT_EQ(capture.Count(log::Level::Info, "Form UIView_Administration is not made yet; it would open with user data 2"), 1);
-        ASSERT_TRUE(Until([&] { return bus.GetTransportBuildingDataItem()->Level > 0; }, 120));
-    }
+    ASSERT_GT(bus.GetTransportBuildingDataItem()->LeftBuildTime, 0);
+    TapOn(bus.Object());
+    EXPECT_EQ(capture.Count(log::Level::Info, "Form UIView_Administration is not made yet; it would open with user data 2"), 1);
+    ASSERT_TRUE(Until([&] { return bus.GetTransportBuildingDataItem()->Level > 0; }, 120));
     TapOn(bus.Object());
     EXPECT_EQ(capture.Count(log::Level::Info, "Form UIPopup_TransportBuilding is not made yet; it would open with user data 2"), 1);
 }
@@ -128,7 +127,7 @@ TEST_F(WorldInputTest, AManagerCharacterTakesItsTapInsideItsRoom) {
     EXPECT_EQ(FormLines(), 1) << "not the bus stop's own panel";
 }
 
-TEST_F(WorldInputTest, ABrokenVehicleKeepsItsTapsAndItsLabelRepairsWithinTenTaps) {
+TEST_F(WorldInputTest, ABrokenVehicleKeepsItsTapsAndItsLabelRepairsWithTenTaps) {
     auto& buildings = TransportBuildingDataMgr::instance();
     ASSERT_TRUE(buildings.Build(2).Ok());
     TransportBuildingDataItem* data = buildings.GetTransportBuildingDataItem(2);
@@ -143,10 +142,13 @@ TEST_F(WorldInputTest, ABrokenVehicleKeepsItsTapsAndItsLabelRepairsWithinTenTaps
     // The vehicle's own tap does nothing, and the bus stop behind it hears nothing.
     SceneObject* model = vehicle->itemObj.Get();
     ASSERT_NE(model, nullptr);
-    const Vec3 side = TapCentre(*model) + Vec3{3, 0, 0}; // clear of the label over its middle
-    Look(side);
+    // Zoomed in, the front of the vehicle shows below its repair label.
+    CameraManager::GetInstance()->Zoom(20);
+    const Vec3 front = TapCentre(*model) + Vec3{0, -1, -1.8f};
+    Look(front);
+    ASSERT_EQ(UiSystem::Current().RaycastTop(ScreenOf(front)), nullptr);
     capture.Clear();
-    Tap(ScreenOf(side));
+    Tap(ScreenOf(front));
     EXPECT_EQ(FormLines(), 0);
     EXPECT_TRUE(vehicle->IsBrokenDown());
 
@@ -161,8 +163,7 @@ TEST_F(WorldInputTest, ABrokenVehicleKeepsItsTapsAndItsLabelRepairsWithinTenTaps
         Tap(RectScreenPosition(*tip->Rect()));
         ++taps;
     }
-    // Each tap adds a tenth; the frame it is held down adds its own bit.
-    EXPECT_GE(taps, 9);
+    EXPECT_EQ(taps, 10);
     EXPECT_FALSE(vehicle->IsBrokenDown());
     EXPECT_EQ(BuildingUtils::GetRepairItemCount(), 0);
     EXPECT_GT(Coins() + Diamonds(), wealth) << "the repair reward";
