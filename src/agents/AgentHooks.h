@@ -30,6 +30,9 @@ struct AgentHooks {
     std::function<void(EntityManager& character, ManagerDataItem* item, bool create)> ManagerStateHud;
     std::function<void(EntityManager& character)> FreeManagerStateHud;
 
+    // Starts the station's music (the running game asks one second after it begins).
+    std::function<void()> PlayMainMusic;
+
     // Opens a screen by form name with a room id argument.
     std::function<void(const std::string& form, int roomId)> OpenForm;
 };

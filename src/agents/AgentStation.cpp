@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "agents/AgentHooks.h"
 #include "agents/EntityCustomer.h"
 #include "agents/EntityGroups.h"
 #include "core/MyGameEntry.h"
@@ -80,6 +81,8 @@ void AgentStation::SpawnCustomer() {
 
 void AgentStation::SpawnTaxi() { EntityUtils::GenEntity(EnumEntity::Taxi, Vec3::Zero()); }
 
-void AgentStation::PlayMainMusic() {}
+void AgentStation::PlayMainMusic() {
+    if (auto& play = AgentHooks::Get().PlayMainMusic) play();
+}
 
 } // namespace terminus

@@ -12,6 +12,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/input/Selectable.h"
 #include "platform/log/Log.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/scene/SceneWorld.h"
 #include "world/BuildingCom.h"
 #include "world/PublicPoints.h"
@@ -41,6 +42,13 @@ void EntityManager::OnInit(const std::any& userData) {
         if (!sel) sel = &Object().AddComponent<Selectable>();
         _selectable.Reset(sel);
         sel->OnSelectUp.Add(this, [this](const Finger&) { OnSelectUp(); });
+        // The tap area: a person-sized box on the characters' tap layer, whatever model is worn.
+        if (!Object().GetComponent<BoxCollider>()) {
+            auto& box = Object().AddComponent<BoxCollider>();
+            box.SetCenter(kTapAreaCenter);
+            box.SetSize(kTapAreaSize);
+        }
+        Object().SetLayer(kRolesLayer);
     }
     _modelId = kNoModel;
     const EnumRoomID* room = std::any_cast<EnumRoomID>(&userData);

@@ -19,6 +19,9 @@ public:
     static constexpr const char* IsMove = "IsMove";
     static constexpr int kNoModel = -2;
     static constexpr int kEmptyPost = -1;
+    // Where a tap finds the character (local to it).
+    static constexpr Vec3 kTapAreaCenter{0, 1.1f, 0};
+    static constexpr Vec3 kTapAreaSize{1.6f, 2.4f, 1.6f};
 
     ObjectHandle<SceneObject> replaceObj;
 

@@ -28,13 +28,16 @@
 #include "platform/scene/ComponentRegistry.h"
 #include "tasks/TaskUtils.h"
 #include "world/WorldComponents.h"
+#include "world/WorldSupport.h"
 #include "platform/scene/SceneWorld.h"
 #include "presentation/HUDManager.h"
+#include "presentation/PausedLabel.h"
 #include "presentation/PresentationComponents.h"
 #include "persistence/BuildingSaveData.h"
 #include "persistence/FrequentSaveData.h"
 #include "persistence/SaveComponent.h"
 #include "platform/assets/AssetDatabase.h"
+#include "platform/input/InputSystem.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
 #include "platform/storage/KvStore.h"
@@ -161,11 +164,18 @@ bool Game::Start(std::string& error) {
 
 void Game::InstallGameHooks() {
     InstallPlatformServices();
+    // World taps reach rooms and marks, vehicles and manager characters (other colliders are no
+    // targets); people and vehicles stand inside the rooms' tap areas and take their own taps.
+    InputSystem::Current().SetWorldLayerMask(LayerMask::Of({kBuildingsLayer, kVehiclesLayer, kRolesLayer}));
+    InputSystem::Current().SetWorldLayerPriority({kRolesLayer, kVehiclesLayer, kBuildingsLayer});
     RegisterWorldComponents(ComponentRegistry::Current());
     RegisterPresentationComponents(ComponentRegistry::Current());
     InstallPresentationHooks();
     // The overlays need their manager in the loaded station.
-    EnterGameHooks::Get().Add([] { HUDManager::EnsureInScene(SceneWorld::Current()); });
+    EnterGameHooks::Get().Add([] {
+        HUDManager::EnsureInScene(SceneWorld::Current());
+        InstallEconomyPresentation();
+    });
     EconomyStartup::InstallSaveHooks();
     SaveComponent::InstallLanguageHooks();
     // Store items paid with an ad go through the one rewarded-ad entry point.
@@ -242,6 +252,8 @@ bool Game::RunSeconds(double gameSeconds, std::string& error, const std::functio
     double slack = 0.5 * _options.step * MyGameEntry::Time().TimeScale();
     while (_gameSeconds + slack < target) {
         if (stop && stop()) break;
+        // No game time passes while paused: the run would never end.
+        if (MyGameEntry::Time().IsPaused()) break;
         Frame();
     }
     return true;
@@ -256,13 +268,43 @@ void Game::RunScriptStep(const std::function<void()>& step) {
 void Game::Pause() {
     if (!_started || _quit) return;
     ContextScope scope(*_ctx);
+    _inBackground = true;
+    ApplyClockPause();
+    InputSystem::Current().CancelAll();
     SaveComponent::Get().OnApplicationPause(true);
 }
 
 void Game::Resume() {
     if (!_started || _quit) return;
     ContextScope scope(*_ctx);
+    _inBackground = false;
+    ApplyClockPause();
     SaveComponent::Get().OnApplicationPause(false);
+}
+
+void Game::SetPaused(bool paused) {
+    if (!_started || _quit || paused == _playerPaused) return;
+    ContextScope scope(*_ctx);
+    _playerPaused = paused;
+    ApplyClockPause();
+    PausedLabel::Show(paused);
+    log::Info(paused ? "Game paused" : "Game resumed");
+}
+
+void Game::ApplyClockPause() { MyGameEntry::Time().SetPaused(_inBackground || _playerPaused); }
+
+bool Game::HandleKey(std::string_view keyName) {
+    struct Shortcut {
+        std::string_view key;
+        void (Game::*action)();
+    };
+    static constexpr Shortcut kShortcuts[] = {{"Space", &Game::TogglePause}};
+    for (const Shortcut& s : kShortcuts)
+        if (s.key == keyName) {
+            (this->*s.action)();
+            return true;
+        }
+    return false;
 }
 
 void Game::Quit() {

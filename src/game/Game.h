@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "game/DataFolder.h"
 #include "platform/context/Context.h"
@@ -43,9 +44,20 @@ public:
     bool RunUntilGame(std::string& error, int maxFrames = 100000);
     // Runs `step` with this game's context installed (between frames).
     void RunScriptStep(const std::function<void()>& step);
-    // Going to the background and back (window minimised / shown).
+    // Going to the background and back (window minimised / shown): every changed record is written and
+    // the offline time stamped; on return the offline earnings are offered. The game clock stands
+    // still in the background (the time away is paid as offline earnings, not played), and presses
+    // held when the window went away are dropped.
     void Pause();
     void Resume();
+    // The player's pause: the game clock stops (agents, vehicles, timers and tweens of the world stand
+    // still) while input, the camera and the screens keep working, and a "Paused" banner shows.
+    // Unpausing goes on at the speed the game had. Runs of RunSeconds stop while paused.
+    void SetPaused(bool paused);
+    bool IsPaused() const { return _playerPaused; }
+    void TogglePause() { SetPaused(!_playerPaused); }
+    // Keyboard shortcuts by key name ("Space" pauses and unpauses); false for a key with no action.
+    bool HandleKey(std::string_view keyName);
     // Saves everything and shuts the services down; safe to call twice.
     void Quit();
     // After Quit: why the final state could not be stored (empty when it was).
@@ -68,6 +80,8 @@ private:
     void InstallGameHooks();
     // The start-up's failure (a table or the scene that does not load), empty while all is well.
     std::string StartupFailure();
+    // The frame clock stands still while the game is in the background or paused by the player.
+    void ApplyClockPause();
     GameOptions _options;
     DataFolderLock _dataLock; // held from the start until the game is destroyed
     std::unique_ptr<Context> _ctx;
@@ -75,6 +89,8 @@ private:
     double _gameSeconds = 0;
     bool _started = false;
     bool _quit = false;
+    bool _inBackground = false;
+    bool _playerPaused = false;
     int _recordsSaved = 0;
     AgentStation* _station = nullptr;
     json::Value _summary; // taken at Quit, before the records are released

@@ -124,6 +124,11 @@ void AudioManager::PlayMusic(MusicName name, bool isFade, bool isLoop) {
         return;
     }
     const std::string& clip = it->second.Clip;
+    if (!AudioSystem::Current().FindClip(clip)) {
+        // No clips loaded (a run without sound): the music player stays silent.
+        log::DebugLazy([&] { return "Music clip '" + clip + "' is not loaded"; });
+        return;
+    }
     if (src->IsPlaying() && src->Clip() == clip) return;
     _fadeTimer.Cancel();
     if (!isFade) {

@@ -31,6 +31,19 @@ bool MyDragCamera::SetField(const std::string& field, const json::Value& value) 
         Inertia = std::clamp(Inertia, 0.0f, 1.0f);
         return true;
     }
+    if (field == "zoomRange") {
+        float r[2];
+        if (!ReadRange(value, r) || !(r[0] > 0)) return false;
+        zoomRange[0] = r[0];
+        zoomRange[1] = r[1];
+        return true;
+    }
+    if (field == "zoomStep") {
+        float step = 0;
+        if (!detail::ReadFieldValue(value, step) || !(step > 1) || !std::isfinite(step)) return false;
+        zoomStep = step;
+        return true;
+    }
     if (field == "IgnoreStartedOverGui") return detail::ReadFieldValue(value, IgnoreStartedOverGui);
     if (field == "ScreenDepthHeight") return detail::ReadFieldValue(value, ScreenDepthHeight);
     return false;
@@ -40,14 +53,22 @@ void MyDragCamera::Awake() {
     _mainCamera.Reset(MainCamera());
     _isMoving = false;
     canDrag = true;
+    if (Camera* c = _mainCamera.Get()) _startSize = c->OrthographicSize();
 }
 
 void MyDragCamera::OnEnable() {
-    FrameHooks::Get().Add(FramePhase::Tweens, this, [this](float dt, float) { LateUpdate(dt); });
+    FrameHooks::Get().Add(FramePhase::Tweens, this, [this](float, float realDt) { LateUpdate(realDt); });
+    InputSystem::Current().OnWheel.Add(this, [this](const WheelEvent& e) {
+        if (!e.overUi) ZoomAt(e.steps, e.screenPosition);
+    });
 }
-void MyDragCamera::OnDisable() { FrameHooks::Get().Remove(this); }
+void MyDragCamera::OnDisable() {
+    FrameHooks::Get().Remove(this);
+    InputSystem::Current().OnWheel.Remove(this);
+}
 void MyDragCamera::OnDestroy() {
     FrameHooks::Get().Remove(this);
+    if (Context::TryCurrent()) InputSystem::Current().OnWheel.Remove(this);
     if (_glide) _glide->Kill();
 }
 
@@ -81,6 +102,7 @@ void MyDragCamera::OnCameraFocus(const Vec3& worldPos, bool isZeroPoint, std::fu
     Vec3 target = CenterOn(worldPos, isZeroPoint ? 0.0f : worldPos.y);
     _isMoving = true;
     auto glide = DOMove(Object(), target, kFocusDuration);
+    glide->SetUnscaledTime();
     _glide = glide;
     std::weak_ptr<Tween> self = glide;
     glide->OnComplete([this, self] {
@@ -144,10 +166,45 @@ void MyDragCamera::Drag(float dt) {
     if (fingers.empty() && Inertia > 0 && Dampening > 0) next = next + (_remainingDelta - next) * std::min(1.0f, Inertia);
     _remainingDelta = next;
 
+    ClampToRange();
+}
+
+void MyDragCamera::ClampToRange() {
     Vec3 p = Object().Position();
     p.x = std::clamp(p.x, rangeX[0], rangeX[1]);
     p.z = std::clamp(p.z, rangeZ[0], rangeZ[1]);
     Object().SetPosition(p);
+}
+
+float MyDragCamera::MinZoomSize() const {
+    if (zoomRange[0] > 0) return zoomRange[0];
+    return _startSize > 0 ? _startSize * 0.5f : 1.0f;
+}
+
+float MyDragCamera::MaxZoomSize() const {
+    if (zoomRange[0] > 0) return zoomRange[1];
+    return _startSize > 0 ? _startSize * 1.5f : 1.0f;
+}
+
+void MyDragCamera::Zoom(float steps) { ZoomAround(steps, nullptr); }
+void MyDragCamera::ZoomAt(float steps, const Vec2& screen) { ZoomAround(steps, &screen); }
+
+void MyDragCamera::ZoomAround(float steps, const Vec2* screen) {
+    Camera* cam = MainCamera();
+    if (!canDrag || !cam || !std::isfinite(steps) || steps == 0) return;
+    if (!(_startSize > 0)) _startSize = cam->OrthographicSize();
+    float size = std::clamp(cam->OrthographicSize() / std::pow(zoomStep, steps), MinZoomSize(), MaxZoomSize());
+    if (size == cam->OrthographicSize()) return;
+    std::optional<Vec3> before = screen ? cam->ScreenPointOnPlane(*screen, ScreenDepthHeight) : std::nullopt;
+    cam->SetOrthographicSize(size);
+    if (before) {
+        // Bring the point that was under the pointer back under it.
+        if (std::optional<Vec3> after = cam->ScreenPointOnPlane(*screen, ScreenDepthHeight)) {
+            Vec3 shift = *before - *after;
+            Object().SetPosition(Object().Position() + Vec3{shift.x, 0, shift.z});
+        }
+    }
+    ClampToRange();
 }
 
 // ---- CameraManager ----
@@ -184,6 +241,9 @@ void CameraManager::EndFollow() {
 }
 void CameraManager::SetCanDrag(bool canDrag) {
     if (MyDragCamera* c = DragCamera()) c->canDrag = canDrag;
+}
+void CameraManager::Zoom(float steps) {
+    if (MyDragCamera* c = DragCamera()) c->Zoom(steps);
 }
 
 } // namespace terminus

@@ -97,6 +97,7 @@ void HUDRepairTip::InitHUD(SceneObject* owner, std::function<void()> repairOkCb,
     SetActive(goRepairOk, false);
     _progress = 0;
     _isStartRepair = false;
+    _pressHeld = _releasedHold = 0;
     _done = false;
     _totalTime = kTotalTime;
     _clickTime = kClickTime;
@@ -110,25 +111,36 @@ AudioSource* HUDRepairTip::RepairSound() const { return _repairSound.Get(); }
 void HUDRepairTip::StartRepair() {
     if (_done) return;
     _isStartRepair = true;
+    _pressHeld = 0;
     PlayRepairSound();
     _pendingPause.Cancel();
 }
 
 void HUDRepairTip::StopRepair() {
     _isStartRepair = false;
+    _releasedHold = _pressHeld;
+    _pressHeld = 0;
     PauseRepairSound();
 }
 
 void HUDRepairTip::OnClick() {
     if (_done) return;
-    if (AddRepairTime(_clickTime)) return;
+    // The tap of a release counts what its press has not already given while held: a quick tap is
+    // worth a tap, a long press only its hold.
+    const float add = _clickTime - _releasedHold;
+    _releasedHold = 0;
+    if (add <= 0) return;
+    if (AddRepairTime(add)) return;
     PlayRepairSound();
     _pendingPause.Cancel();
     _pendingPause = MyGameEntry::Timer().After(_timers, _clickTime, [this] { PauseRepairSound(); });
 }
 
 void HUDRepairTip::Update(float elapseSeconds, float) {
-    if (_isStartRepair) AddRepairTime(elapseSeconds);
+    _releasedHold = 0; // the tap of a release comes in the same frame's input, before this
+    if (!_isStartRepair) return;
+    _pressHeld += elapseSeconds;
+    AddRepairTime(elapseSeconds);
 }
 
 bool HUDRepairTip::AddRepairTime(float t) {
@@ -238,7 +250,12 @@ void HUDCountdown::InitHUDAt(const Vec3& worldPoint, int roomId, std::function<v
 void HUDCountdown::Setup(int roomId, std::function<void()> clickCb) {
     _roomId = roomId;
     _clickCb = std::move(clickCb);
-    if (HUDClickArea* b = button.Get()) b->SetInteractable(static_cast<bool>(_clickCb));
+    if (HUDClickArea* b = button.Get()) {
+        b->SetInteractable(static_cast<bool>(_clickCb));
+        // A ring without an action lets taps through to what lies under it (a broken vehicle's repair
+        // label sits at the same point as its waiting ring).
+        if (auto* g = b->Object().GetComponent<Graphic>()) g->SetRaycastTarget(static_cast<bool>(_clickCb));
+    }
     SetProgress(0);
     StopHint();
     SceneObject* hand = finger.Get();
@@ -376,6 +393,8 @@ void HUDManagerState::UpdateDataItem(ManagerDataItem* managerDataItem) {
     _managerDataItem = managerDataItem;
     bool show = managerDataItem && managerDataItem->IsAssigned();
     for (SceneObject* child : Object().Children()) child->SetActive(show);
+    // A hidden badge takes no taps either: they reach the character under it.
+    for (Graphic* g : Object().GetComponents<Graphic>()) g->SetRaycastTarget(show);
     if (!show) return;
     _state = -1;
     RefreshState();

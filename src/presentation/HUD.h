@@ -99,6 +99,8 @@ private:
     float _totalTime = kTotalTime;
     float _clickTime = kClickTime;
     bool _isStartRepair = false;
+    float _pressHeld = 0;    // repair time the current press has added while held
+    float _releasedHold = 0; // what the press released this frame added
     bool _done = false;
     std::function<void()> _repairOkCb;
     ObjectHandle<ItemBase> _item;

@@ -6,6 +6,7 @@
 #include "presentation/EffectManager.h"
 #include "presentation/HUD.h"
 #include "presentation/HUDManager.h"
+#include "presentation/StateTweens.h"
 
 namespace terminus {
 
@@ -31,6 +32,7 @@ void RegisterPresentationComponents(ComponentRegistry& registry) {
     registry.Register<EffectManager>("EffectManager");
     registry.Register<HUDManager>("HUDManager");
     registry.Register<HUDClickArea>("HUDClickArea");
+    registry.Register<StateTweens>("StateTweens");
     registry.Register<SetParticlePos>("SetParticlePos")
         .Ref("par", &SetParticlePos::par)
         .Ref("target", &SetParticlePos::target)

@@ -5,12 +5,15 @@ namespace terminus {
 class ComponentRegistry;
 
 // Registers "MyDragCamera", "CameraManager", "AudioManager", "EffectManager", "HUDManager",
-// "HUDClickArea", "SetParticlePos" and the overlay kinds ("HUDRepairTip", "HUDCountdown", "HUDBuildLeftTime",
+// "HUDClickArea", "SetParticlePos", "StateTweens" and the overlay kinds ("HUDRepairTip", "HUDCountdown", "HUDBuildLeftTime",
 // "HUDEmoji", "HUDManagerState", "HUDBuyTicketPeople", "HUDAddNum").
 void RegisterPresentationComponents(ComponentRegistry& registry);
 
-// Fills the presentation hooks of WorldHooks (overlays, effects, sounds, camera focus) so the station
-// world reaches the overlays, the effect and audio managers and the camera.
+// Fills the presentation hooks of WorldHooks and AgentHooks (overlays, effects, sounds, music, camera
+// focus, animations, 3D labels) so the station world reaches the overlays, the effect and audio
+// managers and the camera.
 void InstallPresentationHooks();
+// Gives the security and shop managers their build-complete presentation; call once they exist.
+void InstallEconomyPresentation();
 
 } // namespace terminus

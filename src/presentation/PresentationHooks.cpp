@@ -5,13 +5,22 @@
 
 #include "agents/AgentHooks.h"
 #include "agents/EntityManager.h"
+#include "economy/SecurityDataMgr.h"
+#include "economy/SupermarketDataMgr.h"
+#include "platform/anim/Animator.h"
 #include "platform/context/Context.h"
 #include "platform/log/Log.h"
+#include "platform/render/RenderComponents.h"
+#include "platform/ui/Graphic.h"
 #include "presentation/AudioManager.h"
 #include "presentation/CameraManager.h"
 #include "presentation/EffectManager.h"
 #include "presentation/HUDManager.h"
 #include "presentation/PresentationComponents.h"
+#include "presentation/StateTweens.h"
+#include "world/BuildingUtils.h"
+#include "world/ItemBase.h"
+#include "world/RoomBase.h"
 #include "world/WorldSupport.h"
 
 namespace terminus {
@@ -62,6 +71,18 @@ T* LiveOrCreate(std::map<const void*, ObjectHandle<T>>& map, const void* key, HU
     init(*hud);
     map[key].Reset(hud);
     return hud;
+}
+
+// The build-complete effect and a sound at a point, after the camera has come there when asked.
+void PlayBuildEffectAt(const Vec3& at, const char* sound, bool focusCamera) {
+    auto effect = [at, sound] {
+        auto& h = WorldHooks::Get();
+        if (h.PlaySiteParticle) h.PlaySiteParticle("BuildComplete", at, 0.2f);
+        if (h.PlaySound) h.PlaySound(sound, at);
+    };
+    auto& hooks = WorldHooks::Get();
+    if (focusCamera && hooks.CameraFocus) hooks.CameraFocus(at, effect);
+    else effect();
 }
 } // namespace
 
@@ -130,6 +151,17 @@ void InstallPresentationHooks() {
         AudioSource* src = audio->PlaySound(*name, at, true, true);
         if (src) loops[key].Reset(src);
     };
+    hooks.PlayAnimation = [](SceneObject& obj, const std::string& state) {
+        bool played = false;
+        if (auto* anim = obj.GetComponent<Animator>(); anim && anim->HasState(state)) played = anim->Play(state);
+        if (auto* parts = obj.GetComponent<StateTweens>()) played = parts->Play(state) || played;
+        if (!played) log::Error("Content error: '" + obj.Path() + "' has no animation state '" + state + "'");
+    };
+    hooks.SetLabelText = [](SceneObject& obj, const std::string& text) {
+        if (auto* mesh = obj.GetComponentInChildren<TextMesh>(true)) mesh->SetText(text);
+        else if (auto* label = obj.GetComponentInChildren<Text>(true)) label->SetText(text);
+        else log::Error("Content error: '" + obj.Path() + "' has no text to show '" + text + "'");
+    };
     hooks.CameraFocus = [](const Vec3& point, std::function<void()> then) {
         if (CameraManager* cam = CameraManager::GetInstance()) cam->OnCameraFocus(point, false, std::move(then));
         else if (then) then();
@@ -159,6 +191,9 @@ void InstallPresentationHooks() {
     };
 
     AgentHooks& agents = AgentHooks::Get();
+    agents.PlayMainMusic = [] {
+        if (AudioManager* audio = AudioManager::GetInstance()) audio->PlayMusic(MusicName::MainScene, false, true);
+    };
     agents.ShowEmojiHud = [](EnumEmojiType type, SceneObject& owner) {
         if (HUDManager* mgr = HUDManager::GetInstance()) mgr->ShowEmojiHud(type, &owner);
     };
@@ -206,6 +241,18 @@ void InstallPresentationHooks() {
         badges[&character].Reset(badge);
     };
     agents.FreeManagerStateHud = [](EntityManager& character) { FreeKeyed(State().managerBadges, &character); };
+}
+
+void InstallEconomyPresentation() {
+    SecurityDataMgr::instance().PlayMachineEffect = [](int machineId, bool focusCamera) {
+        RoomBase* room = BuildingUtils::GetRoom(EnumRoomID::Security);
+        ItemBase* machine = room ? room->GetItem(machineId) : nullptr;
+        if (machine) PlayBuildEffectAt(machine->Object().Position(), "SecurityUnlock", focusCamera);
+    };
+    SupermarketDataMgr::instance().PlayShopEffect = [](int roomId, bool focusCamera) {
+        if (RoomBase* room = BuildingUtils::GetRoom(static_cast<EnumRoomID>(roomId)))
+            PlayBuildEffectAt(room->GetCameraFocusPoint(), "BuildComplete", focusCamera);
+    };
 }
 
 } // namespace terminus

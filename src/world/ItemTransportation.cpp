@@ -497,7 +497,10 @@ void ItemTransportation::SetBoardText() {
     else if (auto& set = WorldHooks::Get().SetLabelText) set(*label, _boardText);
 }
 
-void ItemTransportation::OnUpdateTexts() { SetBoardText(); }
+void ItemTransportation::OnUpdateTexts() {
+    _boardShown = -1; // the same number reads differently in the new language
+    SetBoardText();
+}
 
 // ---------------------------------------------------------------- CombineTrain
 

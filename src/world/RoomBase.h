@@ -18,6 +18,7 @@ namespace terminus {
 class ItemBase;
 class ItemQueue;
 class ItemNormal;
+class Selectable;
 class TransportBuildingDataItem;
 
 class RoomBase : public Component {
@@ -68,8 +69,11 @@ public:
     virtual void OnUpgradeRoom();
     virtual void OnUpgradeItem(int itemId);
 
-    // Collects the items, registers the room and subscribes its events; safe to call again.
+    // Collects the items, registers the room, takes its taps and subscribes its events; safe to call
+    // again.
     void EnsureRegistered();
+    // The tap detector (on the room's object, made when the scene gives none).
+    Selectable* TapDetector() const { return _selectable.Get(); }
 
 protected:
     void Awake() override { EnsureRegistered(); }
@@ -90,6 +94,7 @@ private:
     bool _registered = false;
     bool _initialized = false;
     unsigned _modelGeneration = 0;
+    ObjectHandle<Selectable> _selectable;
 };
 
 class RoomMultiTransport : public RoomBase {
@@ -157,6 +162,15 @@ public:
     ObjectHandle<SceneObject> tip;
     void OnSelectUp();
     void SetTipState(bool isShow);
+    Selectable* TapDetector() const { return _selectable.Get(); }
+
+    void Init() override;
+
+protected:
+    void OnDestroy() override;
+
+private:
+    ObjectHandle<Selectable> _selectable;
 };
 
 } // namespace terminus

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 
 #include <fmt/format.h>
 
@@ -11,6 +12,7 @@
 #include "economy/SecurityDataMgr.h"
 #include "economy/SupermarketDataMgr.h"
 #include "economy/TransportBuildingDataMgr.h"
+#include "platform/input/Selectable.h"
 #include "platform/log/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/random/Random.h"
@@ -34,6 +36,14 @@ int TransportLevel(EnumRoomID room) {
     return d ? d->Level : 0;
 }
 ShopDataItem* Shop(EnumRoomID room) { return SupermarketDataMgr::instance().GetShopDataItem(static_cast<int>(room)); }
+
+// The object's tap detector (added when it has none), with `onTap` subscribed for `owner`.
+Selectable& TakeTaps(SceneObject& object, const void* owner, std::function<void()> onTap) {
+    Selectable* sel = object.GetComponent<Selectable>();
+    if (!sel) sel = &object.AddComponent<Selectable>();
+    sel->OnSelectUp.Add(owner, [onTap = std::move(onTap)](const Finger&) { onTap(); });
+    return *sel;
+}
 } // namespace
 
 // ---------------------------------------------------------------- RoomBase
@@ -60,6 +70,7 @@ void RoomBase::EnsureRegistered() {
         }
     BuildingUtils::AddRoom(*this);
     if (BuildingUtils::IsTransportBuilding(id)) BuildingUtils::AddToTransportationRooms(*this);
+    _selectable.Reset(&TakeTaps(Object(), this, [this] { OnSelectUp(); }));
 
     auto& pool = MyGameEntry::Event();
     pool.Subscribe(Event::BuildingUpgradeEventArgs::EventId(), this, [this](void*, const GameEventArgs& e) {
@@ -80,7 +91,7 @@ void RoomBase::EnsureRegistered() {
 }
 
 void RoomBase::OnEnable() {
-    if (Object().Layer() != "Buildings") Object().SetLayer("Buildings");
+    if (Object().Layer() != kBuildingsLayer) Object().SetLayer(kBuildingsLayer);
 }
 
 void RoomBase::Start() {
@@ -91,6 +102,7 @@ void RoomBase::OnDestroy() {
     // Handlers hold this room: remove them with it, so a destroyed room is never called back.
     MyGameEntry::Event().UnsubscribeAll(this);
     EventManager::Get().OnBuildingUnlock.RemoveEventHandler(this);
+    if (Selectable* sel = _selectable.Get()) sel->OnSelectUp.Remove(this);
     OnUnregister();
     if (_hammerHeld) {
         if (auto& f = WorldHooks::Get().HoldLoopSound) f(this, "BuildingHammer", Vec3::Zero(), false);
@@ -597,6 +609,13 @@ void RoomLvAll::Upgrade() {
 }
 
 // ---------------------------------------------------------------- Reception
+
+void Reception::Init() { _selectable.Reset(&TakeTaps(Object(), this, [this] { OnSelectUp(); })); }
+
+void Reception::OnDestroy() {
+    if (Selectable* sel = _selectable.Get()) sel->OnSelectUp.Remove(this);
+    MonoSingletonAuto<Reception>::OnDestroy();
+}
 
 void Reception::OnSelectUp() {
     if (auto& open = WorldHooks::Get().OpenForm) open("UIView_Administration", 0);

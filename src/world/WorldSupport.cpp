@@ -19,6 +19,12 @@ namespace {
 // The defaults reach the engine services directly; the layers above replace what they own.
 void InstallDefaults(WorldHooks& h) {
     h.OpenForm = [](const std::string& form, int roomId) {
+        // A screen still to be made: say what would open rather than fail to load it.
+        if (!MyGameEntry::Assets().Exists(UIComponent::GetUIFormAssetPath(form), AssetKind::Template)) {
+            log::Info(roomId != 0 ? fmt::format("Form {0} is not made yet; it would open with user data {1}", form, roomId)
+                                  : fmt::format("Form {0} is not made yet; it would open without user data", form));
+            return;
+        }
         if (roomId != 0) MyGameEntry::UI().OpenUIForm(form, false, roomId);
         else MyGameEntry::UI().OpenUIForm(form);
     };

@@ -15,6 +15,12 @@
 
 namespace terminus {
 
+// Scene layers whose colliders take world taps (InputSystem's world mask): rooms, the reception and
+// income marks; vehicle models; manager characters.
+inline constexpr const char* kBuildingsLayer = "Buildings";
+inline constexpr const char* kVehiclesLayer = "Vehicles";
+inline constexpr const char* kRolesLayer = "Roles";
+
 // A list of references authored as [{"ref": "path"}, ...]. The paths are kept when the field is set and
 // resolved from the owner's object once the tree is placed (Resolve, called from Awake), so they may
 // point anywhere in the same scene or template. Elements that find nothing (or lack the wanted

@@ -53,6 +53,20 @@ TEST_F(TimeTest, FrameClockScalesGameTimeOnly) {
     EXPECT_DOUBLE_EQ(clock.UnscaledTime(), 1.75);
 }
 
+TEST_F(TimeTest, APausedFrameClockKeepsTheScaleSetWhilePaused) {
+    FrameClock clock;
+    ASSERT_TRUE(clock.SetTimeScale(2.0f));
+    clock.SetPaused(true);
+    clock.Advance(1.0f);
+    EXPECT_FLOAT_EQ(clock.DeltaTime(), 0);
+    EXPECT_DOUBLE_EQ(clock.Time(), 0);
+    EXPECT_DOUBLE_EQ(clock.UnscaledTime(), 1.0);
+    ASSERT_TRUE(clock.SetTimeScale(3.0f)); // the speed option changed while paused
+    clock.SetPaused(false);
+    clock.Advance(1.0f);
+    EXPECT_FLOAT_EQ(clock.DeltaTime(), 3.0f);
+}
+
 TEST_F(TimeTest, FrameClockRefusesBadScalesAndSteps) {
     FrameClock clock;
     ASSERT_TRUE(clock.SetTimeScale(3.0f));

@@ -148,6 +148,65 @@ TEST_F(DragCameraTest, FollowKeepsTheTargetCentredUnlessDraggingIsOff) {
     EXPECT_FALSE(drag->IsFollowing());
 }
 
+TEST_F(DragCameraTest, WheelZoomStaysInItsRangeAndKeepsThePointUnderThePointer) {
+    Camera& c = *cam->GetComponent<Camera>();
+    drag->zoomRange[0] = 20;
+    drag->zoomRange[1] = 60;
+    InputSystem& input = InputSystem::Current();
+    const Vec2 pointer{300, 1200};
+    const Vec3 ground = *c.ScreenPointOnPlane(pointer, 0);
+    input.MouseWheel(2, pointer);
+    Frame();
+    EXPECT_NEAR(c.OrthographicSize(), 40 / (1.1f * 1.1f), 1e-3);
+    Vec3 under = *c.ScreenPointOnPlane(pointer, 0);
+    EXPECT_NEAR(under.x, ground.x, 1e-3);
+    EXPECT_NEAR(under.z, ground.z, 1e-3);
+    EXPECT_FLOAT_EQ(cam->Position().y, 60);
+
+    for (float steps : {50.0f, -100.0f}) {
+        input.MouseWheel(steps, pointer);
+        Frame();
+        EXPECT_FLOAT_EQ(c.OrthographicSize(), steps > 0 ? 20 : 60) << steps;
+    }
+    // Off while dragging is off (the tutorial holds the view).
+    CameraManager::GetInstance()->SetCanDrag(false);
+    CameraManager::GetInstance()->Zoom(3);
+    EXPECT_FLOAT_EQ(c.OrthographicSize(), 60);
+}
+
+TEST_F(DragCameraTest, ZoomKeepsTheCameraInsideItsRange) {
+    drag->rangeX[0] = -5;
+    drag->rangeX[1] = 5;
+    drag->rangeZ[0] = -75;
+    drag->rangeZ[1] = -65;
+    // Zooming in towards a far corner would carry the camera past the range.
+    drag->ZoomAt(5, {1080, 1920});
+    EXPECT_FLOAT_EQ(drag->MinZoomSize(), 20) << "half the start size without an authored range";
+    EXPECT_FLOAT_EQ(drag->MaxZoomSize(), 60);
+    EXPECT_FLOAT_EQ(cam->GetComponent<Camera>()->OrthographicSize(), 40 / std::pow(1.1f, 5.0f));
+    EXPECT_FLOAT_EQ(cam->Position().x, 5);
+    EXPECT_FLOAT_EQ(cam->Position().z, -65);
+}
+
+TEST_F(DragCameraTest, TheViewPansAndGlidesWhileTheGameClockIsPaused) {
+    drag->Dampening = 0;
+    MyGameEntry::Time().SetPaused(true);
+    Vec3 start = cam->Position();
+    InputSystem& input = InputSystem::Current();
+    input.PointerDown(1, {500, 900});
+    Frame();
+    input.PointerMove(1, {600, 900});
+    Frame();
+    EXPECT_NEAR(cam->Position().x, start.x + ExpectedMove({500, 900}, {600, 900}).x, 1e-3);
+    input.PointerUp(1, {600, 900});
+    Frame();
+    int arrived = 0;
+    drag->OnCameraFocus({30, 0, 40}, false, [&] { ++arrived; });
+    RunSeconds(0.6f);
+    EXPECT_EQ(arrived, 1);
+    EXPECT_NEAR(Center().x, 30, 1e-2);
+}
+
 TEST(CameraManagerAlone, FocusWithoutADragCameraRunsTheActionAtOnce) {
     Context ctx;
     ContextScope scope(ctx);
@@ -164,8 +223,12 @@ TEST_F(DragCameraTest, SceneFieldsAreRead) {
     ASSERT_TRUE(c);
     auto& comp = static_cast<MyDragCamera&>(o.AddComponent(std::move(c)));
     json::Value fields = {{"rangeX", {90, -90}}, {"rangeZ", {-70, 90}}, {"cameraStartPos", {0, 60, -70}},
-                          {"Sensitivity", 1.5}, {"Dampening", 0}, {"Inertia", 3}};
-    EXPECT_EQ(r.ApplyFields("MyDragCamera", comp, fields), 6);
+                          {"Sensitivity", 1.5}, {"Dampening", 0}, {"Inertia", 3}, {"zoomRange", {60, 20}}, {"zoomStep", 1.25}};
+    EXPECT_EQ(r.ApplyFields("MyDragCamera", comp, fields), 8);
+    EXPECT_FLOAT_EQ(comp.zoomRange[0], 20);
+    EXPECT_FLOAT_EQ(comp.zoomRange[1], 60);
+    EXPECT_FLOAT_EQ(comp.zoomStep, 1.25f);
+    EXPECT_EQ(r.ApplyFields("MyDragCamera", comp, {{"zoomRange", {0, 20}}, {"zoomStep", 0.5}}), 0) << "no zero size, no shrinking step";
     EXPECT_FLOAT_EQ(comp.rangeX[0], -90);
     EXPECT_FLOAT_EQ(comp.rangeX[1], 90);
     EXPECT_FLOAT_EQ(comp.cameraStartPos.y, 60);

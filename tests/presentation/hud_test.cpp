@@ -276,6 +276,28 @@ TEST_F(RepairTest, HoldingRepairsInTwoSeconds) {
     EXPECT_EQ(repaired, 1);
 }
 
+TEST_F(RepairTest, PressesOnTheLabelRepairByHoldOrByTapButNeverTwice) {
+    Frame(); // the label goes over the bus
+    const Vec2 at = RectScreenPosition(*tip->Rect());
+    InputSystem& input = InputSystem::Current();
+    input.PointerDown(1, at);
+    RunSeconds(1.2f);
+    input.PointerUp(1, at);
+    Frame();
+    EXPECT_NEAR(tip->Progress(), 0.6f, 1e-3) << "the release of a hold adds no tap";
+    for (int i = 0; i < 3; ++i) {
+        input.PointerDown(1, at);
+        Frame();
+        input.PointerUp(1, at);
+        Frame();
+    }
+    EXPECT_NEAR(tip->Progress(), 0.9f, 1e-3) << "a quick tap is worth a tenth, held frame included";
+    EXPECT_EQ(repaired, 0);
+    input.PointerDown(1, at);
+    RunSeconds(0.3f);
+    EXPECT_EQ(repaired, 1);
+}
+
 TEST_F(RepairTest, TheRepairSoundIsHeldWhilePausedAndStaysInStepWithTheProgress) {
     tip->StartRepair();
     AudioSource* sound = tip->RepairSound();

@@ -1,6 +1,10 @@
 #include "presentation/AudioManager.h"
 #include "presentation/HUDManager.h"
+#include "presentation/StateTweens.h"
 #include "presentation/PresentationTestSupport.h"
+#include "platform/log/Log.h"
+#include "platform/scene/SceneTemplate.h"
+#include "platform/tween/TweenShortcuts.h"
 #include "agents/AgentHooks.h"
 #include "world/BuildingUtils.h"
 #include "world/ItemBase.h"
@@ -54,6 +58,55 @@ TEST_F(PresentationHooksTest, AHeldLoopStartsOncePerKeyAndStops) {
     hooks.HoldLoopSound(&room, "BuildingHammer", {0, 0, 0}, false);
     EXPECT_EQ(audio->HeldCount(SoundName::BuildingHammer), 0u);
     EXPECT_EQ(audio->PoolCount(), 1u);
+}
+
+// A gate whose arm turns on its states, authored as in the station.
+constexpr const char* kGate = R"({"name": "Gate", "components": [
+   {"type": "Animator", "fields": {"states": ["DZ_Open", "DZ_Close"], "defaultState": "DZ_Close"}},
+   {"type": "StateTweens", "fields": {"tweens": [
+     {"state": "DZ_Open", "target": {"ref": "Pivot"}, "rotation": [0, 0, 80], "duration": 0.4, "ease": "OutQuad"},
+     {"state": "DZ_Close", "target": {"ref": "Pivot"}, "rotation": [0, 0, 0], "duration": 0.4}]}}],
+ "children": [{"name": "Pivot"}]})";
+
+TEST_F(PresentationHooksTest, AnimationStatesPlayOnTheAnimatorAndTurnTheirParts) {
+    std::string error;
+    auto tmpl = SceneTemplate::FromJson(json::Value::parse(kGate), &error);
+    ASSERT_TRUE(tmpl) << error;
+    SceneObject& gate = World().Instantiate(*tmpl);
+    SceneObject& pivot = *gate.FindChild("Pivot");
+    auto angle = [&] { return ToEulerAngles(pivot.LocalRotation()).z; };
+    WorldHooks& hooks = WorldHooks::Get();
+    hooks.PlayAnimation(gate, "DZ_Open");
+    EXPECT_TRUE(gate.GetComponent<Animator>()->IsInState("DZ_Open"));
+    RunSeconds(0.2f);
+    const float halfway = angle();
+    EXPECT_GT(halfway, 40) << "eased out: more than half the turn in half the time";
+    EXPECT_LT(halfway, 80);
+    hooks.PlayAnimation(gate, "DZ_Close"); // turns back from where it is
+    RunSeconds(0.1f);
+    EXPECT_LT(angle(), halfway);
+    RunSeconds(0.4f);
+    EXPECT_NEAR(angle(), 0, 1e-3);
+
+    log::Capture capture;
+    hooks.PlayAnimation(gate, "Wave");
+    hooks.SetLabelText(gate, "Bus Stop");
+    EXPECT_EQ(capture.Count(log::Level::Error, "has no animation state 'Wave'"), 1);
+    EXPECT_EQ(capture.Count(log::Level::Error, "has no text to show"), 1);
+}
+
+TEST_F(PresentationHooksTest, StateTweensRefuseMalformedEntries) {
+    ComponentRegistry& r = ComponentRegistry::Current();
+    SceneObject& o = World().CreateObject("Gate");
+    auto& tweens = static_cast<StateTweens&>(o.AddComponent(r.Create("StateTweens")));
+    for (const char* bad : {R"([{"state": "DZ_Open", "target": "Pivot", "rotation": [0, 0, 80]}])",
+                            R"([{"state": "DZ_Open", "target": {"ref": "Pivot"}, "rotation": [0, 80]}])",
+                            R"([{"state": "DZ_Open", "target": {"ref": "Pivot"}, "rotation": [0, 0, 80], "ease": "Wobbly"}])",
+                            R"([{"state": "DZ_Open", "target": {"ref": "Pivot"}, "rotation": [0, 0, 80], "duration": -1}])"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(tweens.SetField("tweens", json::Value::parse(bad)));
+    }
+    EXPECT_TRUE(tweens.tweens.empty());
 }
 
 TEST_F(PresentationHooksTest, UseRingsAreKeyedAndFreed) {

@@ -259,8 +259,10 @@ def build(out_dir):
     cam = st.add(Node("MainCamera", (0, 60, -70), 0))
     cam.comps.append(("Camera", {"main": True, "orthographicSize": 40.0, "nearClipPlane": 0.3, "farClipPlane": 500.0}))
     cam.comps.append(("MyDragCamera", {"rangeX": [-90.0, 90.0], "rangeZ": [-70.0, 90.0], "cameraStartPos": [0.0, 60.0, -70.0],
-                                       "Sensitivity": 1.0, "Dampening": 10.0, "Inertia": 0.1}))
+                                       "Sensitivity": 1.0, "Dampening": 10.0, "Inertia": 0.1, "zoomRange": [20.0, 60.0]}))
     cam.euler = (45, 0, 0)
+    # the music player rides with the camera
+    cam.add(Node("Music").comp("AudioSource", loop=True, positional=False, outputGroup="Music"))
     env = st.add(Node("Environment"))
     env.add(box("Ground", (216, 0.1, 210), "#9DB87A", (0, -0.2, 40)))
     env.add(box("Road", (220, 0.1, 10), "#3C3C40", (0, -0.1, -51)))
@@ -331,7 +333,12 @@ def build(out_dir):
     gate = scenery.add(Node("BarrierGate", (-62, 0, -45)))
     gate.comp("Animator", states=["DZ_Open", "DZ_Close"], defaultState="DZ_Close")
     gate.add(box("Post", (0.6, 1.2, 0.6), "#444444", (-2.5, 0, 0)))
-    gate.add(box("Arm", (5, 0.2, 0.2), "#E03030", (0, 1.0, 0)))
+    # the arm turns up about its end on the post
+    pivot = gate.add(Node("ArmPivot", (-2.5, 1.1, 0)))
+    pivot.add(box("Arm", (5, 0.2, 0.2), "#E03030", (2.5, -0.1, 0)))
+    gate.comp("StateTweens", tweens=[
+        {"state": "DZ_Open", "target": Ref(pivot), "rotation": [0.0, 0.0, 80.0], "duration": 0.4, "ease": "OutQuad"},
+        {"state": "DZ_Close", "target": Ref(pivot), "rotation": [0.0, 0.0, 0.0], "duration": 0.5, "ease": "InOutSine"}])
     for i in range(bay_count):
         bx = -88 + 6 * i
         bay = park.add(Node("Bay%d" % i, (bx + 72, 0, 3)))
@@ -656,10 +663,16 @@ def build(out_dir):
     return sorted(files)
 
 
+def tap_collider(center, size):
+    """A vehicle's tap area: its taps do nothing, so a tap on a broken vehicle does not reach the room."""
+    return Node("Collider", layer="Vehicles").comp("BoxCollider", center=list(center), size=list(size)).comp("Selectable")
+
+
 def vehicle_models(b, vkind, model, color, stages):
     folder = "Buildings/Items/Item_%d" % vkind
     if vkind in TRAIN_KINDS:
-        b.tmpl(folder + "/" + model, [Node("Parts")], [("CombineTrain", {"itemId": vkind})])
+        b.tmpl(folder + "/" + model, [Node("Parts"), tap_collider((0.0, 1.5, 0.0), (4.0, 3.0, 10.0))],
+               [("CombineTrain", {"itemId": vkind})])
         for g in range(1, stages + 1):
             c = shade(color, g)
             b.tmpl("%s/%s_%d_TOP" % (folder, model, g),
@@ -691,7 +704,7 @@ def vehicle_models(b, vkind, model, color, stages):
         comps = []
         if vkind == 19:
             comps.append(("Animator", {"states": ["ZSFJ_FX", "ZSFJ_QF", "ZSFJ_JL"], "defaultState": "ZSFJ_JL"}))
-        parts.append(Node("Collider").comp("BoxCollider", center=[0.0, 1.5, 0.0], size=[4.0, 3.0, 8.0]))
+        parts.append(tap_collider((0.0, 1.5, 0.0), (4.0, 3.0, 8.0)))
         b.tmpl("%s/%s_%d" % (folder, model, g), parts, comps)
 
 

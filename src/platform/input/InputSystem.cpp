@@ -1,6 +1,7 @@
 #include "platform/input/InputSystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include <fmt/format.h>
@@ -9,6 +10,7 @@
 #include "platform/input/Screen.h"
 #include "platform/input/Selectable.h"
 #include "platform/log/Log.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneWorld.h"
@@ -33,6 +35,9 @@ Widget* LiveWidget(const Finger& f) {
 void InputSystem::PointerDown(int pointerId, const Vec2& screen) { _queue.push_back({Event::Down, pointerId, screen}); }
 void InputSystem::PointerMove(int pointerId, const Vec2& screen) { _queue.push_back({Event::Move, pointerId, screen}); }
 void InputSystem::PointerUp(int pointerId, const Vec2& screen) { _queue.push_back({Event::Up, pointerId, screen}); }
+void InputSystem::MouseWheel(float steps, const Vec2& screen) {
+    if (std::isfinite(steps) && steps != 0) _queue.push_back({Event::Wheel, 0, screen, steps});
+}
 
 float InputSystem::DragThreshold() const { return _dragThreshold > 0 ? _dragThreshold : 0.1f * Screen::Current().Dpi(); }
 
@@ -104,6 +109,11 @@ void InputSystem::Dispatch(const Event& e) {
     case Event::Up:
         if (Finger* f = Find(e.pointerId)) HandleUp(*f, e.position);
         break;
+    case Event::Wheel: {
+        WheelEvent wheel{e.steps, e.position, UiSystem::Current().RaycastTop(e.position) != nullptr};
+        OnWheel.Invoke(wheel);
+        break;
+    }
     }
 }
 
@@ -130,8 +140,8 @@ void InputSystem::PressWorld(Finger& f) {
     Selectable* target = nullptr;
     if (Camera* camera = Camera::Main()) {
         SceneWorld& world = SceneWorld::Current();
-        if (auto hit = physics::Raycast(world, camera->ScreenPointToRay(f.screenPosition), _worldMask)) {
-            Selectable* s = hit->collider->Object().GetComponentInParent<Selectable>();
+        if (const BoxCollider* hit = PickWorldHit(world, camera->ScreenPointToRay(f.screenPosition))) {
+            Selectable* s = hit->Object().GetComponentInParent<Selectable>();
             if (s && s->IsActiveAndEnabled()) target = s;
         }
     }
@@ -141,6 +151,27 @@ void InputSystem::PressWorld(Finger& f) {
     if (!target->DeselectOnUp() && _persistentSelections.empty()) _persistentSelections.emplace_back(target);
     Finger copy = f;
     target->Select(copy);
+}
+
+const BoxCollider* InputSystem::PickWorldHit(const SceneWorld& world, const Ray& ray) const {
+    if (_layerPriority.empty()) {
+        auto hit = physics::Raycast(world, ray, _worldMask);
+        return hit ? hit->collider : nullptr;
+    }
+    auto rank = [this](const std::string& layer) {
+        auto it = std::find(_layerPriority.begin(), _layerPriority.end(), layer);
+        return static_cast<size_t>(it - _layerPriority.begin());
+    };
+    const BoxCollider* best = nullptr;
+    size_t bestRank = 0;
+    for (const RaycastHit& hit : physics::RaycastAll(world, ray, _worldMask)) { // nearest first
+        size_t r = rank(hit.collider->Object().Layer());
+        if (!best || r < bestRank) {
+            best = hit.collider;
+            bestRank = r;
+        }
+    }
+    return best;
 }
 
 void InputSystem::DeselectPersistent(const Selectable* keep) {

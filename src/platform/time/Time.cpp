@@ -55,7 +55,7 @@ long ZoneOffsetAt(std::time_t unixSeconds) {
 void FrameClock::Advance(float realDt) {
     if (!(realDt >= 0) || !std::isfinite(realDt)) realDt = 0;
     _unscaledDeltaTime = realDt;
-    _deltaTime = realDt * _timeScale;
+    _deltaTime = _paused ? 0.0f : realDt * _timeScale;
     _unscaledTime += realDt;
     _time += _deltaTime;
     ++_frameCount;

@@ -13,7 +13,8 @@ constexpr int64_t kUnixEpochTicks = 621'355'968'000'000'000; // 1970-01-01 in ti
 
 class FrameClock {
 public:
-    // Advances one frame by `realDt` seconds of real time; game time advances by realDt * TimeScale.
+    // Advances one frame by `realDt` seconds of real time; game time advances by realDt * TimeScale,
+    // or not at all while paused.
     void Advance(float realDt);
     float DeltaTime() const { return _deltaTime; }
     float UnscaledDeltaTime() const { return _unscaledDeltaTime; }
@@ -22,10 +23,15 @@ public:
     float TimeScale() const { return _timeScale; }
     // Rejects NaN and negative scales (kept as they were); returns whether the scale was taken.
     bool SetTimeScale(float scale);
+    // A paused clock keeps its time scale: game time stands still until it is unpaused, then runs at
+    // the scale in force then. Unscaled time runs on.
+    void SetPaused(bool paused) { _paused = paused; }
+    bool IsPaused() const { return _paused; }
     uint64_t FrameCount() const { return _frameCount; }
 
 private:
     float _deltaTime = 0, _unscaledDeltaTime = 0, _timeScale = 1;
+    bool _paused = false;
     double _time = 0, _unscaledTime = 0;
     uint64_t _frameCount = 0;
 };

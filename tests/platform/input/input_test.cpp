@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,41 @@ TEST_F(InputTest, TapSelectsTheNearestColliderInTheMaskThenDeselectsOnRelease) {
     Tap(ScreenOf(-2, 0));
     EXPECT_TRUE(log.events.empty()) << "empty ground";
     (void)beside;
+}
+
+TEST_F(InputTest, RankedLayersWinOverNearerHitsOfWorseOnes) {
+    Building("Hall", {0, 2, 0});          // a big tap area above ...
+    Building("Porter", {0, 0, 0}, "Roles"); // ... someone standing inside it
+    Building("Bus", {2, 0, 0}, "Vehicles");
+    Building("Shed", {2, 2, 0});
+    input.SetWorldLayerPriority({"Roles", "Vehicles"});
+    Tap(ScreenOf(0, 0));
+    Tap(ScreenOf(2, 0));
+    EXPECT_EQ(log.events, (std::vector<std::string>{"Porter:select", "Porter:up", "Porter:deselect", "Bus:select", "Bus:up", "Bus:deselect"}));
+
+    log.events.clear();
+    input.SetWorldLayerMask(LayerMask::Of({"Buildings", "Vehicles"}));
+    Tap(ScreenOf(0, 0));
+    EXPECT_EQ(log.events, (std::vector<std::string>{"Hall:select", "Hall:up", "Hall:deselect"})) << "a masked layer ranks nothing";
+
+    log.events.clear();
+    input.SetWorldLayerPriority({});
+    Tap(ScreenOf(2, 0));
+    EXPECT_EQ(log.events, (std::vector<std::string>{"Shed:select", "Shed:up", "Shed:deselect"})) << "unranked: the nearest";
+}
+
+TEST_F(InputTest, WheelTurnsAreRaisedInOrderAndSayWhetherTheyWereOverUi) {
+    SceneObject& canvas = Canvas();
+    Panel(canvas, {0, 0}, {100, 100});
+    std::vector<std::pair<float, bool>> turns;
+    input.OnWheel.Add(this, [&](const WheelEvent& e) { turns.emplace_back(e.steps, e.overUi); });
+    input.MouseWheel(1, {50, 50});
+    input.MouseWheel(-0.5f, {400, 300});
+    input.MouseWheel(0, {400, 300});
+    input.MouseWheel(std::nanf(""), {400, 300});
+    EXPECT_TRUE(turns.empty()) << "raised in the frame's input step";
+    input.Update(0.016f);
+    EXPECT_EQ(turns, (std::vector<std::pair<float, bool>>{{1.0f, true}, {-0.5f, false}}));
 }
 
 TEST_F(InputTest, APointerOverUiNeverReachesTheWorld) {
