@@ -62,7 +62,9 @@ bool FrequentSaveData::TrySpendCurrency(int currencyType, float amount) {
 }
 
 void FrequentSaveData::InitSaveData() {
+    // Every currency has its entry from the first write, as a loaded wallet does.
     CurrencyDict.clear();
+    for (EnumCurrency c : kWalletCurrencies) CurrencyDict.emplace(static_cast<int>(c), 0.0f);
     InitPatchValue();
 }
 

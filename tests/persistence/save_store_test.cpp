@@ -23,6 +23,10 @@ const std::vector<std::string> kLoadOrder{"BasicParaSaveData", "BuildingSaveData
                                           "GuideSaveDate",     "ManagerSaveData",  "SettingSaveDate", "StoreSaveData",
                                           "TaskSaveData",      "TimerSaveData"};
 
+// The stored form of a fresh wallet from the fixture's starting asset (100 coins).
+constexpr const char* kFreshWallet =
+    R"({"CurrencyDict":{"1":100.0,"2":0.0,"3":0.0,"4":0.0,"5":0.0,"10":0.0,"100":0.0,"101":0.0,"201":0.0,"202":0.0}})";
+
 // Writes through the default writer; counts writes per record and fails the first `failures` writes.
 class ProbeHelper : public ISaveHelper {
 public:
@@ -68,7 +72,7 @@ TEST_F(SaveStoreTest, LoadsOneRecordPerUpdateInOrderAndWritesFreshRecordsAtOnce)
     EXPECT_TRUE(Save().IsLoaded());
     EXPECT_FALSE(Save().IsLoading());
     // A fresh wallet is written with the patched entries only.
-    EXPECT_EQ(*Stored("FrequentSaveData"), R"({"CurrencyDict":{"1":100.0}})");
+    EXPECT_EQ(*Stored("FrequentSaveData"), kFreshWallet);
     EXPECT_EQ(Record<FrequentSaveData>().GetCurrency(EnumCurrency::VideoTicket), 0.0f);
     // A second LoadSave does nothing; the same object is returned each time.
     Save().LoadSave();
@@ -257,7 +261,7 @@ TEST_F(SaveStoreTest, UnreadableStoredTextIsKeptAsideAndTheRecordStartsFresh) {
         kv.Save("FrequentSaveData", text);
         LoadAll();
         EXPECT_EQ(Record<FrequentSaveData>().GetCurrency(EnumCurrency::Coin), 100.0f); // fresh
-        EXPECT_EQ(*Stored("FrequentSaveData"), R"({"CurrencyDict":{"1":100.0}})");
+        EXPECT_EQ(*Stored("FrequentSaveData"), kFreshWallet);
         std::vector<std::string> backups;
         for (const auto& k : kv.Keys()) {
             if (k.rfind("FrequentSaveData.corrupt.", 0) == 0) backups.push_back(k);

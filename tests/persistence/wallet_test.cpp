@@ -96,12 +96,20 @@ TEST_F(StartingWalletTest, AssetCurrencyOutsideTheListGetsAnEntryThatIsSaved) {
     EXPECT_EQ(wallet.GetCurrency(EnumCurrency::Diamond), 5.0f);
     EXPECT_EQ(wallet.GetCurrency(7), 3.0f);
     EXPECT_EQ(wallet.CurrencyDict.size(), 11u);
-    EXPECT_EQ(*Stored("FrequentSaveData"), R"({"CurrencyDict":{"1":100.0,"2":5.0,"7":3.0}})");
+    EXPECT_EQ(*Stored("FrequentSaveData"),
+              R"({"CurrencyDict":{"1":100.0,"2":5.0,"3":0.0,"4":0.0,"5":0.0,"7":3.0,"10":0.0,"100":0.0,"101":0.0,"201":0.0,"202":0.0}})");
 
     // Kept on the next start too.
     Save().OnApplicationQuit();
     LoadAll();
     EXPECT_EQ(Record<FrequentSaveData>().GetCurrency(7), 3.0f);
+}
+
+TEST_F(StartingWalletTest, FreshWalletStoresEveryCurrency) {
+    WriteWalletAsset(R"({"currencyPatch":{"1":150}})");
+    LoadAll();
+    EXPECT_EQ(*Stored("FrequentSaveData"),
+              R"({"CurrencyDict":{"1":150.0,"2":0.0,"3":0.0,"4":0.0,"5":0.0,"10":0.0,"100":0.0,"101":0.0,"201":0.0,"202":0.0}})");
 }
 
 TEST_F(StartingWalletTest, MissingAssetGivesAnEmptyWalletWithAllEntries) {
