@@ -97,6 +97,15 @@ void AudioManager::Init() {
     MyGameEntry::Timer().After(_timers, kSettingsDelay, [this] { ApplySavedSettings(); });
 }
 
+void AudioManager::Update(float, float) {
+    Camera* cam = Camera::Main();
+    if (!cam) return;
+    const SceneObject& eye = cam->Object();
+    Vec3 at = eye.Position();
+    at = cam->ViewportPointOnPlane({0.5f, 0.5f}, 0).value_or(Vec3{at.x, 0, at.z});
+    AudioSystem::Current().SetListenerPosition(at, eye.Rotation() * Vec3{1, 0, 0});
+}
+
 void AudioManager::ApplySavedSettings() {
     auto* settings = SaveComponent::Get().FindSaveData<SettingSaveDate>();
     if (!settings) return; // not loaded: the mixer keeps its levels until the settings popup sets them

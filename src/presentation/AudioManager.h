@@ -72,6 +72,9 @@ public:
     AudioSource* MusicSource() const;
 
     bool SetField(const std::string& field, const json::Value& value) override;
+    // Keeps the listener where the main camera's view centre meets the ground, its right ear to the
+    // camera's right: what is in the middle of the screen sounds nearest.
+    void Update(float elapseSeconds, float realElapseSeconds) override;
 
 private:
     struct PlayerInfo {
