@@ -19,6 +19,8 @@
 
 namespace terminus {
 
+class Camera;
+
 struct MusicDomain {
     MusicName Name = MusicName::MainScene;
     std::string Clip;
@@ -37,6 +39,7 @@ public:
     static constexpr float kReturnPollInterval = 0.2f;
     static constexpr float kOnDb = 0;
     static constexpr float kOffDb = -100;
+    static constexpr float kCameraLookupInterval = 1.0f;
 
     std::vector<MusicDomain> MusicList;
     std::vector<SoundDomain> SoundList;
@@ -96,6 +99,8 @@ private:
     bool _fadeLoop = false;
     TimerHandle _fadeTimer;
     TimerOwner _timers;
+    ObjectHandle<Camera> _listenerCamera;
+    float _cameraLookupWait = 0;
 };
 
 } // namespace terminus
