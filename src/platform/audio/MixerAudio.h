@@ -57,8 +57,9 @@ private:
 };
 
 // Opens the default audio device (the SDL_AUDIODRIVER variable picks the driver). Null, with a warning
-// logged and *error set, when no device opens or the mixer is already open in this process: the game
-// keeps the silent backend then.
+// logged and *error set, when no device opens or the mixer is already open in this process. Meant for
+// AudioSystem::SetBackend, which loads the registered clips into it and ignores a null backend, so the
+// game keeps the silent one then.
 std::unique_ptr<MixerAudioBackend> MakeMixerBackend(std::string* error = nullptr, MixerAudioBackend::Resolver resolve = {});
 
 } // namespace terminus::audio
