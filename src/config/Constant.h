@@ -118,6 +118,8 @@ struct Constant {
         static constexpr std::string_view CustomerModelFolder = "Entities/Customers/";
         static constexpr std::string_view TaxiModelFolder = "Entities/CAR/";
         static constexpr std::string_view TransportBuildingIconFolder = "UI/Images/TransportBuildingIcon/";
+        // The sound clips with their asset paths and lengths: {"clips": [...]}, read at start.
+        static constexpr std::string_view SoundClipCatalog = "Sounds/Clips";
 
         // Online-replaceable values of the current context.
         static int Inter_CD();

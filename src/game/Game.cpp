@@ -151,6 +151,7 @@ bool Game::Start(std::string& error) {
     save.SetSaveHelper(std::make_unique<CountingSaveHelper>(std::make_unique<DefaultSaveHelper>(), _recordsSaved));
 
     InstallGameHooks();
+    LoadSoundClips();
     ServicesSettings services;
     services.Telemetry.BaseUrl = _options.telemetryUrl;
     ServicesStartup::Configure(services);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -16,6 +17,7 @@ namespace terminus {
 namespace {
 
 using mapview::Canvas;
+using mapview::Font;
 using mapview::Rgb;
 
 bool WriteFile(const fs::path& path, const std::string& text, std::string& error) {
@@ -86,55 +88,72 @@ struct Plot {
     float Y(double v) const { return y1 - static_cast<float>(v / yMax) * (y1 - y0); }
 };
 
-Plot Axes(Canvas& c, const std::string& title, const std::string& xLabel, double xMax, double yMax, bool yTicks) {
+// The two text sizes of the charts.
+struct Fonts {
+    std::unique_ptr<Font> small, large;
+};
+
+Plot Axes(Canvas& c, const Fonts& f, const std::string& title, const std::string& xLabel, double xMax, double yMax, bool yTicks) {
     Plot p{70, 40, static_cast<float>(c.Width() - 20), static_cast<float>(c.Height() - 50), std::max(xMax, 1e-9), std::max(yMax, 1e-9)};
-    c.Text(10, 10, title, kInk, 2);
+    const Font& small = *f.small;
+    c.Text(10, 8, title, kInk, *f.large);
     for (int i = 0; i <= 4; ++i) {
         float y = p.y0 + (p.y1 - p.y0) * static_cast<float>(i) / 4;
         c.Line(p.x0, y, p.x1, y, kGrid);
-        if (yTicks) c.Text(4, static_cast<int>(y) - 3, fmt::format("{:.4g}", p.yMax * (4 - i) / 4), kInk);
+        if (yTicks) c.Text(4, static_cast<int>(y) - small.Height() / 2, fmt::format("{:.4g}", p.yMax * (4 - i) / 4), kInk, small);
         float x = p.x0 + (p.x1 - p.x0) * static_cast<float>(i) / 4;
         c.Line(x, p.y0, x, p.y1, kGrid);
-        c.Text(static_cast<int>(x) - 10, static_cast<int>(p.y1) + 8, fmt::format("{:.3g}", p.xMax * i / 4), kInk);
+        std::string tick = fmt::format("{:.3g}", p.xMax * i / 4);
+        c.Text(static_cast<int>(x) - small.Width(tick) / 2, static_cast<int>(p.y1) + 6, tick, kInk, small);
     }
     c.Line(p.x0, p.y1, p.x1, p.y1, kInk);
     c.Line(p.x0, p.y0, p.x0, p.y1, kInk);
-    c.Text(static_cast<int>(p.x1) - Canvas::TextWidth(xLabel), c.Height() - 18, xLabel, kInk);
+    c.Text(static_cast<int>(p.x1) - small.Width(xLabel), c.Height() - small.Height() - 4, xLabel, kInk, small);
     return p;
 }
 
-bool IncomeChart(const AutoPlayRecord& r, const fs::path& path, std::string& error) {
+bool IncomeChart(const AutoPlayRecord& r, const Fonts& f, const fs::path& path, std::string& error) {
     Canvas c(900, 420, kBackground);
     double xMax = r.playSeconds / 3600, yMax = 0;
     for (const IncomeSample& s : r.income) yMax = std::max(yMax, s.incomePerSecond);
-    Plot p = Axes(c, "Income per second over play time", "play hours", xMax, yMax * 1.05, true);
+    Plot p = Axes(c, f, "Income per second over play time", "play hours", xMax, yMax * 1.05, true);
     for (size_t i = 1; i < r.income.size(); ++i)
         c.Line(p.X(r.income[i - 1].playSeconds / 3600), p.Y(r.income[i - 1].incomePerSecond), p.X(r.income[i].playSeconds / 3600),
                p.Y(r.income[i].incomePerSecond), kLine, 2);
     return c.WritePng(path.string(), &error);
 }
 
-bool MilestoneChart(const AutoPlayRecord& r, const fs::path& path, std::string& error) {
-    const int rows = static_cast<int>(r.milestones.size());
-    Canvas c(900, std::max(160, 70 + 14 * rows), kBackground);
+bool MilestoneChart(const AutoPlayRecord& r, const Fonts& f, const fs::path& path, std::string& error) {
+    const Font& small = *f.small;
+    const int rows = static_cast<int>(r.milestones.size()), rowHeight = small.Height() + 2;
+    Canvas c(900, std::max(160, 70 + rowHeight * rows), kBackground);
     const double xMax = std::max(r.calendarSeconds, 1.0) / 86400;
-    c.Text(10, 10, "Milestones over calendar time (days)", kInk, 2);
+    c.Text(10, 8, "Milestones over calendar time (days)", kInk, *f.large);
     const float x0 = 300, x1 = static_cast<float>(c.Width() - 20);
     for (int i = 0; i <= 4; ++i) {
         float x = x0 + (x1 - x0) * static_cast<float>(i) / 4;
-        c.Line(x, 36, x, static_cast<float>(c.Height() - 20), kGrid);
-        c.Text(static_cast<int>(x) - 10, c.Height() - 16, fmt::format("{:.3g}", xMax * i / 4), kInk);
+        c.Line(x, 36, x, static_cast<float>(c.Height() - 22), kGrid);
+        std::string tick = fmt::format("{:.3g}", xMax * i / 4);
+        c.Text(static_cast<int>(x) - small.Width(tick) / 2, c.Height() - small.Height() - 4, tick, kInk, small);
     }
     for (int i = 0; i < rows; ++i) {
         const Milestone& m = r.milestones[static_cast<size_t>(i)];
-        int y = 44 + 14 * i;
+        int y = 44 + rowHeight * i;
         std::string label = m.what.size() > 48 ? m.what.substr(0, 48) : m.what;
-        c.Text(10, y - 3, label, kInk);
+        c.Text(10, y - small.Height() / 2, label, kInk, small);
         float x = x0 + static_cast<float>(m.calendarSeconds / 86400 / xMax) * (x1 - x0);
         c.Line(x0, static_cast<float>(y), x, static_cast<float>(y), kGrid);
         c.Disc(x, static_cast<float>(y), 4, kMark);
     }
     return c.WritePng(path.string(), &error);
+}
+
+// The PNG charts, after the tables: without the font the tables are still there.
+bool Charts(const AutoPlayRecord& r, const fs::path& dir, std::string& error) {
+    Fonts f;
+    f.small = Font::Open(Font::DefaultPath(), 12, &error);
+    if (f.small) f.large = Font::Open(Font::DefaultPath(), 18, &error);
+    return f.large && IncomeChart(r, f, dir / "income.png", error) && MilestoneChart(r, f, dir / "milestones.png", error);
 }
 
 } // namespace
@@ -167,8 +186,7 @@ bool WritePacingReport(const AutoPlayRecord& r, const std::string& dirText, std:
     for (const FlowHour& f : r.flow) flow += fmt::format("{},{},{}\n", f.hour + 1, f.boarded, f.lost);
     return WriteFile(dir / "pacing.md", Markdown(r), error) && WriteFile(dir / "milestones.csv", milestones, error) &&
            WriteFile(dir / "income.csv", income, error) && WriteFile(dir / "coins_by_source.csv", coins, error) &&
-           WriteFile(dir / "passengers_per_hour.csv", flow, error) && IncomeChart(r, dir / "income.png", error) &&
-           MilestoneChart(r, dir / "milestones.png", error);
+           WriteFile(dir / "passengers_per_hour.csv", flow, error) && Charts(r, dir, error);
 }
 
 } // namespace terminus

@@ -1,10 +1,16 @@
 #include "game/PlatformSetup.h"
 #include "game/StationNav.h"
 
+#include <string>
+
+#include "config/Constant.h"
 #include "core/FrameLoop.h"
+#include "core/MyGameEntry.h"
 #include "platform/anim/Animator.h"
+#include "platform/assets/AssetDatabase.h"
 #include "platform/audio/Audio.h"
 #include "platform/input/InputSystem.h"
+#include "platform/log/Log.h"
 #include "platform/nav/NavComponents.h"
 #include "platform/path/Path.h"
 #include "platform/physics/Physics.h"
@@ -33,6 +39,14 @@ void InstallPlatformServices() {
     TweenService& tweens = TweenService::Current();
     hooks.Add(FramePhase::Tweens, &tweens, [&tweens](float dt, float realDt) { tweens.Update(dt, realDt); });
     InstallStationNav();
+}
+
+void LoadSoundClips() {
+    std::string path(Constant::Config::SoundClipCatalog), error;
+    auto asset = MyGameEntry::Assets().LoadNow(path, AssetKind::Text, &error);
+    if (asset && !asset->Json()) error = "not JSON";
+    if (!asset || !asset->Json() || !AudioSystem::Current().LoadClipCatalog(*asset->Json(), &error))
+        log::Warning("The sound clips of '" + path + "' are not loaded: " + error);
 }
 
 } // namespace terminus

@@ -97,6 +97,26 @@ void AudioManager::Init() {
     MyGameEntry::Timer().After(_timers, kSettingsDelay, [this] { ApplySavedSettings(); });
 }
 
+void AudioManager::Update(float, float realElapseSeconds) {
+    // The camera is looked up again only when the one held is gone or no longer the main one, and at
+    // most once a second while there is none: the lookup walks the whole world.
+    Camera* cam = _listenerCamera.Get();
+    if (!cam || !cam->IsMain() || !cam->IsActiveAndEnabled()) {
+        cam = nullptr;
+        _listenerCamera.Reset();
+        _cameraLookupWait -= realElapseSeconds;
+        if (_cameraLookupWait > 0) return;
+        cam = Camera::Main();
+        _listenerCamera.Reset(cam);
+        _cameraLookupWait = cam ? 0.0f : kCameraLookupInterval;
+        if (!cam) return;
+    }
+    const SceneObject& eye = cam->Object();
+    Vec3 at = eye.Position();
+    at = cam->ViewportPointOnPlane({0.5f, 0.5f}, 0).value_or(Vec3{at.x, 0, at.z});
+    AudioSystem::Current().SetListenerPosition(at, eye.Rotation() * Vec3{1, 0, 0});
+}
+
 void AudioManager::ApplySavedSettings() {
     auto* settings = SaveComponent::Get().FindSaveData<SettingSaveDate>();
     if (!settings) return; // not loaded: the mixer keeps its levels until the settings popup sets them

@@ -19,6 +19,8 @@
 
 namespace terminus {
 
+class Camera;
+
 struct MusicDomain {
     MusicName Name = MusicName::MainScene;
     std::string Clip;
@@ -37,6 +39,7 @@ public:
     static constexpr float kReturnPollInterval = 0.2f;
     static constexpr float kOnDb = 0;
     static constexpr float kOffDb = -100;
+    static constexpr float kCameraLookupInterval = 1.0f;
 
     std::vector<MusicDomain> MusicList;
     std::vector<SoundDomain> SoundList;
@@ -72,6 +75,9 @@ public:
     AudioSource* MusicSource() const;
 
     bool SetField(const std::string& field, const json::Value& value) override;
+    // Keeps the listener where the main camera's view centre meets the ground, its right ear to the
+    // camera's right: what is in the middle of the screen sounds nearest.
+    void Update(float elapseSeconds, float realElapseSeconds) override;
 
 private:
     struct PlayerInfo {
@@ -93,6 +99,8 @@ private:
     bool _fadeLoop = false;
     TimerHandle _fadeTimer;
     TimerOwner _timers;
+    ObjectHandle<Camera> _listenerCamera;
+    float _cameraLookupWait = 0;
 };
 
 } // namespace terminus

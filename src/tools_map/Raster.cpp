@@ -1,119 +1,18 @@
 #include "tools_map/Raster.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdio>
-#include <fstream>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
 
 namespace terminus::mapview {
 
 namespace {
-
-constexpr uint8_t kFont[95][7] = {
-#include "tools_map/Font5x7.inc"
-};
-
-constexpr std::array<uint32_t, 256> MakeCrcTable() {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t n = 0; n < 256; ++n) {
-        uint32_t c = n;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        t[n] = c;
-    }
-    return t;
-}
-constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
-
-uint32_t Crc(const uint8_t* data, size_t n, uint32_t crc = 0xFFFFFFFFu) {
-    for (size_t i = 0; i < n; ++i) crc = kCrcTable[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return crc;
-}
-
-// Deflate with the fixed Huffman code: literals, and matches at distance 1 (runs of one byte value).
-class BitWriter {
-public:
-    std::vector<uint8_t> bytes;
-    void Bits(uint32_t value, int count) { // LSB first
-        for (int i = 0; i < count; ++i) Bit((value >> i) & 1u);
-    }
-    void Code(uint32_t code, int length) { // Huffman codes go MSB first
-        for (int i = length - 1; i >= 0; --i) Bit((code >> i) & 1u);
-    }
-    void Flush() {
-        if (_n) bytes.push_back(_acc);
-        _acc = 0;
-        _n = 0;
-    }
-
-private:
-    void Bit(uint32_t b) {
-        _acc = static_cast<uint8_t>(_acc | (b << _n));
-        if (++_n == 8) Flush();
-    }
-    uint8_t _acc = 0;
-    int _n = 0;
-};
-
-void Symbol(BitWriter& w, int sym) {
-    if (sym < 144) w.Code(0x30 + static_cast<uint32_t>(sym), 8);
-    else if (sym < 256) w.Code(0x190 + static_cast<uint32_t>(sym - 144), 9);
-    else if (sym < 280) w.Code(static_cast<uint32_t>(sym - 256), 7);
-    else w.Code(0xC0 + static_cast<uint32_t>(sym - 280), 8);
-}
-
-void Match(BitWriter& w, int length) {
-    static constexpr int kBase[29] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31, 35,
-                                      43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-    static constexpr int kExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-    int i = 28;
-    while (kBase[i] > length) --i;
-    Symbol(w, 257 + i);
-    w.Bits(static_cast<uint32_t>(length - kBase[i]), kExtra[i]);
-    w.Code(0, 5); // distance code 0: distance 1
-}
-
-std::vector<uint8_t> Zlib(const std::vector<uint8_t>& data) {
-    BitWriter w;
-    w.bytes = {0x78, 0x01};
-    w.Bits(1, 1); // final block
-    w.Bits(1, 2); // fixed Huffman
-    size_t i = 0;
-    while (i < data.size()) {
-        if (i > 0) {
-            size_t run = 0;
-            while (i + run < data.size() && run < 258 && data[i + run] == data[i - 1]) ++run;
-            if (run >= 3) {
-                Match(w, static_cast<int>(run));
-                i += run;
-                continue;
-            }
-        }
-        Symbol(w, data[i++]);
-    }
-    Symbol(w, 256);
-    w.Flush();
-    uint32_t a = 1, b = 0;
-    for (uint8_t v : data) {
-        a = (a + v) % 65521u;
-        b = (b + a) % 65521u;
-    }
-    uint32_t adler = (b << 16) | a;
-    for (int s = 24; s >= 0; s -= 8) w.bytes.push_back(static_cast<uint8_t>(adler >> s));
-    return w.bytes;
-}
-
-void Be32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
-}
-
-void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& body) {
-    Be32(out, static_cast<uint32_t>(body.size()));
-    size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), body.begin(), body.end());
-    Be32(out, Crc(out.data() + start, out.size() - start) ^ 0xFFFFFFFFu);
-}
 
 int Hex(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -123,6 +22,14 @@ int Hex(char c) {
 }
 
 } // namespace
+
+struct Font::Face {
+    TTF_Font* font = nullptr;
+    ~Face() {
+        if (font) TTF_CloseFont(font);
+        TTF_Quit();
+    }
+};
 
 Rgb ParseColor(const std::string& text, Rgb fallback) {
     std::string s = !text.empty() && text[0] == '#' ? text.substr(1) : text;
@@ -227,55 +134,79 @@ void Canvas::Disc(float cx, float cy, float radius, Rgb c) {
                 Plot(static_cast<int>(std::lround(cx)) + x, static_cast<int>(std::lround(cy)) + y, c);
 }
 
-void Canvas::Text(int x, int y, const std::string& text, Rgb c, int scale) {
-    scale = std::max(1, scale);
-    int cx = x;
-    for (char letter : text) {
-        const auto ch = static_cast<unsigned char>(letter);
-        int g = ch >= 32 && ch <= 126 ? ch - 32 : '?' - 32;
-        for (int row = 0; row < 7; ++row)
-            for (int col = 0; col < 5; ++col)
-                if (kFont[g][row] & (0x10 >> col))
-                    for (int sy = 0; sy < scale; ++sy)
-                        for (int sx = 0; sx < scale; ++sx) Plot(cx + col * scale + sx, y + row * scale + sy, c);
-        cx += 6 * scale;
+void Canvas::Text(int x, int y, const std::string& text, Rgb c, const Font& font) {
+    if (text.empty()) return;
+    SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font._face->font, text.c_str(), SDL_Color{c.r, c.g, c.b, 255});
+    if (!glyphs) return;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(glyphs);
+    if (!argb) return;
+    if (SDL_LockSurface(argb) == 0) {
+        const auto* bytes = static_cast<const uint8_t*>(argb->pixels);
+        for (int row = 0; row < argb->h; ++row) {
+            const uint8_t* line = bytes + static_cast<std::ptrdiff_t>(row) * argb->pitch;
+            for (int col = 0; col < argb->w; ++col) {
+                uint32_t px = 0;
+                std::memcpy(&px, line + static_cast<std::ptrdiff_t>(col) * 4, 4);
+                uint32_t alpha = px >> 24;
+                if (alpha) Plot(x + col, y + row, c, static_cast<float>(alpha) / 255.0f);
+            }
+        }
+        SDL_UnlockSurface(argb);
     }
-}
-
-std::vector<uint8_t> Canvas::EncodePng() const {
-    size_t stride = static_cast<size_t>(_w) * 3;
-    std::vector<uint8_t> raw;
-    raw.reserve((stride + 1) * static_cast<size_t>(_h));
-    for (int y = 0; y < _h; ++y) {
-        raw.push_back(1); // "Sub" filter: flat colour runs become zeros
-        const uint8_t* row = _px.data() + static_cast<size_t>(y) * stride;
-        for (size_t i = 0; i < stride; ++i) raw.push_back(static_cast<uint8_t>(row[i] - (i >= 3 ? row[i - 3] : 0)));
-    }
-    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> ihdr;
-    Be32(ihdr, static_cast<uint32_t>(_w));
-    Be32(ihdr, static_cast<uint32_t>(_h));
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, deflate, adaptive filtering, no interlace
-    Chunk(out, "IHDR", ihdr);
-    Chunk(out, "IDAT", Zlib(raw));
-    Chunk(out, "IEND", {});
-    return out;
+    SDL_FreeSurface(argb);
 }
 
 bool Canvas::WritePng(const std::string& path, std::string* error) const {
-    std::vector<uint8_t> bytes = EncodePng();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        if (error) *error = "cannot open '" + path + "' for writing";
+    auto fail = [&](const std::string& why) {
+        if (error) *error = "cannot write '" + path + "': " + why;
         return false;
-    }
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        if (error) *error = "cannot write '" + path + "'";
-        return false;
-    }
+    };
+    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) return fail(IMG_GetError());
+    // The surface only borrows the rows; saving does not change them.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(_px.data()), _w, _h, 24, _w * 3, SDL_PIXELFORMAT_RGB24);
+    if (!surface) return fail(SDL_GetError());
+    int saved = IMG_SavePNG(surface, path.c_str());
+    SDL_FreeSurface(surface);
+    if (saved != 0) return fail(IMG_GetError());
     return true;
 }
+
+// ---- Font
+
+std::string Font::DefaultPath() {
+    const char* chosen = std::getenv("TERMINUS_FONT");
+    if (chosen && *chosen) return chosen;
+    return "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+}
+
+Font::Font(std::unique_ptr<Face> face) : _face(std::move(face)) {}
+
+Font::~Font() = default;
+
+std::unique_ptr<Font> Font::Open(const std::string& path, int pixelSize, std::string* error) {
+    if (TTF_Init() != 0) {
+        if (error) *error = std::string("the font library does not start: ") + TTF_GetError();
+        return nullptr;
+    }
+    auto face = std::make_unique<Face>(); // from here its end balances the TTF_Init
+    face->font = TTF_OpenFont(path.c_str(), std::max(1, pixelSize));
+    if (!face->font) {
+        if (error) *error = "cannot open the font '" + path + "': " + TTF_GetError();
+        return nullptr;
+    }
+    TTF_SetFontHinting(face->font, TTF_HINTING_LIGHT);
+    return std::unique_ptr<Font>(new Font(std::move(face)));
+}
+
+int Font::Width(const std::string& text) const {
+    int w = 0, h = 0;
+    if (text.empty() || TTF_SizeUTF8(_face->font, text.c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
+int Font::Height() const { return TTF_FontHeight(_face->font); }
+
+bool Font::HasGlyph(char32_t codePoint) const { return TTF_GlyphIsProvided32(_face->font, static_cast<Uint32>(codePoint)) != 0; }
 
 } // namespace terminus::mapview

@@ -1,8 +1,8 @@
 #pragma once
-// A small RGB software canvas for tool pictures: filled rectangles, polygons and discs, lines, a
-// 5x7 bitmap font, and PNG output (written without external libraries: stored deflate blocks with
-// run-length matches for the long flat runs such pictures are made of).
+// A small RGB software canvas for tool pictures: filled rectangles, polygons and discs, lines, text in
+// a TrueType font (SDL2_ttf) and PNG output (SDL2_image).
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +14,30 @@ struct Rgb {
 
 // "#RRGGBB" (or "RRGGBB"); `fallback` for anything else.
 Rgb ParseColor(const std::string& text, Rgb fallback);
+
+// A TrueType face at one pixel size.
+class Font {
+public:
+    // The CJK-capable face the tools draw with: $TERMINUS_FONT when set, else WenQuanYi Micro Hei.
+    static std::string DefaultPath();
+    // Null with *error when the file cannot be read as a font.
+    static std::unique_ptr<Font> Open(const std::string& path, int pixelSize, std::string* error);
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    // Size of a UTF-8 text on one line, in pixels.
+    int Width(const std::string& text) const;
+    int Height() const;
+    // True when the face has a glyph of its own for the code point.
+    bool HasGlyph(char32_t codePoint) const;
+
+private:
+    struct Face;
+    explicit Font(std::unique_ptr<Face> face);
+    std::unique_ptr<Face> _face;
+    friend class Canvas;
+};
 
 class Canvas {
 public:
@@ -29,14 +53,10 @@ public:
     void Line(float x0, float y0, float x1, float y1, Rgb c, int thickness = 1);
     void PolygonOutline(const std::vector<float>& xy, Rgb c, int thickness = 1);
     void Disc(float cx, float cy, float radius, Rgb c);
-    // Text in the built-in font (ASCII 32..126; others draw as '?'), top-left at (x, y).
-    void Text(int x, int y, const std::string& text, Rgb c, int scale = 1);
-    static int TextWidth(const std::string& text, int scale = 1) { return static_cast<int>(text.size()) * 6 * scale; }
-    static int TextHeight(int scale = 1) { return 7 * scale; }
+    // UTF-8 text, antialiased, with the top-left of its line box at (x, y).
+    void Text(int x, int y, const std::string& text, Rgb c, const Font& font);
     // Writes the picture as an 8-bit RGB PNG; false with a message when the file cannot be written.
     bool WritePng(const std::string& path, std::string* error) const;
-    // The PNG file bytes.
-    std::vector<uint8_t> EncodePng() const;
 
 private:
     int _w, _h;

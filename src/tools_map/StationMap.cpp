@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <memory>
 
 #include "platform/json/Json.h"
 #include "platform/nav/NavWorld.h"
@@ -61,11 +62,18 @@ struct View {
     float Y(float z) const { return static_cast<float>(top) + (maxZ - z) * s; }
 };
 
-void Label(Canvas& c, float x, float y, const std::string& text, Rgb color, int scale = 1) {
-    int w = Canvas::TextWidth(text, scale), h = Canvas::TextHeight(scale);
+// The two text sizes of the picture.
+struct Fonts {
+    std::unique_ptr<Font> small, large;
+};
+
+// Text on a light box; (x, y) is the top-left of the text.
+void Label(Canvas& c, float x, float y, const std::string& text, Rgb color, const Font& font) {
+    float w = static_cast<float>(font.Width(text)), h = static_cast<float>(font.Height());
     int x0 = static_cast<int>(std::lround(x)), y0 = static_cast<int>(std::lround(y));
-    c.FillRect(static_cast<float>(x0 - 1), static_cast<float>(y0 - 1), static_cast<float>(x0 + w), static_cast<float>(y0 + h + 1), kWhite, 0.75f);
-    c.Text(x0, y0, text, color, scale);
+    float left = static_cast<float>(x0), top = static_cast<float>(y0);
+    c.FillRect(left - 2, top, left + w + 2, top + h, kWhite, 0.75f);
+    c.Text(x0, y0, text, color, font);
 }
 
 void Arrow(Canvas& c, const View& v, Vec3 from, Vec3 dir, float length, Rgb color) {
@@ -212,6 +220,14 @@ bool DrawStationMap(const json::Value& sceneJson, const MapOptions& options, con
         error = "the station is too large to draw at this scale";
         return false;
     }
+    Fonts fonts;
+    std::string fontPath = options.fontPath.empty() ? Font::DefaultPath() : options.fontPath;
+    fonts.small = Font::Open(fontPath, 12, &error);
+    if (fonts.small) fonts.large = Font::Open(fontPath, 16, &error);
+    if (!fonts.large) return false;
+    const Font& small = *fonts.small;
+    const Font& large = *fonts.large;
+    const float smallHeight = static_cast<float>(small.Height());
     View v{minX, maxZ, s, top};
     const int labelRoom = 200; // item labels run to the right of their markers
     Canvas c(static_cast<int>(std::ceil(wide)) + labelRoom, static_cast<int>(std::ceil(high)) + top, Rgb{245, 245, 240});
@@ -239,10 +255,16 @@ bool DrawStationMap(const json::Value& sceneJson, const MapOptions& options, con
         for (size_t i = 1; i < pts.size(); ++i) c.Line(v.X(pts[i - 1].x), v.Y(pts[i - 1].z), v.X(pts[i].x), v.Y(pts[i].z), color, global.empty() ? 1 : 2);
         Vec3 d = pts.back() - pts[pts.size() - 2];
         Arrow(c, v, pts.back() - d * (1.5f / std::max(0.001f, std::sqrt(d.x * d.x + d.z * d.z))), d, 1.5f, color);
-        if (!global.empty()) Label(c, v.X(pts.front().x), v.Y(pts.front().z) - 10, global, color);
+        if (!global.empty()) Label(c, v.X(pts.front().x), v.Y(pts.front().z) - smallHeight - 2, global, color, small);
     }
 
-    // Rooms: tap area outline and a label with id, name and kind.
+    // Rooms: tap area outline and a label with id, name and kind (drawn last, over the item labels).
+    struct RoomLabel {
+        float x, y;
+        std::string text;
+        const Font* font;
+    };
+    std::vector<RoomLabel> roomLabels;
     for (const char* kind : kRoomKinds) {
         for (int idx : scene.WithComponent(kind)) {
             const json::Value& f = *scene.Component(idx, kind);
@@ -263,14 +285,18 @@ bool DrawStationMap(const json::Value& sceneJson, const MapOptions& options, con
                 c.PolygonOutline(xy, kInk, 2);
             }
             std::string title = std::to_string(id) + " " + RoomName(id);
-            Label(c, v.X(p.x) - static_cast<float>(Canvas::TextWidth(title, 2)) / 2, v.Y(p.z) - 8, title, kInk, 2);
-            Label(c, v.X(p.x) - static_cast<float>(Canvas::TextWidth(kind)) / 2, v.Y(p.z) + 8, kind, kInk);
+            // One line, centred on the room: the title, then its kind in small print.
+            float lineWidth = static_cast<float>(large.Width(title) + 6 + small.Width(kind));
+            float left = v.X(p.x) - lineWidth / 2, lineTop = v.Y(p.z) - static_cast<float>(large.Height()) / 2;
+            roomLabels.push_back({left, lineTop, title, &large});
+            float kindLeft = left + static_cast<float>(large.Width(title) + 6);
+            roomLabels.push_back({kindLeft, lineTop + static_cast<float>(large.Height()) - smallHeight, kind, &small});
         }
     }
 
     for (int idx : scene.WithComponent("Reception")) {
         Vec3 p = scene.At(idx).position;
-        Label(c, v.X(p.x) - static_cast<float>(Canvas::TextWidth("Reception")) / 2, v.Y(p.z) + 6, "Reception", kInk);
+        roomLabels.push_back({v.X(p.x) - static_cast<float>(small.Width("Reception")) / 2, v.Y(p.z) + 6, "Reception", &small});
     }
 
     // Items: marker, use direction, waiting line, label "#index kind(id)".
@@ -311,7 +337,8 @@ bool DrawStationMap(const json::Value& sceneJson, const MapOptions& options, con
                         c.Line(v.X(p.x), v.Y(p.z), v.X(q.x), v.Y(q.z), kVehiclePath, 1);
                     }
             }
-            Label(c, v.X(p.x) + 4, v.Y(p.z) + 3, "#" + std::to_string(index) + " " + ItemName(id) + "(" + std::to_string(id) + ")", kInk);
+            std::string label = "#" + std::to_string(index) + " " + ItemName(id) + "(" + std::to_string(id) + ")";
+            Label(c, v.X(p.x) + 5, v.Y(p.z) - smallHeight / 2, label, kInk, small);
         }
     }
 
@@ -323,7 +350,7 @@ bool DrawStationMap(const json::Value& sceneJson, const MapOptions& options, con
                 if (p < 0) continue;
                 Vec3 w = scene.At(p).position;
                 c.Disc(v.X(w.x), v.Y(w.z), 4, color);
-                Label(c, v.X(w.x) + 5, v.Y(w.z) - 3, tag, color);
+                Label(c, v.X(w.x) + 5, v.Y(w.z) - smallHeight / 2, tag, color, small);
             }
         };
         dots("customerStartPoints", kStart, "spawn");
@@ -334,12 +361,13 @@ bool DrawStationMap(const json::Value& sceneJson, const MapOptions& options, con
             if (exits[i] < 0) continue;
             Vec3 w = scene.At(exits[i]).position;
             c.Disc(v.X(w.x), v.Y(w.z), 6, kExit);
-            Label(c, v.X(w.x) + 7, v.Y(w.z) - 3, "EXIT" + std::to_string(i) + (static_cast<int>(i) == options.graph ? " (this graph)" : ""), kExit);
+            Label(c, v.X(w.x) + 7, v.Y(w.z) - smallHeight / 2,
+                  "EXIT" + std::to_string(i) + (static_cast<int>(i) == options.graph ? " (this graph)" : ""), kExit, small);
         }
         if (int e = scene.RefField(idx, f, "enterStationPoint"); e >= 0) {
             Vec3 w = scene.At(e).position;
             c.Disc(v.X(w.x), v.Y(w.z), 6, kStart);
-            Label(c, v.X(w.x) + 7, v.Y(w.z) - 3, "ENTRANCE", kStart);
+            Label(c, v.X(w.x) + 7, v.Y(w.z) - smallHeight / 2, "ENTRANCE", kStart, small);
         }
         if (auto m = f.find("managerPathList"); m != f.end() && m->is_array()) {
             for (const auto& entry : *m) {
@@ -355,15 +383,18 @@ bool DrawStationMap(const json::Value& sceneJson, const MapOptions& options, con
         }
     }
 
+    for (const RoomLabel& l : roomLabels) Label(c, l.x, l.y, l.text, kInk, *l.font);
+
     // Title and legend.
     c.FillRect(0, 0, static_cast<float>(c.Width()), static_cast<float>(top), Rgb{30, 34, 44});
     std::string title = "TERMINUS STATION  graph " + std::to_string(options.graph) + "  (" + std::to_string(graphs[static_cast<size_t>(options.graph)].shapes.size()) + " walkable shapes)";
-    c.Text(8, 8, title, kWhite, 2);
-    int lx = 8 + Canvas::TextWidth(title, 2) + 24;
+    c.Text(8, (top - large.Height()) / 2, title, kWhite, large);
+    int lx = 8 + large.Width(title) + 24;
     auto legend = [&](Rgb color, const std::string& text) {
-        c.FillRect(static_cast<float>(lx), 12, static_cast<float>(lx + 12), 24, color);
-        c.Text(lx + 16, 14, text, kWhite);
-        lx += 16 + Canvas::TextWidth(text) + 16;
+        float boxLeft = static_cast<float>(lx), middle = static_cast<float>(top) / 2;
+        c.FillRect(boxLeft, middle - 6, boxLeft + 12, middle + 6, color);
+        c.Text(lx + 16, (top - small.Height()) / 2, text, kWhite, small);
+        lx += 16 + small.Width(text) + 16;
     };
     legend(kTag0, "tag 0");
     legend(kTag1, "tag 1 (before security)");

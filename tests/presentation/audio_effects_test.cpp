@@ -127,6 +127,25 @@ TEST_F(SoundPoolTest, MusicPlaysOnTheMainCamerasPlayerAndFades) {
     EXPECT_FLOAT_EQ(src.Volume(), 1);
 }
 
+TEST_F(SoundPoolTest, TheListenerStandsWhereTheViewCentreMeetsTheGround) {
+    SceneObject& cam = MakeCamera({10, 60, -70}); // looking down at 45 degrees
+    AudioSource* centre = audio->PlaySound(SoundName::BuildingHammer, Vec3{10, 0, -10}, true, true);
+    AudioSource* side = audio->PlaySound(SoundName::Honk, Vec3{40, 0, -10}, true, true);
+    ASSERT_NE(centre, nullptr);
+    ASSERT_NE(side, nullptr);
+    Frame();
+    Vec3 at = AudioSystem::Current().ListenerPosition();
+    EXPECT_NEAR(at.x, 10, 1e-3);
+    EXPECT_NEAR(at.y, 0, 1e-3);
+    EXPECT_NEAR(at.z, -10, 1e-3);
+    EXPECT_NEAR(centre->Gain(), 1, 1e-4) << "the middle of the screen is heard in full, though the camera is 85 away";
+    EXPECT_GT(side->Gain(), 0.4f);
+    EXPECT_NEAR(side->Pan(), 1, 1e-4) << "right of the screen, right ear";
+    cam.SetPosition({70, 60, -70});
+    Frame();
+    EXPECT_NEAR(side->Pan(), -1, 1e-4) << "the camera moved past it";
+}
+
 TEST(SoundDistance, HorizontalDistanceIgnoresHeightAndRoundsToTwoPlaces) {
     EXPECT_FLOAT_EQ(AudioManager::GetDistanceOnYPlane({0, 0, 0}, {3, 100, 4}), 5);
     EXPECT_FLOAT_EQ(AudioManager::GetDistanceOnYPlane({0, 0, 0}, {1, 0, 1}), 1.41f);

@@ -1,14 +1,18 @@
-// The station picture: the PNG is valid and holds the drawn pixels, and the map command draws the
-// committed station for both graphs and refuses what it cannot draw.
+// The station picture: the PNG reads back with the drawn pixels, texts (CJK too) come out in the
+// TrueType font, and the map command draws the committed station for both graphs and refuses what it
+// cannot draw.
 #include <gtest/gtest.h>
 
 #include "TestTempDir.h"
 
-#include <cstdlib>
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
+#include <memory>
 #include <string>
 
 #include "platform/json/Json.h"
@@ -35,69 +39,87 @@ uint32_t Be32(const std::string& s, size_t at) {
            uint32_t(uint8_t(s[at + 3]));
 }
 
-// Decodes a PNG with an independent inflater (python's zlib) into "w h" and hex RGB rows.
-bool DecodeWithPython(const fs::path& png, const fs::path& out) {
-    std::string script =
-        "import sys,zlib,struct\n"
-        "d=open(sys.argv[1],'rb').read();p=8;idat=b''\n"
-        "while p<len(d):\n"
-        " n,=struct.unpack('>I',d[p:p+4]);t=d[p+4:p+8];b=d[p+8:p+8+n]\n"
-        " assert zlib.crc32(t+b)&0xffffffff==struct.unpack('>I',d[p+8+n:p+12+n])[0]\n"
-        " if t==b'IHDR': w,h=struct.unpack('>II',b[:8])\n"
-        " if t==b'IDAT': idat+=b\n"
-        " p+=12+n\n"
-        "r=zlib.decompress(idat);s=w*3;o=[]\n"
-        "for y in range(h):\n"
-        " f=r[y*(s+1)];row=bytearray(r[y*(s+1)+1:(y+1)*(s+1)])\n"
-        " assert f==1\n"
-        " for i in range(3,s): row[i]=(row[i]+row[i-3])&255\n"
-        " o.append(row.hex())\n"
-        "open(sys.argv[2],'w').write('%d %d\\n'%(w,h)+'\\n'.join(o))\n";
-    fs::path py = out.parent_path() / "decode.py";
-    std::ofstream(py) << script;
-    std::string cmd = "python3 '" + py.string() + "' '" + png.string() + "' '" + out.string() + "'";
-    return std::system(cmd.c_str()) == 0;
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using Surface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+// The picture read back through SDL2_image, as 8-bit RGB rows.
+Surface LoadRgb(const fs::path& png) {
+    IMG_Init(IMG_INIT_PNG);
+    Surface loaded(IMG_Load(png.c_str()));
+    if (!loaded) return nullptr;
+    return Surface(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGB24, 0));
+}
+
+Rgb Pixel(const SDL_Surface& s, int x, int y) {
+    const auto* p = static_cast<const uint8_t*>(s.pixels) + y * s.pitch + x * 3;
+    return {p[0], p[1], p[2]};
+}
+
+std::unique_ptr<Font> OpenFont(int size) {
+    std::string error;
+    auto font = Font::Open(Font::DefaultPath(), size, &error);
+    EXPECT_NE(font, nullptr) << error;
+    return font;
 }
 
 } // namespace
 
-TEST(StationMapPng, AnIndependentDecoderReadsBackEveryPixel) {
-    if (std::system("python3 -c 'import zlib' > /dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
+TEST(StationMapPng, ThePngReadsBackWithEveryPixel) {
     TempDir dir;
     ASSERT_FALSE(dir.path.empty());
-    // Long flat runs (run-length matches), a gradient (literals), text and a polygon edge.
-    Canvas c(300, 40, Rgb{250, 250, 250});
+    auto font = OpenFont(14);
+    ASSERT_NE(font, nullptr);
+    // Flat runs, a gradient, a blended polygon edge and antialiased text.
+    Canvas c(300, 60, Rgb{250, 250, 250});
     for (int x = 0; x < 300; ++x) c.Plot(x, 3, Rgb{uint8_t(x), uint8_t(255 - x % 256), uint8_t(x * 7)});
     c.FillRect(10, 10, 290, 20, Rgb{40, 170, 90});
-    c.FillPolygon({5, 38, 60, 22, 120, 38}, Rgb{200, 30, 160}, 0.5f);
-    c.Text(130, 25, "Room 13 Security", Rgb{0, 0, 0});
+    c.FillPolygon({5, 58, 60, 22, 120, 58}, Rgb{200, 30, 160}, 0.5f);
+    c.Text(130, 30, "Room 13 Security", Rgb{0, 0, 0}, *font);
     fs::path png = dir.path / "t.png";
     std::string error;
     ASSERT_TRUE(c.WritePng(png.string(), &error)) << error;
-    fs::path decoded = dir.path / "t.txt";
-    ASSERT_TRUE(DecodeWithPython(png, decoded)) << "the PNG does not decode";
-    std::istringstream in(ReadFile(decoded));
-    int w = 0, h = 0;
-    in >> w >> h;
-    ASSERT_EQ(w, 300);
-    ASSERT_EQ(h, 40);
-    for (int y = 0; y < h; ++y) {
-        std::string row;
-        in >> row;
-        ASSERT_EQ(row.size(), size_t(w) * 6);
-        for (int x = 0; x < w; ++x) {
-            Rgb p = c.Get(x, y);
-            char hex[7];
-            std::snprintf(hex, sizeof hex, "%02x%02x%02x", p.r, p.g, p.b);
-            ASSERT_EQ(row.substr(size_t(x) * 6, 6), hex) << "pixel " << x << "," << y;
+    Surface back = LoadRgb(png);
+    ASSERT_NE(back, nullptr) << IMG_GetError();
+    ASSERT_EQ(back->w, 300);
+    ASSERT_EQ(back->h, 60);
+    for (int y = 0; y < back->h; ++y)
+        for (int x = 0; x < back->w; ++x) {
+            Rgb want = c.Get(x, y), got = Pixel(*back, x, y);
+            ASSERT_TRUE(want.r == got.r && want.g == got.g && want.b == got.b) << "pixel " << x << "," << y;
         }
-    }
-    // The text and the flat rectangle really changed pixels.
     EXPECT_EQ(c.Get(150, 15).g, 170);
-    bool inked = false;
-    for (int x = 130; x < 230; ++x)
-        for (int y = 25; y < 32; ++y) inked |= c.Get(x, y).r == 0;
-    EXPECT_TRUE(inked);
+}
+
+TEST(StationMapPng, TextsComeOutInTheFontWithTheirMeasuredSize) {
+    auto font = OpenFont(14);
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(font->HasGlyph(U'A'));
+    EXPECT_TRUE(font->HasGlyph(U'\u5B89')) << "the CJK face has the Chinese glyphs";
+    EXPECT_GT(font->Height(), 10);
+    EXPECT_LT(font->Height(), 30);
+    for (const std::string text : {"Security 13", "\u5B89\u68C0 13"}) {
+        SCOPED_TRACE(text);
+        const int w = font->Width(text), h = font->Height();
+        ASSERT_GT(w, 20);
+        Canvas c(w + 40, h + 40, Rgb{255, 255, 255});
+        c.Text(20, 20, text, Rgb{0, 0, 0}, *font);
+        // Ink lies inside the measured box (a glyph may overhang it by a pixel or two), and enough of it
+        // to be letters.
+        int inked = 0, outside = 0;
+        for (int y = 0; y < c.Height(); ++y)
+            for (int x = 0; x < c.Width(); ++x) {
+                if (c.Get(x, y).r > 128) continue;
+                bool in = x >= 18 && x < 22 + w && y >= 18 && y < 22 + h;
+                ++(in ? inked : outside);
+            }
+        EXPECT_GT(inked, w) << "the text drew";
+        EXPECT_EQ(outside, 0);
+    }
+    std::string error;
+    EXPECT_EQ(Font::Open("/nonexistent/font.ttf", 12, &error), nullptr);
+    EXPECT_NE(error.find("/nonexistent/font.ttf"), std::string::npos) << error;
 }
 
 TEST(StationMapPng, DrawsTheCommittedStationForBothGraphs) {
@@ -129,6 +151,11 @@ TEST(StationMapPng, RefusesWhatItCannotDraw) {
     EXPECT_NE(error.find("graph 7"), std::string::npos) << error;
     options.graph = 0;
     EXPECT_FALSE(WriteStationMap(TERMINUS_SOURCE_ASSETS, options, (dir.path / "missing" / "c.png").string(), error));
-    EXPECT_NE(error.find("cannot"), std::string::npos) << error;
+    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+    options.fontPath = (dir.path / "no-font.ttc").string();
+    EXPECT_FALSE(WriteStationMap(TERMINUS_SOURCE_ASSETS, options, (dir.path / "e.png").string(), error));
+    EXPECT_NE(error.find("no-font.ttc"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(dir.path / "e.png"));
+    options.fontPath.clear();
     EXPECT_FALSE(WriteStationMap((dir.path / "nowhere").string(), options, (dir.path / "d.png").string(), error));
 }

@@ -49,19 +49,28 @@ AudioSystem::AudioSystem() : _backend(std::make_unique<SilentAudioBackend>()) {
 
 AudioSystem::~AudioSystem() = default;
 
+namespace {
+bool UsableLength(const std::optional<float>& length) { return length && std::isfinite(*length) && *length >= 0; }
+} // namespace
+
 void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> backend) {
-    if (backend) _backend = std::move(backend);
+    if (!backend) return;
+    _backend = std::move(backend);
+    for (auto& [name, clip] : _clips) {
+        if (clip.path.empty()) continue;
+        if (auto loaded = _backend->LoadClip(name, clip.path, clip.stream); UsableLength(loaded)) clip.length = *loaded;
+    }
 }
 
-bool AudioSystem::RegisterClip(const std::string& name, float declaredLength, const std::string& assetPath) {
+bool AudioSystem::RegisterClip(const std::string& name, float declaredLength, const std::string& assetPath, bool stream) {
     if (name.empty() || !std::isfinite(declaredLength) || declaredLength < 0) {
         log::Error(fmt::format("Audio clip '{}' refused: bad name or length", name));
         return false;
     }
     float length = declaredLength;
     if (!assetPath.empty())
-        if (auto loaded = _backend->LoadClip(name, assetPath); loaded && std::isfinite(*loaded) && *loaded >= 0) length = *loaded;
-    _clips[name] = AudioClipInfo{name, assetPath, length};
+        if (auto loaded = _backend->LoadClip(name, assetPath, stream); UsableLength(loaded)) length = *loaded;
+    _clips[name] = AudioClipInfo{name, assetPath, length, stream};
     return true;
 }
 
@@ -85,9 +94,13 @@ bool AudioSystem::LoadClipCatalog(const json::Value& data, std::string* error) {
         if (!c.contains("length") || !c["length"].is_number()) return fail(fmt::format("clip '{}' has no length", info.name));
         info.length = c["length"].get<float>();
         if (!std::isfinite(info.length) || info.length < 0) return fail(fmt::format("clip '{}': bad length", info.name));
+        if (c.contains("stream")) {
+            if (!c["stream"].is_boolean()) return fail(fmt::format("clip '{}': stream is not true or false", info.name));
+            info.stream = c["stream"].get<bool>();
+        }
         clips.push_back(std::move(info));
     }
-    for (auto& c : clips) RegisterClip(c.name, c.length, c.path);
+    for (auto& c : clips) RegisterClip(c.name, c.length, c.path, c.stream);
     return true;
 }
 
@@ -122,12 +135,16 @@ float AudioSystem::GroupGain(std::string_view group) const {
 
 void AudioSystem::SetListener(SceneObject* object) { _listener.Reset(object); }
 
-void AudioSystem::SetListenerPosition(const Vec3& position) {
+void AudioSystem::SetListenerPosition(const Vec3& position, const Vec3& right) {
     _listener.Reset();
     _listenerPosition = position;
+    float length = right.Length();
+    _listenerRight = std::isfinite(length) && length > 1e-6f ? right / length : Vec3{1, 0, 0};
 }
 
 Vec3 AudioSystem::ListenerPosition() const { return _listener ? _listener->Position() : _listenerPosition; }
+
+Vec3 AudioSystem::ListenerRight() const { return _listener ? _listener->Rotation() * Vec3{1, 0, 0} : _listenerRight; }
 
 // ---- AudioSource ----
 
@@ -150,7 +167,8 @@ float AudioSource::ClipLength() const { return _clip.empty() ? 0.0f : AudioSyste
 void AudioSource::StartVoice() {
     StopVoice();
     _sentGain = Gain();
-    _voice = AudioSystem::Current().Backend().Start(_clip, _time, _loop, _sentGain, 0);
+    _sentPan = Pan();
+    _voice = AudioSystem::Current().Backend().Start(_clip, _time, _loop, _sentGain, _sentPan);
 }
 
 void AudioSource::StopVoice() {
@@ -230,12 +248,22 @@ float AudioSource::Gain() const {
     return gain;
 }
 
+float AudioSource::Pan() const {
+    if (!_positional) return 0;
+    const AudioSystem& audio = AudioSystem::Current();
+    Vec3 d = Object().Position() - audio.ListenerPosition();
+    // Inside the near distance the sound spreads towards both ears instead of jumping sides.
+    float reach = std::max({d.Length(), _minDistance, 1e-3f});
+    return std::clamp(Vec3::Dot(d, audio.ListenerRight()) / reach, -1.0f, 1.0f);
+}
+
 void AudioSource::PushGain() {
     if (!_voice) return;
-    float g = Gain();
-    if (std::fabs(g - _sentGain) > 1e-4f) {
+    float g = Gain(), p = Pan();
+    if (std::fabs(g - _sentGain) > 1e-4f || std::fabs(p - _sentPan) > 1e-3f) {
         _sentGain = g;
-        AudioSystem::Current().Backend().SetGain(_voice, g, 0);
+        _sentPan = p;
+        AudioSystem::Current().Backend().SetGain(_voice, g, p);
     }
 }
 

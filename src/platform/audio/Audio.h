@@ -5,7 +5,8 @@
 // components play one clip each, 2D or positional with a hearing distance.
 //
 // Play state and play time are kept here, not in the backend, so game logic and tests behave the same
-// with the silent backend as with real sound. Audio runs on real (unscaled) time.
+// with the silent backend as with real sound. Audio runs on real (unscaled) time. The real backend is
+// in MixerAudio.h.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -27,9 +28,10 @@ class AudioBackend {
 public:
     using Voice = uint64_t; // 0: none
     virtual ~AudioBackend() = default;
-    // Loads a clip from its asset path; its length in seconds, or nullopt when the backend cannot
-    // tell (the declared length is used then).
-    virtual std::optional<float> LoadClip(const std::string& name, const std::string& assetPath) = 0;
+    // Loads a clip from its asset path, all at once or (`stream`, for long music) read while it plays;
+    // its length in seconds, or nullopt when the backend cannot tell (the declared length is used then).
+    virtual std::optional<float> LoadClip(const std::string& name, const std::string& assetPath, bool stream) = 0;
+    // gain in [0, 1]; pan from -1 (left) to 1 (right). 0 when nothing could start.
     virtual Voice Start(const std::string& clip, float fromSeconds, bool loop, float gain, float pan) = 0;
     virtual void Stop(Voice voice) = 0;
     virtual void Pause(Voice voice) = 0;
@@ -47,7 +49,7 @@ public:
         bool loop = false, paused = false;
         float gain = 1, pan = 0;
     };
-    std::optional<float> LoadClip(const std::string&, const std::string&) override { return std::nullopt; }
+    std::optional<float> LoadClip(const std::string&, const std::string&, bool) override { return std::nullopt; }
     Voice Start(const std::string& clip, float fromSeconds, bool loop, float gain, float pan) override;
     void Stop(Voice voice) override { _voices.erase(voice); }
     void Pause(Voice voice) override;
@@ -66,6 +68,7 @@ struct AudioClipInfo {
     std::string name;
     std::string path;
     float length = 0; // seconds
+    bool stream = false;
 };
 
 class AudioSystem {
@@ -75,13 +78,14 @@ public:
     ~AudioSystem();
 
     AudioBackend& Backend() { return *_backend; }
-    // Replaces the backend (sources that play keep their voice ids in the old one: swap before play).
+    // Replaces the backend and loads every registered clip into it (sources that play keep their voice
+    // ids in the old one: swap before play).
     void SetBackend(std::unique_ptr<AudioBackend> backend);
 
     // Clips. A clip registered again is replaced. Lengths must be finite and not negative.
-    bool RegisterClip(const std::string& name, float declaredLength, const std::string& assetPath = {});
-    // {"clips": [{"name": "Honk", "path": "Sounds/Honk.wav", "length": 0.8}, ...]}; false with *error
-    // when malformed (nothing registered then).
+    bool RegisterClip(const std::string& name, float declaredLength, const std::string& assetPath = {}, bool stream = false);
+    // {"clips": [{"name": "Honk", "path": "Sounds/Honk.wav", "length": 0.8, "stream": false}, ...]};
+    // false with *error when malformed (nothing registered then).
     bool LoadClipCatalog(const json::Value& data, std::string* error = nullptr);
     const AudioClipInfo* FindClip(std::string_view name) const;
     float ClipLength(std::string_view name) const;
@@ -93,10 +97,13 @@ public:
     // at -80 dB and below.
     float GroupGain(std::string_view group) const;
 
-    // Where the listener stands: an object (followed while it lives) or a fixed point.
+    // Where the listener stands: an object (followed while it lives, its right hand from its rotation)
+    // or a fixed point with the direction of its right ear.
     void SetListener(SceneObject* object);
-    void SetListenerPosition(const Vec3& position);
+    void SetListenerPosition(const Vec3& position, const Vec3& right = {1, 0, 0});
     Vec3 ListenerPosition() const;
+    // Unit vector towards the listener's right.
+    Vec3 ListenerRight() const;
 
 private:
     std::unique_ptr<AudioBackend> _backend;
@@ -104,6 +111,7 @@ private:
     std::map<std::string, float, std::less<>> _mixer;
     ObjectHandle<SceneObject> _listener;
     Vec3 _listenerPosition;
+    Vec3 _listenerRight{1, 0, 0};
 };
 
 // One sound player. Fields: "clip", "loop", "playOnAwake", "volume", "positional", "minDistance",
@@ -147,6 +155,9 @@ public:
     // What the listener hears of it now: volume x group gain x distance fall-off (linear from
     // minDistance to nothing at maxDistance) for a positional source.
     float Gain() const;
+    // Where it sounds from: 0 for a 2D source; for a positional one the sideways share of its
+    // direction from the listener (-1 left, 1 right), fading to the middle inside minDistance.
+    float Pan() const;
     bool IsAudible() const { return IsPlaying() && Gain() > 0; }
 
     bool SetField(const std::string& field, const json::Value& value) override;
@@ -173,7 +184,7 @@ private:
     bool _playing = false, _paused = false;
     float _time = 0;
     AudioBackend::Voice _voice = 0;
-    float _sentGain = -1;
+    float _sentGain = -1, _sentPan = 0;
 };
 
 // Registers "AudioSource" with a component registry.
