@@ -16,6 +16,20 @@ namespace terminus {
 
 // ---- DefaultSaveHelper -------------------------------------------------------------------------
 
+namespace {
+
+// A stored object that names none of the record's members ("{}", or another record's text) would
+// silently give a fresh record: it is treated as damaged instead.
+bool HasAnyMemberOf(const SaveData& record, const json::Value& stored) {
+    const json::Value members = record.ToJson();
+    if (!members.is_object() || members.empty()) return true;
+    for (auto it = members.begin(); it != members.end(); ++it)
+        if (stored.contains(it.key())) return true;
+    return false;
+}
+
+} // namespace
+
 void DefaultSaveHelper::Load(SaveManager& saveManager, const SaveRecordType& type) {
     const std::string key(type.name);
     KvStore& store = MyGameEntry::Storage();
@@ -35,6 +49,7 @@ void DefaultSaveHelper::Load(SaveManager& saveManager, const SaveRecordType& typ
             std::string problem;
             if (!value) problem = "malformed JSON: " + parseError;
             else if (!value->is_object()) problem = "not a JSON object";
+            else if (!HasAnyMemberOf(*record, *value)) problem = "it holds none of the record's members";
             else if (!record->FromJson(*value)) problem = "a member has the wrong type";
 
             if (problem.empty()) {

@@ -247,7 +247,7 @@ TEST_F(SaveStoreTest, StoredRecordsAreReadAndPartialTextKeepsDefaults) {
 }
 
 TEST_F(SaveStoreTest, UnreadableStoredTextIsKeptAsideAndTheRecordStartsFresh) {
-    const char* const texts[] = {"{\"CurrencyDict\":{\"1\":5.5", "[1,2,3]", R"({"CurrencyDict":{"1":"many"}})", ""};
+    const char* const texts[] = {"{\"CurrencyDict\":{\"1\":5.5", "[1,2,3]", R"({"CurrencyDict":{"1":"many"}})", "", "{}", R"({"IsSoundOn":true})"};
     for (const char* text : texts) {
         SCOPED_TRACE(text);
         Context local;
