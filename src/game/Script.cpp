@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -157,6 +158,22 @@ bool ScriptPlayer::Parse(const std::string& text, std::string& error) {
 }
 
 bool ScriptPlayer::LoadFile(const std::string& path, std::string& error) {
+    // Only a regular file of sensible size: a device or a pipe could be endless, a folder reads empty.
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) {
+        error = "cannot read the script '" + path + "': no such file";
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        error = "the script '" + path + "' is not a regular file";
+        return false;
+    }
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxScriptBytes) {
+        error = "the script '" + path + "' is larger than " + std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MiB";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot read the script '" + path + "'";

@@ -3,6 +3,7 @@
 // Actions are the economy's player operations by name, "tap <scene path>" and "repair" (the first
 // vehicle waiting for repair). Blank lines and lines starting with '#' are skipped. Each action runs
 // once the running game has reached its time, in file order, and reports its outcome as one line.
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ class ScriptPlayer {
 public:
     // Parses the whole text; false with "line N: why" in `error` on the first malformed line.
     bool Parse(const std::string& text, std::string& error);
+    // Reads and parses a script file: a regular file of at most kMaxScriptBytes.
+    static constexpr uintmax_t kMaxScriptBytes = 16u * 1024 * 1024;
     bool LoadFile(const std::string& path, std::string& error);
     // Runs every action due at `gameSeconds` (the current context), writing one line per action.
     void Update(double gameSeconds, std::ostream& out);

@@ -1,6 +1,8 @@
 // The scripted player: parsing with line numbers, and actions running through the economy operations.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "TestTempDir.h"
@@ -34,6 +36,34 @@ TEST(ScriptTest, MalformedLinesAreReportedWithTheirNumber) {
     std::string error;
     EXPECT_TRUE(ok.Parse("# a session\n\nat 0 Build 2\nat 0.5 tap Station/Buildings\nat 2 repair\n", error)) << error;
     EXPECT_EQ(ok.Actions().size(), 3u);
+}
+
+TEST(ScriptTest, OnlyARegularFileOfSensibleSizeIsRead) {
+    testing::TempDir dir("terminus_script");
+    const std::string big = (dir.path / "big.txt").string();
+    std::ofstream(big).close();
+    std::filesystem::resize_file(big, ScriptPlayer::kMaxScriptBytes + 1); // sparse: no disk used
+    const std::string good = (dir.path / "good.txt").string();
+    std::ofstream(good) << "at 1 Build 2\n";
+    struct Case {
+        std::string path;
+        const char* error;
+    } cases[] = {
+        {"/dev/zero", "is not a regular file"},
+        {dir.str(), "is not a regular file"},
+        {(dir.path / "missing.txt").string(), "no such file"},
+        {big, "is larger than 16 MiB"},
+    };
+    for (const Case& c : cases) {
+        ScriptPlayer player;
+        std::string error;
+        EXPECT_FALSE(player.LoadFile(c.path, error)) << c.path;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.path << " -> " << error;
+    }
+    ScriptPlayer player;
+    std::string error;
+    EXPECT_TRUE(player.LoadFile(good, error)) << error;
+    EXPECT_EQ(player.Actions().size(), 1u);
 }
 
 TEST(ScriptTest, ActionsRunAtTheirTimeAndReportTheirOutcome) {
