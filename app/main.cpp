@@ -1,10 +1,15 @@
 // Terminus: command line and choice of the run mode.
+#include <charconv>
+#include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
 #include "game/AutoPlayer.h"
 #include "game/Game.h"
@@ -15,6 +20,34 @@
 
 namespace {
 volatile std::sig_atomic_t g_quitRequested = 0;
+
+// A finite number within [low, high]; NaN, infinities and values out of range are refused by name.
+CLI::Validator FiniteIn(double low, double high) {
+    return CLI::Validator(
+        [low, high](std::string& text) -> std::string {
+            char* end = nullptr;
+            const double value = std::strtod(text.c_str(), &end);
+            if (end == text.c_str() || *end != '\0') return "'" + text + "' is not a number";
+            if (!std::isfinite(value) || value < low || value > high)
+                return "'" + text + "' is outside " + fmt::format("{:g} to {:g}", low, high);
+            return {};
+        },
+        fmt::format("NUMBER in [{:g}, {:g}]", low, high));
+}
+
+// A whole number from 0 to 2^64 - 1 written in decimal digits (no sign, no wrap-around).
+std::string CheckSeed(const std::string& text) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return "'" + text + "' is not a whole number from 0";
+    uint64_t value = 0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || ptr != text.data() + text.size()) return "'" + text + "' is larger than 18446744073709551615";
+    return {};
+}
+
+std::string CheckTelemetryUrl(const std::string& text) {
+    if (text.rfind("https://", 0) != 0 || text.size() <= 8) return "'" + text + "' is not an https:// address (telemetry is only sent encrypted)";
+    return {};
+}
 void OnSignal(int) { g_quitRequested = 1; }
 } // namespace
 
@@ -25,14 +58,15 @@ int main(int argc, char** argv) {
     double seconds = 60;
     std::string logLevel = "info";
     cli.add_flag("--headless", headless, "Run without a window and print the station summary as one JSON line");
-    cli.add_option("--seconds", seconds, "Seconds of game time to run headless (default 60)")->check(CLI::NonNegativeNumber);
-    cli.add_option("--speed", options.speed, "Time scale of the game (default 1)")->check(CLI::PositiveNumber);
-    cli.add_option("--seed", options.seed, "Seed of the game's random generator (default 1)");
+    cli.add_option("--seconds", seconds, "Seconds of game time to run headless (default 60)")->check(FiniteIn(0, 1e9));
+    cli.add_option("--speed", options.speed, "Time scale of the game (default 1)")->check(FiniteIn(0.01, 1000));
+    cli.add_option("--seed", options.seed, "Seed of the game's random generator (default 1)")->check(CheckSeed, "UINT64");
     cli.add_option("--data-dir", options.dataDir,
                    "Folder of save.db and the log (default $XDG_DATA_HOME/terminus and $XDG_STATE_HOME/terminus)");
     cli.add_option("--assets", options.assetsDir, "Asset folder (default: the assets/ folder of the sources)");
     cli.add_option("--telemetry-url", options.telemetryUrl,
-                   "https:// base address of the telemetry server (default: none, nothing is sent)");
+                   "https:// base address of the telemetry server (default: none, nothing is sent)")
+        ->check(CheckTelemetryUrl, "URL");
     std::string scriptPath;
     cli.add_option("--script", scriptPath,
                    "Play timed actions from FILE, one a line: 'at <game seconds> <action> [args]'; each outcome is printed");

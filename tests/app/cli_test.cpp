@@ -96,6 +96,13 @@ TEST(CliTest, BadInputEndsWithOneMessageAndNonZeroExit) {
         {"--no-such-option", "no-such-option"},
         {"--headless --seconds abc", "seconds"},
         {"--headless --speed -2", "speed"},
+        {"--headless --seconds nan", "--seconds: 'nan' is outside"},
+        {"--headless --seconds inf", "--seconds: 'inf' is outside"},
+        {"--headless --speed nan", "--speed: 'nan' is outside"},
+        {"--headless --speed 1e39", "--speed: '1e39' is outside"},
+        {"--headless --seed -1", "--seed: '-1' is not a whole number"},
+        {"--headless --seed 18446744073709551616", "is larger than 18446744073709551615"},
+        {"--headless --telemetry-url http://example.invalid", "is not an https:// address"},
         {"--headless --log-level loud", "log level"},
         {"--headless --assets " + Quote((dir / "missing").string()) + " --data-dir " + Quote(dir.string()), "asset folder"},
     };
