@@ -14,8 +14,11 @@
 #include "game/AutoPlayer.h"
 #include "game/Game.h"
 #include "game/PacingReport.h"
+#include "game/SaveTransfer.h"
 #include "game/Script.h"
+#include "platform/assets/AssetLocation.h"
 #include "platform/log/Log.h"
+#include "platform/time/Time.h"
 #include "tools_map/StationMap.h"
 
 namespace {
@@ -63,7 +66,8 @@ int main(int argc, char** argv) {
     cli.add_option("--seed", options.seed, "Seed of the game's random generator (default 1)")->check(CheckSeed, "UINT64");
     cli.add_option("--data-dir", options.dataDir,
                    "Folder of save.db and the log (default $XDG_DATA_HOME/terminus and $XDG_STATE_HOME/terminus)");
-    cli.add_option("--assets", options.assetsDir, "Asset folder (default: the assets/ folder of the sources)");
+    cli.add_option("--assets", options.assetsDir,
+                   "Asset folder (default: share/terminus beside the program's bin/ folder; in the build tree, the sources' assets/)");
     cli.add_option("--telemetry-url", options.telemetryUrl,
                    "https:// base address of the telemetry server (default: none, nothing is sent)")
         ->check(CheckTelemetryUrl, "URL");
@@ -85,9 +89,20 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     cli.add_option("--away-hours", autoOptions.awayHours, "Hours away between play sessions (default 8)")->check(CLI::NonNegativeNumber);
     cli.add_option("--report", autoOptions.reportDir, "Folder of the automatic player's pacing report");
+    std::string exportPath, importPath;
+    auto* exportOption =
+        cli.add_option("--export-save", exportPath, "Write the save of the data folder to FILE as one JSON document and exit")
+            ->type_name("FILE");
+    cli.add_option("--import-save", importPath,
+                   "Replace the save of the data folder with FILE (checked first; the replaced save is kept in backups/) and exit")
+        ->type_name("FILE")
+        ->excludes(exportOption);
+    cli.set_version_flag("--version", "terminus " TERMINUS_VERSION);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::CallForVersion& e) {
         return cli.exit(e);
     } catch (const CLI::ParseError& e) {
         std::cerr << "terminus: " << e.what() << "\n" << "Run 'terminus --help' for the options.\n";
@@ -99,9 +114,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     terminus::log::SetLevel(level);
+    if (!exportPath.empty() || !importPath.empty())
+        return terminus::RunSaveTransfer(options.dataDir, exportPath, importPath, terminus::SystemWallClock().UtcNowTicks(), std::cout,
+                                         std::cerr);
     if (!mapPng.empty()) {
         std::string error;
-        if (!terminus::mapview::WriteStationMap(options.assetsDir.empty() ? TERMINUS_SOURCE_ASSETS : options.assetsDir, mapOptions, mapPng, error)) {
+        const terminus::AssetSearch assets = terminus::FindDefaultAssetFolder();
+        if (options.assetsDir.empty() && assets.found.empty()) {
+            std::cerr << "terminus: " << assets.Failure() << "\n";
+            return 1;
+        }
+        if (!terminus::mapview::WriteStationMap(options.assetsDir.empty() ? assets.found : options.assetsDir, mapOptions, mapPng, error)) {
             std::cerr << "terminus: " << error << "\n";
             return 1;
         }

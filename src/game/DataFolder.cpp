@@ -11,6 +11,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/storage/KvStore.h"
+#include "platform/storage/SaveBackups.h"
 
 namespace fs = std::filesystem;
 
@@ -76,6 +77,8 @@ std::string SetAside(const std::string& path, int64_t utcTicks) {
 
 } // namespace
 
+std::string BackupFolderFor(const std::string& savePath) { return (fs::path(savePath).parent_path() / "backups").string(); }
+
 bool OpenSaveFile(KvStore& store, const std::string& path, int64_t utcTicks, std::string& error) {
     std::string damage;
     std::error_code ec;
@@ -98,7 +101,23 @@ bool OpenSaveFile(KvStore& store, const std::string& path, int64_t utcTicks, std
         error = "the save file '" + path + "' is damaged (" + damage + ") and cannot be set aside";
         return false;
     }
-    log::Error("The save file '" + path + "' is damaged (" + damage + "); it was kept as '" + aside + "' and a new game starts");
+    const std::string said = "The save file '" + path + "' is damaged (" + damage + "); it was kept as '" + aside + "'";
+    SaveBackups backups(BackupFolderFor(path));
+    if (!backups.List().empty()) {
+        std::string restoreError;
+        const std::string used = backups.RestoreNewest(path, restoreError);
+        if (!used.empty()) {
+            if (!store.Open(path)) {
+                error = "the backup '" + used + "' was copied into place but does not open: " + store.LastError();
+                return false;
+            }
+            log::Error(said + " and the game goes on from the backup '" + used + "'");
+            return true;
+        }
+        log::Error(said + "; " + restoreError + ", so a new game starts");
+    } else {
+        log::Error(said + " and a new game starts");
+    }
     if (!store.Open(path)) {
         error = store.LastError();
         return false;

@@ -27,9 +27,14 @@ private:
     int _fd = -1;
 };
 
+// The folder of the save file's rotating backups: "backups" beside it.
+std::string BackupFolderFor(const std::string& savePath);
+
 // Opens the save file at `path`. An empty file, a file that is not a database and one that fails the
-// quick check are renamed to "<path>.corrupt.<utcTicks>" (with their WAL and shared-memory files),
-// one error says so, and a fresh file is opened. False with a message only when no file can be opened.
+// quick check are renamed to "<path>.corrupt.<utcTicks>" (with their WAL and shared-memory files);
+// then the newest backup that passes its check is copied into place, or, with none, a fresh file is
+// opened. One error says which. Nothing is deleted. False with a message only when no file can be
+// opened.
 bool OpenSaveFile(KvStore& store, const std::string& path, int64_t utcTicks, std::string& error);
 
 } // namespace terminus

@@ -20,6 +20,7 @@
 #include "economy/IncomeLedger.h"
 #include "world/ItemTransportation.h"
 #include "game/PlatformSetup.h"
+#include "game/SaveBackupSchedule.h"
 #include "persistence/SaveHooks.h"
 #include "persistence/TaskSaveData.h"
 #include "economy/EconomyHooks.h"
@@ -37,6 +38,7 @@
 #include "persistence/FrequentSaveData.h"
 #include "persistence/SaveComponent.h"
 #include "platform/assets/AssetDatabase.h"
+#include "platform/assets/AssetLocation.h"
 #include "platform/input/InputSystem.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
@@ -100,7 +102,6 @@ std::string DefaultDataDir() { return XdgDir("XDG_DATA_HOME", ".local/share"); }
 std::string DefaultLogDir() { return XdgDir("XDG_STATE_HOME", ".local/state"); }
 
 Game::Game(GameOptions options) : _options(std::move(options)) {
-    if (_options.assetsDir.empty()) _options.assetsDir = TERMINUS_SOURCE_ASSETS;
     if (!(_options.step > 0) || !std::isfinite(_options.step)) _options.step = 1.0f / 60;
     if (!(_options.speed > 0) || !std::isfinite(_options.speed)) _options.speed = 1;
 }
@@ -116,6 +117,14 @@ Game::~Game() {
 
 bool Game::Start(std::string& error) {
     if (_started) return true;
+    if (_options.assetsDir.empty()) {
+        const AssetSearch search = FindDefaultAssetFolder();
+        if (search.found.empty()) {
+            error = search.Failure();
+            return false;
+        }
+        _options.assetsDir = search.found;
+    }
     std::error_code ec;
     if (!fs::is_directory(_options.assetsDir, ec)) {
         error = "the asset folder '" + _options.assetsDir + "' does not exist or is not a folder";
@@ -145,6 +154,7 @@ bool Game::Start(std::string& error) {
         error = "cannot open the save file '" + savePath + "': " + saveError;
         return false;
     }
+    SaveBackupSchedule::Install(savePath);
     PlayerPrefs::Get().Attach(&MyGameEntry::Storage());
     Global::Get();
     SaveComponent& save = SaveComponent::Get();

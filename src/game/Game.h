@@ -17,7 +17,7 @@ namespace terminus {
 class AgentStation;
 
 struct GameOptions {
-    std::string assetsDir;    // empty: the source tree's assets/
+    std::string assetsDir;    // empty: <prefix>/share/terminus, or the sources' assets/ in the build tree
     std::string dataDir;      // empty: $XDG_DATA_HOME/terminus
     uint64_t seed = 1;
     float speed = 1;          // time scale

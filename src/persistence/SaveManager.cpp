@@ -30,6 +30,23 @@ bool HasAnyMemberOf(const SaveData& record, const json::Value& stored) {
 
 } // namespace
 
+std::string ReadStoredRecord(SaveData& record, const json::Value& value, bool& repaired) {
+    repaired = false;
+    if (!value.is_object()) return "not a JSON object";
+    if (!HasAnyMemberOf(record, value)) return "it holds none of the record's members";
+    if (!record.FromJson(value)) return "a member has the wrong type";
+    repaired = record.Validate();
+    return {};
+}
+
+std::string ReadStoredRecordText(SaveData& record, std::string_view text, bool& repaired) {
+    repaired = false;
+    std::string parseError;
+    std::optional<json::Value> value = json::Parse(text, &parseError);
+    if (!value) return "malformed JSON: " + parseError;
+    return ReadStoredRecord(record, *value, repaired);
+}
+
 void DefaultSaveHelper::Load(SaveManager& saveManager, const SaveRecordType& type) {
     const std::string key(type.name);
     KvStore& store = MyGameEntry::Storage();
@@ -44,17 +61,11 @@ void DefaultSaveHelper::Load(SaveManager& saveManager, const SaveRecordType& typ
             log::Error("Save record '" + key + "' could not be read (" + store.LastError() + "); it starts fresh for this run");
             writeFresh = false;
         } else {
-            std::string parseError;
-            std::optional<json::Value> value = json::Parse(*text, &parseError);
-            std::string problem;
-            if (!value) problem = "malformed JSON: " + parseError;
-            else if (!value->is_object()) problem = "not a JSON object";
-            else if (!HasAnyMemberOf(*record, *value)) problem = "it holds none of the record's members";
-            else if (!record->FromJson(*value)) problem = "a member has the wrong type";
-
+            bool repaired = false;
+            const std::string problem = ReadStoredRecordText(*record, *text, repaired);
             if (problem.empty()) {
                 fresh = false;
-                if (record->Validate()) record->_pendingWrite = true; // marked once loading ends
+                if (repaired) record->_pendingWrite = true; // marked once loading ends
             } else {
                 record = type.create();
                 if (!Global::Get().MaySave()) {

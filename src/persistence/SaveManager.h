@@ -24,6 +24,13 @@ struct SaveRecordType {
 // The record classes in load order.
 const std::vector<SaveRecordType>& AllSaveRecordTypes();
 
+// The start's rule for a stored record: reads `value` (or the JSON `text`) into `record` and answers the reason it
+// is damaged ("malformed JSON: ...", "not a JSON object", "it holds none of the record's members", "a
+// member has the wrong type"), or empty when it reads. Values out of range are then repaired by the
+// record's Validate, which sets `repaired`.
+std::string ReadStoredRecord(SaveData& record, const json::Value& value, bool& repaired);
+std::string ReadStoredRecordText(SaveData& record, std::string_view text, bool& repaired);
+
 // Maps records to storage.
 class ISaveHelper {
 public:

@@ -1,9 +1,11 @@
 // The command line as a person uses it: help, bad options, a headless run and its summary line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -83,7 +85,8 @@ TEST(CliTest, SecondInstanceOnOneDataFolderExitsNamingTheFirst) {
 TEST(CliTest, HelpNamesEveryOption) {
     Result r = RunGame("--help");
     EXPECT_EQ(r.exitCode, 0);
-    for (const char* opt : {"--headless", "--seconds", "--speed", "--seed", "--data-dir", "--assets", "--log-level"})
+    for (const char* opt : {"--headless", "--seconds", "--speed", "--seed", "--data-dir", "--assets", "--log-level", "--export-save",
+                            "--import-save", "--version"})
         EXPECT_NE(r.out.find(opt), std::string::npos) << opt;
 }
 
@@ -111,6 +114,30 @@ TEST(CliTest, BadInputEndsWithOneMessageAndNonZeroExit) {
         EXPECT_NE(r.exitCode, 0) << c.args;
         EXPECT_NE(r.out.find(c.fragment), std::string::npos) << c.args << " -> " << r.out;
     }
+    fs::remove_all(dir);
+}
+
+TEST(CliTest, SaveExportAndImportRunWithoutAWindowAndExitWithOneLine) {
+    const fs::path dir = TempDir();
+    const std::string data = " --data-dir " + Quote((dir / "data").string());
+    ASSERT_EQ(RunGame("--headless --seconds 1" + data).exitCode, 0);
+    const fs::path file = dir / "save.json";
+    Result exported = RunGame("--export-save " + Quote(file.string()) + data, true);
+    EXPECT_EQ(exported.exitCode, 0) << exported.out;
+    EXPECT_TRUE(fs::is_regular_file(file));
+    Result imported = RunGame("--import-save " + Quote(file.string()) + " --data-dir " + Quote((dir / "copy").string()), true);
+    EXPECT_EQ(imported.exitCode, 0) << imported.out;
+    EXPECT_TRUE(fs::is_regular_file(dir / "copy" / "save.db"));
+
+    std::ofstream(dir / "bad.json") << "{\"format\":\"terminus-save\",\"version\":9}";
+    Result refused = RunGame("--import-save " + Quote((dir / "bad.json").string()) + data, true);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(std::count(refused.out.begin(), refused.out.end(), '\n'), 1) << refused.out;
+    EXPECT_NE(refused.out.find("terminus: '"), std::string::npos) << refused.out;
+    EXPECT_NE(refused.out.find("format version is 9"), std::string::npos) << refused.out;
+    Result both = RunGame("--import-save a --export-save b" + data, true);
+    EXPECT_NE(both.exitCode, 0);
+    EXPECT_NE(both.out.find("excludes"), std::string::npos) << both.out;
     fs::remove_all(dir);
 }
 

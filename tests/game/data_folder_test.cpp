@@ -7,7 +7,9 @@
 
 #include "TestTempDir.h"
 #include "game/DataFolder.h"
+#include "platform/log/Log.h"
 #include "platform/storage/KvStore.h"
+#include "platform/storage/SaveBackups.h"
 
 namespace fs = std::filesystem;
 
@@ -78,6 +80,54 @@ TEST(DataFolderTest, GoodSaveFileIsOpenedAsItIs) {
     ASSERT_TRUE(OpenSaveFile(store, path, kTicks, error)) << error;
     EXPECT_EQ(store.Load("wallet"), std::optional<std::string>("{}"));
     for (const auto& name : FileNames(dir.path)) EXPECT_EQ(name.find(".corrupt."), std::string::npos) << name;
+}
+
+TEST(DataFolderTest, DamagedSaveFileGoesOnFromTheNewestGoodBackup) {
+    testing::TempDir dir;
+    const std::string path = (dir.path / "save.db").string();
+    SaveBackups backups(BackupFolderFor(path));
+    std::string error, good;
+    {
+        KvStore store;
+        ASSERT_TRUE(store.Open(path));
+        ASSERT_TRUE(store.Save("FrequentSaveData", "old"));
+        ASSERT_FALSE(backups.Make(store, kTicks, error).empty()) << error;
+        ASSERT_TRUE(store.Save("FrequentSaveData", "newest good"));
+        good = backups.Make(store, kTicks + 1000, error);
+        ASSERT_FALSE(good.empty()) << error;
+    }
+    // The newest backup is damaged: it is passed over and left as it is.
+    const fs::path damagedBackup = fs::path(backups.Folder()) / SaveBackups::FileName(kTicks + 100000);
+    std::ofstream(damagedBackup, std::ios::binary) << std::string(4096, 'x');
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(4096, 'y');
+
+    log::Capture capture;
+    KvStore store;
+    ASSERT_TRUE(OpenSaveFile(store, path, kTicks, error)) << error;
+    EXPECT_EQ(store.Load("FrequentSaveData"), std::optional<std::string>("newest good"));
+    EXPECT_EQ(capture.Count(log::Level::Error), 1);
+    EXPECT_EQ(capture.Count(log::Level::Error, "goes on from the backup '" + good + "'"), 1);
+    EXPECT_EQ(backups.List().size(), 3u) << "no backup is deleted";
+    std::ifstream kept(dir.path / ("save.db.corrupt." + std::to_string(kTicks)), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), std::string(4096, 'y'));
+}
+
+TEST(DataFolderTest, DamagedSaveFileWithNoGoodBackupStartsFreshSayingWhy) {
+    testing::TempDir dir;
+    const std::string path = (dir.path / "save.db").string();
+    fs::create_directories(BackupFolderFor(path));
+    const fs::path damagedBackup = fs::path(BackupFolderFor(path)) / SaveBackups::FileName(kTicks);
+    std::ofstream(damagedBackup, std::ios::binary) << std::string(4096, 'x');
+    std::ofstream(path, std::ios::binary) << "";
+
+    log::Capture capture;
+    KvStore store;
+    std::string error;
+    ASSERT_TRUE(OpenSaveFile(store, path, kTicks, error)) << error;
+    EXPECT_TRUE(store.Keys().empty());
+    EXPECT_EQ(capture.Count(log::Level::Error), 1);
+    EXPECT_EQ(capture.Count(log::Level::Error, "no backup passes its check"), 1);
+    EXPECT_TRUE(fs::exists(damagedBackup));
 }
 
 TEST(DataFolderTest, UnreadableFolderIsAnErrorNotADamagedFile) {

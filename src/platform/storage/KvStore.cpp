@@ -102,6 +102,73 @@ bool KvStore::QuickCheck(std::string& detail) {
     return rc == SQLITE_ROW && detail == "ok";
 }
 
+bool KvStore::BackupTo(const std::string& path) {
+    _lastError.clear();
+    if (!_db) return Fail("back up to '" + path + "'");
+    sqlite3* dest = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    auto fail = [&](const std::string& why) {
+        _lastError = "cannot back up the save store to '" + path + "': " + why;
+        _lastCause = why;
+        sqlite3_close_v2(dest);
+        return false;
+    };
+    if (rc != SQLITE_OK) return fail(dest ? sqlite3_errmsg(dest) : sqlite3_errstr(rc));
+    sqlite3_backup* backup = sqlite3_backup_init(dest, "main", _db, "main");
+    if (!backup) return fail(sqlite3_errmsg(dest));
+    // One step copies every page; a busy source (another connection writing) is waited for briefly.
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        rc = sqlite3_backup_step(backup, -1);
+        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) break;
+        sqlite3_sleep(10);
+    }
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) return fail(sqlite3_errstr(rc));
+    // The pages carry the source's WAL mode; the copy becomes one self-contained file.
+    char* message = nullptr;
+    if (sqlite3_exec(dest, "PRAGMA journal_mode=DELETE", nullptr, nullptr, &message) != SQLITE_OK) {
+        const std::string why = message ? message : sqlite3_errmsg(dest);
+        sqlite3_free(message);
+        return fail(why);
+    }
+    if (sqlite3_close_v2(dest) != SQLITE_OK) {
+        dest = nullptr;
+        return fail("the copy could not be closed");
+    }
+    return true;
+}
+
+bool KvStore::CheckFile(const std::string& path, std::string& detail) {
+    detail.clear();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        detail = db ? sqlite3_errmsg(db) : "cannot open the file";
+        sqlite3_close_v2(db);
+        return false;
+    }
+    auto firstRow = [&](const char* sql, std::string& text) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) {
+            text = sqlite3_errmsg(db);
+            return false;
+        }
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW) text = ColumnText(s, 0);
+        else text = rc == SQLITE_DONE ? std::string() : std::string(sqlite3_errmsg(db));
+        sqlite3_finalize(s);
+        return rc == SQLITE_ROW;
+    };
+    bool ok = firstRow("PRAGMA integrity_check(1)", detail) && detail == "ok";
+    if (ok) {
+        // An empty file reads as an empty database: it is no copy of a store.
+        std::string tables;
+        ok = firstRow("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name IN ('kv', 'prefs')", tables) && tables == "2";
+        detail = ok ? "ok" : "the file holds no save store";
+    }
+    sqlite3_close_v2(db);
+    return ok;
+}
+
 void KvStore::Close() {
     for (sqlite3_stmt*& s : _stmts) {
         sqlite3_finalize(s);

@@ -36,6 +36,12 @@ public:
     // SQLite's quick check of the open file: true when it answers "ok", else false with its first
     // finding in `detail`.
     bool QuickCheck(std::string& detail);
+    // Copies the open store into a new file at `path` through SQLite's online backup; the copy is a
+    // plain single-file database (no WAL). False with LastError; a partial file may be left behind.
+    bool BackupTo(const std::string& path);
+    // SQLite's full integrity check of a store file, opened read-only: true when it answers "ok" and the
+    // file holds the store's tables, else false with the first finding in `detail`.
+    static bool CheckFile(const std::string& path, std::string& detail);
 
     bool Exists(const std::string& key);
     std::optional<std::string> Load(const std::string& key);
