@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     cli.add_option("--map-png", mapPng, "Draw the station from above into this PNG file and exit");
     cli.add_option("--graph", mapOptions.graph, "Walkable graph drawn by --map-png: 0 or 1 (default 0)")->check(CLI::Range(0, 1));
     cli.add_option("--map-font", mapOptions.fontPath,
-                   "Font file of the texts of --map-png (default $TERMINUS_FONT, else WenQuanYi Micro Hei)");
+                   "Font file of the texts of --map-png (default $TERMINUS_FONT, else the text font of the assets' Fonts/Fonts.json)");
     bool autoplay = false;
     terminus::AutoPlayOptions autoOptions;
     cli.add_flag("--autoplay", autoplay, "Let the automatic player play a new station and write the pacing report");

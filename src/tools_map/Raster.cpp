@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/assets/FontLookup.h"
+
 namespace terminus::mapview {
 
 namespace {
@@ -174,10 +176,10 @@ bool Canvas::WritePng(const std::string& path, std::string* error) const {
 
 // ---- Font
 
-std::string Font::DefaultPath() {
-    const char* chosen = std::getenv("TERMINUS_FONT");
-    if (chosen && *chosen) return chosen;
-    return "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+std::string Font::DefaultPath(const std::string& assetsDir) {
+    const FontLookup lookup = FindFont(assetsDir, "text");
+    if (!lookup.path.empty()) return lookup.path;
+    return lookup.tried.empty() ? std::string() : lookup.tried.front();
 }
 
 Font::Font(std::unique_ptr<Face> face) : _face(std::move(face)) {}

@@ -18,8 +18,10 @@ Rgb ParseColor(const std::string& text, Rgb fallback);
 // A TrueType face at one pixel size.
 class Font {
 public:
-    // The CJK-capable face the tools draw with: $TERMINUS_FONT when set, else WenQuanYi Micro Hei.
-    static std::string DefaultPath();
+    // The CJK-capable face the tools draw with: $TERMINUS_FONT when set, else the text font of the
+    // asset folder's font settings (empty: the default asset folder). A path even when none exists,
+    // so opening it names the file.
+    static std::string DefaultPath(const std::string& assetsDir = {});
     // Null with *error when the file cannot be read as a font.
     static std::unique_ptr<Font> Open(const std::string& path, int pixelSize, std::string* error);
     ~Font();

@@ -421,7 +421,10 @@ bool WriteStationMap(const std::string& assetsDir, const MapOptions& options, co
         error = file.string() + ": " + error;
         return false;
     }
-    return DrawStationMap(*parsed, options, pngPath, error);
+    if (!options.fontPath.empty()) return DrawStationMap(*parsed, options, pngPath, error);
+    MapOptions withFont = options;
+    withFont.fontPath = Font::DefaultPath(assetsDir);
+    return DrawStationMap(*parsed, withFont, pngPath, error);
 }
 
 } // namespace terminus::mapview
