@@ -17,7 +17,7 @@ void SaveBackupSchedule::Install(const std::string& savePath) {
     schedule._playSeconds = 0;
     schedule.BackUp(MyGameEntry::Storage(), MyGameEntry::Wall().UtcNowTicks());
     FrameHooks::Get().Remove(&schedule);
-    FrameHooks::Get().Add(FramePhase::FrameEnd, &schedule, [&schedule](float, float realDt) { schedule.OnFrameEnd(realDt); });
+    FrameHooks::Get().Add(FramePhase::FrameEnd, &schedule, [&schedule](float dt, float realDt) { schedule.OnFrameEnd(dt, realDt); });
 }
 
 bool SaveBackupSchedule::BackUp(KvStore& store, int64_t utcTicks) {
@@ -33,8 +33,9 @@ bool SaveBackupSchedule::BackUp(KvStore& store, int64_t utcTicks) {
     return true;
 }
 
-void SaveBackupSchedule::OnFrameEnd(float realDt) {
-    if (realDt > 0) _playSeconds += realDt;
+void SaveBackupSchedule::OnFrameEnd(float dt, float realDt) {
+    // Real time counts while the game clock runs (not paused, not in the background).
+    if (dt > 0 && realDt > 0) _playSeconds += realDt;
     if (_playSeconds < kPlaySecondsPerBackup) return;
     // A failed copy is tried again after an hour of play.
     _playSeconds = BackUp(MyGameEntry::Storage(), MyGameEntry::Wall().UtcNowTicks()) ? 0 : kPlaySecondsPerBackup - 3600;

@@ -1,6 +1,6 @@
 #pragma once
 // When the save is backed up while the game runs: once at the start, then after every day of play
-// (unscaled frame time, so time in the background or with the clock stopped does not count). The
+// (real frame time while the game clock runs; paused or in the background it does not count). The
 // copies rotate in the "backups" folder beside the save (platform/storage/SaveBackups.h).
 #include <cstdint>
 #include <string>
@@ -22,7 +22,7 @@ public:
     const std::string& LastBackup() const { return _lastBackup; }
 
 private:
-    void OnFrameEnd(float realDt);
+    void OnFrameEnd(float dt, float realDt);
     std::string _folder;
     std::string _lastBackup;
     double _playSeconds = 0;

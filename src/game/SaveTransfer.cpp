@@ -83,14 +83,14 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
     const std::string partial = path + ".partial";
     FILE* f = std::fopen(partial.c_str(), "wb");
     if (!f) {
-        error = "cannot write '" + partial + "': " + std::strerror(errno);
+        error = "cannot write '" + path + "': " + std::strerror(errno);
         return false;
     }
     const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;
     const int reason = errno;
     if (std::fclose(f) != 0 || !written) {
         fs::remove(partial, ec);
-        error = "cannot write '" + partial + "': " + std::strerror(written ? errno : reason);
+        error = "cannot write '" + path + "': " + std::strerror(written ? errno : reason);
         return false;
     }
     fs::rename(partial, path, ec);

@@ -37,8 +37,9 @@ TEST(SaveBackupScheduleTest, BacksUpAtTheStartAndAfterEachDayOfPlay) {
 
     SaveBackupSchedule::Install(savePath);
     EXPECT_EQ(backups.List().size(), 1u) << "the start's backup";
-    // Game time at any speed does not count, nor does a day less an hour of real play.
+    // Game time at any speed does not count, nor a day with the clock stopped, nor a day less an hour.
     FrameHooks::Get().Run(FramePhase::FrameEnd, 200000, 0);
+    FrameHooks::Get().Run(FramePhase::FrameEnd, 0, 90000);
     for (int hour = 0; hour < 23; ++hour) {
         wall.AddSeconds(3600);
         FrameHooks::Get().Run(FramePhase::FrameEnd, 1, 3600);

@@ -60,6 +60,7 @@ std::vector<std::string> SaveBackups::List() const {
     }
     std::sort(names.rbegin(), names.rend());
     std::vector<std::string> paths;
+    paths.reserve(names.size());
     for (const std::string& name : names) paths.push_back((fs::path(_folder) / name).string());
     return paths;
 }
