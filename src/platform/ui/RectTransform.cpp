@@ -53,6 +53,35 @@ void RectTransform::SetSize(const Vec2& size) {
     SetSizeDelta(size - area);
 }
 
+void RectTransform::SetSizeAlongAxis(int axis, float size) {
+    RectTransform* parent = ParentRect();
+    const Vec2 parentSize = parent ? parent->Size() : Vec2::Zero();
+    Vec2 delta = _sizeDelta;
+    if (axis == 0) delta.x = size - parentSize.x * (_anchorMax.x - _anchorMin.x);
+    else delta.y = size - parentSize.y * (_anchorMax.y - _anchorMin.y);
+    if (delta != _sizeDelta) SetSizeDelta(delta);
+}
+
+void RectTransform::SetAxisPlacement(int axis, float anchor, float size, float anchoredPosition) {
+    auto pick = [axis](Vec2& v) -> float& { return axis == 0 ? v.x : v.y; };
+    bool resized = false, moved = false;
+    if (pick(_anchorMin) != anchor || pick(_anchorMax) != anchor) {
+        pick(_anchorMin) = anchor;
+        pick(_anchorMax) = anchor;
+        resized = true;
+    }
+    if (size >= 0 && pick(_sizeDelta) != size) {
+        pick(_sizeDelta) = size;
+        resized = true;
+    }
+    if (pick(_anchoredPosition) != anchoredPosition) {
+        pick(_anchoredPosition) = anchoredPosition;
+        moved = true;
+    }
+    if (resized) ApplyLayout(true);
+    else if (moved) ApplyLayout(false);
+}
+
 std::array<Vec3, 4> RectTransform::WorldCorners() const {
     UiRect r = Rect();
     const SceneObject& o = Object();

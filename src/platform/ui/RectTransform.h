@@ -44,6 +44,12 @@ public:
     void SetAnchoredPosition(const Vec2& v);
     // Sets sizeDelta so that the rectangle gets this size with the current anchors.
     void SetSize(const Vec2& size);
+    // One axis (0 x, 1 y) of the size, keeping the anchors.
+    void SetSizeAlongAxis(int axis, float size);
+    // What a layout group writes along one axis: both anchors at `anchor`, the size (when `size` is
+    // 0 or more) and the anchored position. Nothing is written, and nothing laid out again, when the
+    // values are already these.
+    void SetAxisPlacement(int axis, float anchor, float size, float anchoredPosition);
 
     // The rectangle's size (never cached: follows the parents' current sizes).
     Vec2 Size() const;
