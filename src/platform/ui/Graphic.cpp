@@ -41,14 +41,20 @@ bool CanvasGroup::SetField(const std::string& field, const json::Value& value) {
 CanvasGroupState EffectiveCanvasGroup(const SceneObject& object) {
     CanvasGroupState state;
     for (const SceneObject* o = &object; o; o = o->Parent()) {
+        // The rectangle knows its object's groups; objects without one are asked.
+        const RectTransform* rt = o->GetComponent<RectTransform>();
+        if (rt && !rt->Parts().group) continue;
         bool stop = false;
-        for (CanvasGroup* g : o->GetComponents<CanvasGroup>()) {
-            if (!g->Enabled()) continue;
-            state.alpha *= g->Alpha();
-            state.blocksRaycasts = state.blocksRaycasts && g->BlocksRaycasts();
-            state.interactable = state.interactable && g->Interactable();
-            stop = stop || g->IgnoreParentGroups();
-        }
+        auto apply = [&](const CanvasGroup& g) {
+            if (!g.Enabled()) return;
+            state.alpha *= g.Alpha();
+            state.blocksRaycasts = state.blocksRaycasts && g.BlocksRaycasts();
+            state.interactable = state.interactable && g.Interactable();
+            stop = stop || g.IgnoreParentGroups();
+        };
+        if (rt && !rt->Parts().moreGroups) apply(*rt->Parts().group);
+        else
+            for (CanvasGroup* g : o->GetComponents<CanvasGroup>()) apply(*g);
         if (stop) break;
     }
     return state;
@@ -64,6 +70,16 @@ bool Graphic::SetField(const std::string& field, const json::Value& value) {
     }
     if (field == "raycastTarget") return ReadBool(value, _raycastTarget);
     return Widget::SetField(field, value);
+}
+
+void Graphic::ContentChanged() const {
+    if (RectTransform* rt = Rect(); rt && rt->TakesPartInLayout()) NoteLayoutChange();
+}
+
+void Image::SetSprite(std::string name) {
+    if (name == _sprite) return;
+    _sprite = std::move(name);
+    ContentChanged();
 }
 
 UiRect Image::FilledRect() const {
@@ -82,6 +98,12 @@ UiRect Image::FilledRect() const {
 float Image::RadialStartAngle() const {
     static constexpr float kAngles[4] = {270, 0, 90, 180}; // bottom, right, top, left
     return kAngles[_fillOrigin % 4];
+}
+
+bool Image::ContentSize(float, Vec2& out) const {
+    if (_sprite.empty()) return false;
+    out = UiHooks::Current().SpriteSize(_sprite);
+    return true;
 }
 
 bool Image::SetNativeSize() {
@@ -278,21 +300,25 @@ std::string_view Text::SpanText(const TextSpan& span) const {
 
 Vec2 Text::PreferredSize(float wrapWidth) const {
     const UiHooks& hooks = UiHooks::Current();
-    PreferredKey key{_version, hooks.MeasurerGeneration(), wrapWidth > 0 ? wrapWidth : 0};
-    if (key == _preferredKey) return _preferred;
-    _preferredKey = key;
-    TextLayout scratch;
-    TextLayoutSettings s = SettingsFor(*this, {0, 0});
-    s.wrap = false;
-    LayOutText(_runs, s, hooks.Measurer(), scratch);
-    _preferred.x = scratch.size.x;
-    if (_wrap && wrapWidth > 0) {
-        s.wrap = true;
-        s.box = {wrapWidth, 0};
+    const PreferredKey widthKey{_version, hooks.MeasurerGeneration(), 0};
+    if (!(widthKey == _widthKey)) {
+        _widthKey = widthKey;
+        TextLayout scratch;
+        TextLayoutSettings s = SettingsFor(*this, {0, 0});
+        s.wrap = false;
         LayOutText(_runs, s, hooks.Measurer(), scratch);
+        _unbroken = scratch.size;
     }
-    _preferred.y = scratch.size.y;
-    return _preferred;
+    if (!_wrap || !(wrapWidth > 0)) return _unbroken;
+    const PreferredKey heightKey{_version, hooks.MeasurerGeneration(), wrapWidth};
+    if (!(heightKey == _heightKey)) {
+        _heightKey = heightKey;
+        TextLayout scratch;
+        TextLayoutSettings s = SettingsFor(*this, {wrapWidth, 0});
+        LayOutText(_runs, s, hooks.Measurer(), scratch);
+        _wrappedHeight = scratch.size.y;
+    }
+    return {_unbroken.x, _wrappedHeight};
 }
 
 bool Text::SetField(const std::string& field, const json::Value& value) {

@@ -28,8 +28,19 @@ public:
     void SetTint(const Color& c) { _tint = c; }
     // The colour to draw: the colour times the tint (canvas groups' alpha not included).
     Color DrawColor() const { return {_color.r * _tint.r, _color.g * _tint.g, _color.b * _tint.b, _color.a * _tint.a}; }
+    // The size the content asks for in layouts (a sprite's native size, a text's preferred size, the
+    // height at `wrapWidth`); false when it asks for none.
+    virtual bool ContentSize(float wrapWidth, Vec2& out) const { return false; }
 
+    void Awake() override { RectTransform::JoinParts(*this); }
+    void OnEnable() override { ContentChanged(); }
+    void OnDisable() override { ContentChanged(); }
+    void OnDestroy() override { RectTransform::LeaveParts(*this); }
     bool SetField(const std::string& field, const json::Value& value) override;
+
+protected:
+    // What the content asks for in layouts may have changed.
+    void ContentChanged() const;
 
 private:
     Color _color = Color::White();
@@ -43,7 +54,7 @@ public:
     enum class FillMethod { Horizontal, Vertical, Radial360 };
 
     const std::string& Sprite() const { return _sprite; }
-    void SetSprite(std::string name) { _sprite = std::move(name); }
+    void SetSprite(std::string name);
     ImageType Type() const { return _type; }
     void SetType(ImageType t) { _type = t; }
     FillMethod GetFillMethod() const { return _fillMethod; }
@@ -79,6 +90,7 @@ public:
     // Sizes the rectangle to the sprite's native size (from the installed sprite sizes). Returns false
     // and leaves the rectangle as it was when the size is unknown (0 by 0).
     bool SetNativeSize();
+    bool ContentSize(float wrapWidth, Vec2& out) const override;
 
     bool SetField(const std::string& field, const json::Value& value) override;
 
@@ -154,12 +166,23 @@ public:
     // at the font size.
     Vec2 PreferredSize(float wrapWidth) const;
 
-    void Awake() override { RefreshTextKey(); }
+    bool ContentSize(float wrapWidth, Vec2& out) const override {
+        out = PreferredSize(wrapWidth);
+        return true;
+    }
+
+    void Awake() override {
+        Graphic::Awake();
+        RefreshTextKey();
+    }
     bool SetField(const std::string& field, const json::Value& value) override;
 
 private:
     void Reparse();
-    void Changed() { ++_version; }
+    void Changed() {
+        ++_version;
+        ContentChanged();
+    }
     std::string _text;
     int _fontSize = 14;
     Alignment _alignment = Alignment::UpperLeft;
@@ -181,13 +204,15 @@ private:
     mutable LayoutKey _layoutKey;
     mutable TextLayout _layout;
     mutable int _resolvedSize = 0;
+    // Layouts ask for the unbroken width and for the height at a width in turn: one entry each.
     struct PreferredKey {
         uint64_t version = 0, measurer = 0;
         float width = -1;
         bool operator==(const PreferredKey&) const = default;
     };
-    mutable PreferredKey _preferredKey;
-    mutable Vec2 _preferred;
+    mutable PreferredKey _widthKey, _heightKey;
+    mutable Vec2 _unbroken;  // the unbroken size
+    mutable float _wrappedHeight = 0;
 };
 
 } // namespace terminus

@@ -51,17 +51,15 @@ bool LayoutElement::SetField(const std::string& field, const json::Value& value)
 }
 
 LayoutSizes GetLayoutSizes(const RectTransform& rect, int axis) {
-    const SceneObject& o = rect.Object();
+    const UiParts& parts = rect.Parts();
     LayoutSizes sizes;
-    if (auto* group = o.GetComponent<LayoutGroup>(); group && group->Enabled()) {
+    Vec2 content;
+    if (LayoutGroup* group = parts.layoutGroup; group && group->Enabled()) {
         sizes = group->CalculateSizes(axis);
-    } else if (auto* text = o.GetComponent<Text>(); text && text->Enabled()) {
-        Vec2 pref = text->PreferredSize(axis == 1 ? rect.Size().x : 0);
-        sizes.preferred = AlongAxis(pref, axis);
-    } else if (auto* image = o.GetComponent<Image>(); image && image->Enabled() && !image->Sprite().empty()) {
-        sizes.preferred = AlongAxis(UiHooks::Current().SpriteSize(image->Sprite()), axis);
+    } else if (Graphic* g = parts.graphic; g && g->Enabled() && g->ContentSize(axis == 1 ? rect.Size().x : 0, content)) {
+        sizes.preferred = AlongAxis(content, axis);
     }
-    if (auto* e = o.GetComponent<LayoutElement>(); e && e->Enabled()) {
+    if (LayoutElement* e = parts.layoutElement; e && e->Enabled()) {
         const float min = axis == 0 ? e->MinWidth() : e->MinHeight();
         const float pref = axis == 0 ? e->PreferredWidth() : e->PreferredHeight();
         const float flex = axis == 0 ? e->FlexibleWidth() : e->FlexibleHeight();
@@ -94,7 +92,7 @@ const std::vector<RectTransform*>& LayoutGroup::LayoutChildren() const {
         if (!child->ActiveSelf() || child->IsDestroying()) continue;
         RectTransform* rt = child->GetComponent<RectTransform>();
         if (!rt) continue;
-        if (auto* e = child->GetComponent<LayoutElement>(); e && e->Enabled() && e->IgnoreLayout()) continue;
+        if (LayoutElement* e = rt->Parts().layoutElement; e && e->Enabled() && e->IgnoreLayout()) continue;
         _children.push_back(rt);
     }
     return _children;

@@ -26,19 +26,41 @@ struct LayoutSizes {
 class LayoutElement : public Component {
 public:
     bool IgnoreLayout() const { return _ignoreLayout; }
-    void SetIgnoreLayout(bool v) { _ignoreLayout = v; }
+    void SetIgnoreLayout(bool v) {
+        _ignoreLayout = v;
+        NoteLayoutChange();
+    }
     float MinWidth() const { return _min.x; }
     float MinHeight() const { return _min.y; }
     float PreferredWidth() const { return _preferred.x; }
     float PreferredHeight() const { return _preferred.y; }
     float FlexibleWidth() const { return _flexible.x; }
     float FlexibleHeight() const { return _flexible.y; }
-    void SetMinSize(const Vec2& v) { _min = v; }
-    void SetPreferredSize(const Vec2& v) { _preferred = v; }
-    void SetPreferredWidth(float w) { _preferred.x = w; }
-    void SetPreferredHeight(float h) { _preferred.y = h; }
-    void SetFlexibleSize(const Vec2& v) { _flexible = v; }
+    void SetMinSize(const Vec2& v) {
+        _min = v;
+        NoteLayoutChange();
+    }
+    void SetPreferredSize(const Vec2& v) {
+        _preferred = v;
+        NoteLayoutChange();
+    }
+    void SetPreferredWidth(float w) {
+        _preferred.x = w;
+        NoteLayoutChange();
+    }
+    void SetPreferredHeight(float h) {
+        _preferred.y = h;
+        NoteLayoutChange();
+    }
+    void SetFlexibleSize(const Vec2& v) {
+        _flexible = v;
+        NoteLayoutChange();
+    }
 
+    void Awake() override { RectTransform::JoinParts(*this); }
+    void OnEnable() override { NoteLayoutChange(); }
+    void OnDisable() override { NoteLayoutChange(); }
+    void OnDestroy() override { RectTransform::LeaveParts(*this); }
     bool SetField(const std::string& field, const json::Value& value) override;
 
 private:
@@ -72,11 +94,19 @@ struct Padding {
 class LayoutGroup : public LayoutController {
 public:
     const Padding& GetPadding() const { return _padding; }
-    void SetPadding(const Padding& p) { _padding = p; }
+    void SetPadding(const Padding& p) {
+        _padding = p;
+        NoteLayoutChange();
+    }
     ChildAlignment GetChildAlignment() const { return _alignment; }
-    void SetChildAlignment(ChildAlignment a) { _alignment = a; }
+    void SetChildAlignment(ChildAlignment a) {
+        _alignment = a;
+        NoteLayoutChange();
+    }
 
     int LayoutPhase() const override { return 1; }
+    void Awake() override { RectTransform::JoinParts(*this); }
+    void OnDestroy() override { RectTransform::LeaveParts(*this); }
     // The sizes the group asks for along an axis, from its children.
     virtual LayoutSizes CalculateSizes(int axis) const = 0;
 
@@ -107,7 +137,10 @@ private:
 class LinearLayoutGroup : public LayoutGroup {
 public:
     float Spacing() const { return _spacing; }
-    void SetSpacing(float s) { _spacing = s; }
+    void SetSpacing(float s) {
+        _spacing = s;
+        NoteLayoutChange();
+    }
     bool ChildControlWidth() const { return _controlWidth; }
     bool ChildControlHeight() const { return _controlHeight; }
     void SetChildControlSize(bool width, bool height) {
@@ -119,7 +152,10 @@ public:
         _expandHeight = height;
     }
     bool ReverseArrangement() const { return _reverse; }
-    void SetReverseArrangement(bool v) { _reverse = v; }
+    void SetReverseArrangement(bool v) {
+        _reverse = v;
+        NoteLayoutChange();
+    }
 
     LayoutSizes CalculateSizes(int axis) const override;
     void RunLayout() override;
@@ -157,15 +193,28 @@ public:
     enum class Constraint { Flexible, FixedColumnCount, FixedRowCount };
 
     const Vec2& CellSize() const { return _cellSize; }
-    void SetCellSize(const Vec2& v) { _cellSize = v; }
+    void SetCellSize(const Vec2& v) {
+        _cellSize = v;
+        NoteLayoutChange();
+    }
     const Vec2& Spacing() const { return _spacing; }
-    void SetSpacing(const Vec2& v) { _spacing = v; }
-    void SetStartCorner(Corner c) { _corner = c; }
-    void SetStartAxis(Axis a) { _axis = a; }
+    void SetSpacing(const Vec2& v) {
+        _spacing = v;
+        NoteLayoutChange();
+    }
+    void SetStartCorner(Corner c) {
+        _corner = c;
+        NoteLayoutChange();
+    }
+    void SetStartAxis(Axis a) {
+        _axis = a;
+        NoteLayoutChange();
+    }
     // Counts below 1 are taken as 1.
     void SetConstraint(Constraint c, int count = 2) {
         _constraint = c;
         _constraintCount = count < 1 ? 1 : count;
+        NoteLayoutChange();
     }
 
     LayoutSizes CalculateSizes(int axis) const override;

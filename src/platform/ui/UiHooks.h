@@ -10,6 +10,7 @@
 
 #include "platform/context/Context.h"
 #include "platform/physics/Geometry.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/TextLayout.h"
 
 namespace terminus {
@@ -22,15 +23,26 @@ public:
     void SetTextMeasurer(std::shared_ptr<const TextMeasurer> measurer) {
         _measurer = std::move(measurer);
         ++_measurerGeneration;
+        NoteLayoutChange();
     }
     const TextMeasurer& Measurer() const { return _measurer ? *_measurer : _headless; }
+    // The installed measurer now measures differently (a font finished loading): texts lay out again.
+    void TextMeasureChanged() {
+        ++_measurerGeneration;
+        NoteLayoutChange();
+    }
     // Changes whenever the measurer does (text layouts cached before it are stale).
     uint64_t MeasurerGeneration() const { return _measurerGeneration; }
 
     // The native size in pixels of a sprite by its path; (0, 0) when unknown (the image keeps its size).
     using SpriteSizeFn = std::function<Vec2(std::string_view sprite)>;
-    void SetSpriteSize(SpriteSizeFn fn) { _spriteSize = std::move(fn); }
+    void SetSpriteSize(SpriteSizeFn fn) {
+        _spriteSize = std::move(fn);
+        NoteLayoutChange();
+    }
     Vec2 SpriteSize(std::string_view sprite) const { return _spriteSize ? _spriteSize(sprite) : Vec2::Zero(); }
+    // Sizes the installed function gives have changed (sprites finished loading): layouts read them again.
+    void SpriteSizesChanged() { NoteLayoutChange(); }
 
     // The text of a text key in the current language; without a lookup a key shows as itself.
     using TextLookupFn = std::function<std::string(std::string_view key)>;

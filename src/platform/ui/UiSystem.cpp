@@ -70,26 +70,66 @@ struct CollectState {
     bool clipped = false;
     UiRect clip;
     bool grayscale = false;
+    // The parent's world placement and rectangle size, carried down instead of walked up per object.
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale{1, 1, 1};
+    Vec2 parentSize;
+    bool parentRect = false;
 };
 
-void Collect(SceneObject& o, CollectState state, std::vector<UiDrawItem>& out, bool isRoot) {
-    if (!o.ActiveInHierarchy()) return;
-    if (!isRoot)
+UiRect ScreenBounds(const std::array<Vec3, 4>& corners) {
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (const Vec3& c : corners) {
+        x0 = std::min(x0, c.x);
+        x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y);
+        y1 = std::max(y1, c.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// `canvases`: the objects that hold a canvas, sorted.
+void Collect(SceneObject& o, CollectState state, std::vector<UiDrawItem>& out, bool isRoot, const std::vector<const SceneObject*>& canvases) {
+    // The parent was active: the object's own flag decides.
+    if (isRoot ? !o.ActiveInHierarchy() : !o.ActiveSelf()) return;
+    if (!isRoot && std::binary_search(canvases.begin(), canvases.end(), &o))
         if (Canvas* nested = o.GetComponent<Canvas>()) {
             if (!nested->Enabled()) return; // a switched-off canvas hides its subtree
             if (nested->OverrideSorting()) state.order = nested->SortingOrder();
         }
-    if (o.GetComponent<CanvasGroup>())
-        for (CanvasGroup* g : o.GetComponents<CanvasGroup>()) {
-            if (!g->Enabled()) continue;
-            if (g->IgnoreParentGroups()) state.groups = CanvasGroupState{};
-            state.groups.alpha *= g->Alpha();
-            state.groups.blocksRaycasts = state.groups.blocksRaycasts && g->BlocksRaycasts();
-            state.groups.interactable = state.groups.interactable && g->Interactable();
-        }
-    if (Grayscale* gray = o.GetComponent<Grayscale>(); gray && gray->Enabled()) state.grayscale = true;
+    const RectTransform* rt = o.GetComponent<RectTransform>();
+    const UiParts* parts = rt ? &rt->Parts() : nullptr;
+    // This object's placement and rectangle, as SceneObject::TransformPoint and RectTransform::Rect
+    // would give them.
+    if (isRoot) {
+        state.position = o.Position();
+        state.rotation = o.Rotation();
+        state.scale = o.LossyScale();
+    } else {
+        state.position = state.rotation * Vec3::Scale(state.scale, o.LocalPosition()) + state.position;
+        state.rotation = (state.rotation * o.LocalRotation()).Normalized();
+        state.scale = Vec3::Scale(state.scale, o.LocalScale());
+    }
+    UiRect rect;
+    if (rt) {
+        const Vec2 size = state.parentRect ? Vec2::Scale(state.parentSize, rt->AnchorMax() - rt->AnchorMin()) + rt->SizeDelta() : rt->SizeDelta();
+        rect = {-rt->Pivot().x * size.x, -rt->Pivot().y * size.y, size.x, size.y};
+    }
+    auto applyGroup = [&](const CanvasGroup& g) {
+        if (!g.Enabled()) return;
+        if (g.IgnoreParentGroups()) state.groups = CanvasGroupState{};
+        state.groups.alpha *= g.Alpha();
+        state.groups.blocksRaycasts = state.groups.blocksRaycasts && g.BlocksRaycasts();
+        state.groups.interactable = state.groups.interactable && g.Interactable();
+    };
+    if (parts && parts->group && !parts->moreGroups) applyGroup(*parts->group);
+    else if (!parts || parts->moreGroups)
+        for (CanvasGroup* g : o.GetComponents<CanvasGroup>()) applyGroup(*g);
+    if (parts && parts->grayscale && parts->grayscale->Enabled()) state.grayscale = true;
+    // A graphic draws in its rectangle: none without one.
     auto emit = [&](Graphic* g) {
-        if (!g->IsActiveAndEnabled()) return;
+        if (!rt || !g->Enabled() || g->IsDestroying()) return;
         UiDrawItem item;
         item.graphic = g;
         item.sortingOrder = state.order;
@@ -100,23 +140,29 @@ void Collect(SceneObject& o, CollectState state, std::vector<UiDrawItem>& out, b
         item.clipped = state.clipped;
         item.clipRect = state.clip;
         item.grayscale = state.grayscale;
+        item.rect = rect;
+        item.position = state.position;
+        item.rotation = state.rotation;
+        item.scale = state.scale;
         out.push_back(item);
     };
-    // An object holds one graphic as a rule: others are looked for only when it has other components.
-    if (Graphic* first = o.GetComponent<Graphic>()) {
-        emit(first);
-        if (o.ComponentCount() > 1)
-            for (Graphic* g : o.GetComponents<Graphic>())
-                if (g != first) emit(g);
-    }
+    if (parts && parts->graphic && !parts->moreGraphics) emit(parts->graphic);
+    else if (!parts || parts->moreGraphics)
+        for (Graphic* g : o.GetComponents<Graphic>()) emit(g);
     // A mask clips what is below it, not its own graphic.
-    if (RectMask* mask = o.GetComponent<RectMask>(); mask && mask->Enabled())
-        if (RectTransform* rt = o.GetComponent<RectTransform>()) {
-            const UiRect r = UiSystem::ScreenRect(*rt);
-            state.clip = state.clipped ? Intersect(state.clip, r) : r;
-            state.clipped = true;
-        }
-    for (size_t i = 0; i < o.ChildCount(); ++i) Collect(*o.Child(i), state, out, false);
+    if (parts && parts->mask && parts->mask->Enabled()) {
+        UiDrawItem self;
+        self.rect = rect;
+        self.position = state.position;
+        self.rotation = state.rotation;
+        self.scale = state.scale;
+        const UiRect r = ScreenBounds(self.Corners());
+        state.clip = state.clipped ? Intersect(state.clip, r) : r;
+        state.clipped = true;
+    }
+    state.parentRect = rt != nullptr;
+    state.parentSize = rect.Size();
+    for (size_t i = 0; i < o.ChildCount(); ++i) Collect(*o.Child(i), state, out, false, canvases);
 }
 
 // The nearest widget at or above the object that takes pointers, usable or not.
@@ -180,13 +226,26 @@ void UiSystem::RemoveLayoutController(LayoutController& controller) {
 void UiSystem::RunLayoutControllers() {
     std::erase_if(_controllers, [](const ObjectHandle<LayoutController>& h) { return !h.Get(); });
     _pending.clear();
+    // Nothing a pass reads changed since the last one: skip it. The change counter misses one thing,
+    // children put in another order, so the controllers' children are read for that.
+    uint64_t children = 0;
     for (size_t i = 0; i < _controllers.size(); ++i) {
         LayoutController* c = _controllers[i].Get();
         if (!c->IsActiveAndEnabled()) continue;
         int depth = 0;
         for (const SceneObject* o = c->Object().Parent(); o; o = o->Parent()) ++depth;
         _pending.push_back({c->LayoutPhase(), depth, i});
+        const SceneObject& o = c->Object();
+        for (size_t k = 0; k < o.ChildCount(); ++k) {
+            const SceneObject* child = o.Child(k);
+            children = children * 1099511628211ull + (reinterpret_cast<uintptr_t>(child) ^ (child->ActiveSelf() ? 1u : 0u));
+        }
     }
+    UiLayoutVersion* version = UiLayoutVersion::Find();
+    if (version && version->layout == _laidOutVersion && children == _laidOutChildren) return;
+    // Taken before the pass: what the pass itself writes calls for one more pass, which settles it.
+    if (version) _laidOutVersion = version->layout;
+    _laidOutChildren = children;
     // Fitters from the deepest up (a parent's size may follow its children's), then groups from the
     // outermost down (a group sets its children's sizes before they place their own children).
     std::sort(_pending.begin(), _pending.end(), [](const Pending& a, const Pending& b) {
@@ -200,10 +259,14 @@ void UiSystem::RunLayoutControllers() {
 
 void UiSystem::DrawOrder(SceneWorld& world, std::vector<UiDrawItem>& items) {
     items.clear();
-    for (Canvas* canvas : RootCanvases(world)) {
+    const std::vector<Canvas*>& roots = RootCanvases(world);
+    _canvasObjects.clear();
+    for (Canvas* c : world.CanvasesInTreeOrder()) _canvasObjects.push_back(&c->Object());
+    std::sort(_canvasObjects.begin(), _canvasObjects.end());
+    for (Canvas* canvas : roots) {
         CollectState state;
         state.order = canvas->SortingOrder();
-        Collect(canvas->Object(), state, items, true);
+        Collect(canvas->Object(), state, items, true, _canvasObjects);
     }
     std::stable_sort(items.begin(), items.end(), [](const UiDrawItem& a, const UiDrawItem& b) { return a.sortingOrder < b.sortingOrder; });
 }
@@ -219,12 +282,8 @@ std::vector<Graphic*> UiSystem::Raycast(const Vec2& screen) {
     UpdateLayout(world);
     DrawOrder(world, _items);
     std::vector<Graphic*> hits;
-    for (auto it = _items.rbegin(); it != _items.rend(); ++it) {
-        if (!it->blocksRaycasts || !it->graphic->RaycastTarget()) continue;
-        if (it->clipped && !it->clipRect.Contains(screen)) continue;
-        RectTransform* rt = it->graphic->Rect();
-        if (rt && rt->ContainsWorldPoint({screen.x, screen.y, 0})) hits.push_back(it->graphic);
-    }
+    for (auto it = _items.rbegin(); it != _items.rend(); ++it)
+        if (it->blocksRaycasts && it->graphic->RaycastTarget() && it->Contains(screen)) hits.push_back(it->graphic);
     return hits;
 }
 
@@ -232,12 +291,8 @@ Graphic* UiSystem::RaycastTop(const Vec2& screen) {
     SceneWorld& world = SceneWorld::Current();
     UpdateLayout(world);
     DrawOrder(world, _items);
-    for (auto it = _items.rbegin(); it != _items.rend(); ++it) {
-        if (!it->blocksRaycasts || !it->graphic->RaycastTarget()) continue;
-        if (it->clipped && !it->clipRect.Contains(screen)) continue;
-        RectTransform* rt = it->graphic->Rect();
-        if (rt && rt->ContainsWorldPoint({screen.x, screen.y, 0})) return it->graphic;
-    }
+    for (auto it = _items.rbegin(); it != _items.rend(); ++it)
+        if (it->blocksRaycasts && it->graphic->RaycastTarget() && it->Contains(screen)) return it->graphic;
     return nullptr;
 }
 
@@ -271,17 +326,7 @@ Vec2 UiSystem::ScreenCenter(const RectTransform& rect) {
     return {c.x, c.y};
 }
 
-UiRect UiSystem::ScreenRect(const RectTransform& rect) {
-    auto corners = rect.WorldCorners();
-    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
-    for (const Vec3& c : corners) {
-        x0 = std::min(x0, c.x);
-        x1 = std::max(x1, c.x);
-        y0 = std::min(y0, c.y);
-        y1 = std::max(y1, c.y);
-    }
-    return {x0, y0, x1 - x0, y1 - y0};
-}
+UiRect UiSystem::ScreenRect(const RectTransform& rect) { return ScreenBounds(rect.WorldCorners()); }
 
 void UiSystem::Hover(const Vec2& screen) {
     Graphic* top = RaycastTop(screen);

@@ -11,6 +11,7 @@
 // The layout pass also runs the layout groups and fitters (Layout.h). Masks clip what is under them
 // for drawing and for hits; the renderer reads the clip rectangles from the draw order. The host feeds
 // hover, the mouse wheel and keyboard text here; pointer presses come through the input system.
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -61,12 +62,22 @@ private:
 };
 
 // Clips its subtree to its rectangle: nothing under it is drawn or hit outside it (scroll viewports).
-class RectMask : public Component {};
+class RectMask : public Component {
+public:
+    void Awake() override { RectTransform::JoinParts(*this); }
+    void OnDestroy() override { RectTransform::LeaveParts(*this); }
+};
 
 // Draws its subtree without colour (the grey look of controls that cannot be used right now).
-class Grayscale : public Component {};
+class Grayscale : public Component {
+public:
+    void Awake() override { RectTransform::JoinParts(*this); }
+    void OnDestroy() override { RectTransform::LeaveParts(*this); }
+};
 
-// One graphic in draw order, with what its canvases, groups and masks add.
+// One graphic in draw order, with what its canvases, groups and masks add, and where it is: its
+// rectangle in its own space (pivot at the origin) and that space's world placement (world units of
+// overlay canvases are screen pixels).
 struct UiDrawItem {
     Graphic* graphic = nullptr;
     int sortingOrder = 0;
@@ -76,6 +87,23 @@ struct UiDrawItem {
     bool clipped = false;       // under a mask: drawn and hit only inside clipRect
     UiRect clipRect;            // screen pixels (the scissor rectangle)
     bool grayscale = false;     // under an enabled Grayscale
+    UiRect rect;
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale{1, 1, 1};
+
+    // A local point of the rectangle's space in the world, and back (x, y of the local plane).
+    Vec3 ToWorld(const Vec3& local) const { return rotation * Vec3::Scale(scale, local) + position; }
+    Vec2 ToLocal(const Vec2& screen) const {
+        const Vec3 l = Vec3::InverseScale(rotation.Inverse() * (Vec3{screen.x, screen.y, 0} - position), scale);
+        return {l.x, l.y};
+    }
+    // World corners: bottom-left, top-left, top-right, bottom-right.
+    std::array<Vec3, 4> Corners() const {
+        return {ToWorld({rect.x, rect.y, 0}), ToWorld({rect.x, rect.y + rect.height, 0}), ToWorld({rect.x + rect.width, rect.y + rect.height, 0}),
+                ToWorld({rect.x + rect.width, rect.y, 0})};
+    }
+    bool Contains(const Vec2& screen) const { return rect.Contains(ToLocal(screen)) && (!clipped || clipRect.Contains(screen)); }
 };
 
 class LayoutController;
@@ -148,12 +176,14 @@ private:
     std::vector<ObjectHandle<Canvas>> _laidOut;
     std::vector<Canvas*> _roots;
     std::vector<UiDrawItem> _items; // scratch of the hit tests
+    std::vector<const SceneObject*> _canvasObjects; // scratch of the draw order
     std::vector<ObjectHandle<LayoutController>> _controllers;
     struct Pending {
         int phase, depth;
         size_t index;
     };
     std::vector<Pending> _pending; // scratch of the layout pass
+    uint64_t _laidOutVersion = 0, _laidOutChildren = 0; // what the last layout pass saw
     ObjectHandle<Widget> _hovered;
     ObjectHandle<Widget> _textFocus;
     TextInputHandler _textInputHandler;

@@ -81,6 +81,8 @@ public:
     bool IgnoreParentGroups() const { return _ignoreParentGroups; }
     void SetIgnoreParentGroups(bool v) { _ignoreParentGroups = v; }
 
+    void Awake() override { RectTransform::JoinParts(*this); }
+    void OnDestroy() override { RectTransform::LeaveParts(*this); }
     bool SetField(const std::string& field, const json::Value& value) override;
 
 private:

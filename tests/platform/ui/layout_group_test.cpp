@@ -6,6 +6,7 @@
 #include "AllocationCounter.h"
 #include "UiTestSupport.h"
 #include "platform/ui/Layout.h"
+#include "platform/ui/UiHooks.h"
 
 using namespace terminus;
 using namespace terminus::uitest;
@@ -123,6 +124,42 @@ TEST_F(LayoutTest, GridFillsRowsByConstraint) {
     g.SetStartCorner(GridLayoutGroup::Corner::UpperRight);
     Frame();
     ExpectTopLeft(o, 0, {430, 500});
+}
+
+TEST_F(LayoutTest, LayoutFollowsChangesNobodyAnnounces) {
+    // A column of a label sized by its text and two icons sized by their sprites.
+    auto& g = Group<VerticalLayoutGroup>({300, 400}, 0, {0, 0});
+    SceneObject& o = g.Object();
+    g.SetChildControlSize(true, true);
+    SceneObject& label = Box(o, "Label", {0, 0}, {10, 10}, false);
+    Text& text = label.AddComponent<Text>();
+    text.SetFontSize(20);
+    text.SetText("ab");
+    SceneObject& first = Box(o, "First", {0, 0}, {10, 10});
+    SceneObject& second = Box(o, "Second", {0, 0}, {10, 10});
+    Vec2 spriteSize{40, 40};
+    UiHooks::Current().SetSpriteSize([&spriteSize](std::string_view) { return spriteSize; });
+    first.GetComponent<Image>()->SetSprite("a");
+    second.GetComponent<Image>()->SetSprite("b");
+    Frame();
+    EXPECT_NEAR(ScreenRect(label).height, 24, 1e-3f);
+    ExpectTopLeft(o, 1, {100, 500 - 24});
+    Frames(2);
+
+    text.SetText("ab\ncd"); // two lines
+    Frame();
+    EXPECT_NEAR(ScreenRect(label).height, 48, 1e-3f);
+    ExpectTopLeft(o, 1, {100, 500 - 48});
+
+    second.SetSiblingIndex(0); // no hook tells of a new order
+    Frame();
+    ExpectTopLeft(o, 0, {100, 500});
+    EXPECT_EQ(o.Child(0), &second);
+
+    spriteSize = {60, 60};
+    UiHooks::Current().SpriteSizesChanged();
+    Frame();
+    EXPECT_NEAR(ScreenRect(first).height, 60, 1e-3f);
 }
 
 // A list written in data: a column that grows with its rows, made from its row template.

@@ -10,6 +10,8 @@
 #include "platform/ui/Layout.h"
 #include "platform/ui/Panels.h"
 #include "platform/ui/SafeArea.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/UiAnimation.h"
 
 using namespace terminus;
@@ -292,6 +294,75 @@ TEST_F(WidgetsTest, ToastsRiseRestAndFadeSeveralAtOnce) {
     Run(2.1f);
     EXPECT_EQ(pool.ActiveCount(), 0u);
     EXPECT_EQ(pool.PooledCount(), 2u);
+}
+
+// A form written in data: the toolkit's components take their fields and references from the layout.
+constexpr const char* kForm = R"({"name": "UIPopup_Form", "components": [
+    {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+    {"type": "PopupPanel", "fields": {"closeOnDimClick": true, "showDuration": 0.1}}],
+  "children": [{"name": "Content", "components": [{"type": "RectTransform", "fields": {"sizeDelta": [600, 500]}}],
+    "children": [
+      {"name": "NormalBtn", "components": [{"type": "RectTransform", "fields": {"sizeDelta": [100, 50]}}, {"type": "Image"},
+        {"type": "Button", "fields": {"holdRepeat": true, "repeatDelay": 0.5, "targetGraphic": {"ref": "Face"}}}],
+       "children": [{"name": "Face", "components": [{"type": "RectTransform"}, {"type": "Image", "fields": {"cornerRadius": 12,
+                                                      "outline": true, "outlineColor": "#3070F6"}}]}]},
+      {"name": "Goods", "components": [{"type": "RectTransform"}, {"type": "ToggleGroup", "fields": {"allowSwitchOff": true}}],
+       "children": [{"name": "Item", "components": [{"type": "RectTransform"}, {"type": "Image"},
+         {"type": "Toggle", "fields": {"isOn": true, "group": {"ref": ".."}, "graphic": {"ref": "Mark"}}}],
+         "children": [{"name": "Mark", "components": [{"type": "RectTransform"}]}]}]},
+      {"name": "Slider", "components": [{"type": "RectTransform"}, {"type": "Image"},
+        {"type": "Slider", "fields": {"minValue": 1, "maxValue": 8, "value": 20, "wholeNumbers": true, "fillRect": {"ref": "Fill"}}}],
+       "children": [{"name": "Fill", "components": [{"type": "RectTransform"}]}]},
+      {"name": "List", "components": [{"type": "RectTransform"}, {"type": "Image"},
+        {"type": "ScrollView", "fields": {"horizontal": true, "vertical": false, "movementType": "Clamped", "content": {"ref": "Items"}}}],
+       "children": [{"name": "Items", "components": [{"type": "RectTransform"}]}]},
+      {"name": "Amount", "components": [{"type": "RectTransform"}, {"type": "Image"},
+        {"type": "InputField", "fields": {"contentType": "IntegerNumber", "characterLimit": 4, "text": "12a345",
+                                          "textComponent": {"ref": "Text"}}}],
+       "children": [{"name": "Text", "components": [{"type": "RectTransform"}, {"type": "Text"}]}]},
+      {"name": "Currency", "components": [{"type": "RectTransform"}, {"type": "Image"},
+        {"type": "Dropdown", "fields": {"options": ["Coin", "Diamond"], "value": 1, "captionText": {"ref": "Label"}}}],
+       "children": [{"name": "Label", "components": [{"type": "RectTransform"}, {"type": "Text"}]}]}]}]})";
+
+TEST_F(WidgetsTest, FormsAreWrittenInData) {
+    auto tmpl = SceneTemplate::FromJson(json::Value::parse(kForm));
+    ASSERT_TRUE(tmpl);
+    SceneObject& form = world.Instantiate(*tmpl, &canvas);
+    auto* popup = form.GetComponent<PopupPanel>();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->CloseOnDimClick());
+    EXPECT_FLOAT_EQ(popup->ShowDuration(), 0.1f);
+    EXPECT_EQ(popup->Content(), form.Find("Content"));
+
+    auto* button = FindWidget<Button>(form, "Content/NormalBtn");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->HoldRepeat());
+    EXPECT_FLOAT_EQ(button->RepeatDelay(), 0.5f);
+    EXPECT_EQ(button->TargetGraphic(), FindWidget<Image>(form, "Content/NormalBtn/Face"));
+    EXPECT_TRUE(FindWidget<Image>(form, "Content/NormalBtn/Face")->Outline());
+    EXPECT_EQ(FindWidget<Button>(form, "Content/Missing"), nullptr);
+
+    auto* toggle = FindWidget<Toggle>(form, "Content/Goods/Item");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->Group(), FindWidget<ToggleGroup>(form, "Content/Goods"));
+    EXPECT_TRUE(toggle->Group()->AllowSwitchOff());
+    EXPECT_EQ(toggle->Group()->ActiveToggle(), toggle);
+    EXPECT_TRUE(form.Find("Content/Goods/Item/Mark")->ActiveSelf());
+    toggle->SetIsOn(false);
+    EXPECT_FALSE(form.Find("Content/Goods/Item/Mark")->ActiveSelf());
+
+    auto* slider = FindWidget<Slider>(form, "Content/Slider");
+    EXPECT_FLOAT_EQ(slider->Value(), 8) << "the value clamps into the range once every field is in";
+    EXPECT_EQ(slider->FillRect(), form.Find("Content/Slider/Fill")->GetComponent<RectTransform>());
+
+    auto* scroll = FindWidget<ScrollView>(form, "Content/List");
+    EXPECT_TRUE(scroll->Horizontal());
+    EXPECT_EQ(scroll->Movement(), ScrollView::MovementType::Clamped);
+    EXPECT_EQ(scroll->Content(), form.Find("Content/List/Items")->GetComponent<RectTransform>());
+
+    EXPECT_EQ(FindWidget<InputField>(form, "Content/Amount")->GetText(), "1234");
+    EXPECT_EQ(FindWidget<Text>(form, "Content/Amount/Text")->GetText(), "1234");
+    EXPECT_EQ(FindWidget<Text>(form, "Content/Currency/Label")->GetText(), "Diamond");
 }
 
 TEST_F(WidgetsTest, PopsAndCountersRunOnTheTweens) {
