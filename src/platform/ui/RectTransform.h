@@ -11,10 +11,52 @@
 #include <array>
 #include <string>
 
+#include <cstdint>
+
+#include "platform/context/Context.h"
 #include "platform/physics/Geometry.h"
 #include "platform/scene/SceneObject.h"
 
 namespace terminus {
+
+class CanvasGroup;
+class Graphic;
+class Grayscale;
+class LayoutController;
+class LayoutElement;
+class LayoutGroup;
+class RectMask;
+
+// Change counters of the context's rectangles: `sizes` moves whenever a rectangle's size may have
+// changed (rectangles cache their size against it), `layout` whenever what a layout pass computes may
+// have changed (the pass is skipped while it stands still).
+struct UiLayoutVersion {
+    uint64_t sizes = 1;
+    uint64_t layout = 1;
+    static UiLayoutVersion* Find() {
+        Context* c = Context::TryCurrent();
+        return c ? &c->Get<UiLayoutVersion>() : nullptr;
+    }
+};
+// What a layout pass computes may have changed (a text, a sprite, a layout setting).
+inline void NoteLayoutChange() {
+    if (UiLayoutVersion* v = UiLayoutVersion::Find()) ++v->layout;
+}
+
+// The toolkit components on a rectangle's object that the per-frame passes (layout, draw order, hit
+// tests, interactability) read. They join when they wake and leave when destroyed, so those passes
+// look nothing up. The flags tell that the object holds more than one of a kind.
+struct UiParts {
+    Graphic* graphic = nullptr;
+    bool moreGraphics = false;
+    CanvasGroup* group = nullptr;
+    bool moreGroups = false;
+    RectMask* mask = nullptr;
+    Grayscale* grayscale = nullptr;
+    LayoutGroup* layoutGroup = nullptr;
+    LayoutController* controller = nullptr; // a layout group or a size fitter
+    LayoutElement* layoutElement = nullptr;
+};
 
 struct UiRect {
     float x = 0, y = 0, width = 0, height = 0; // x, y: the bottom-left corner
@@ -44,8 +86,14 @@ public:
     void SetAnchoredPosition(const Vec2& v);
     // Sets sizeDelta so that the rectangle gets this size with the current anchors.
     void SetSize(const Vec2& size);
+    // One axis (0 x, 1 y) of the size, keeping the anchors.
+    void SetSizeAlongAxis(int axis, float size);
+    // What a layout group writes along one axis: both anchors at `anchor`, the size (when `size` is
+    // 0 or more) and the anchored position. Nothing is written, and nothing laid out again, when the
+    // values are already these.
+    void SetAxisPlacement(int axis, float anchor, float size, float anchoredPosition);
 
-    // The rectangle's size (never cached: follows the parents' current sizes).
+    // The rectangle's size; cached until any rectangle's size may have changed.
     Vec2 Size() const;
     // The rectangle in its own local space (the pivot at the origin).
     UiRect Rect() const;
@@ -60,11 +108,42 @@ public:
     // Writes the local position from the layout; with `recursive` the descendants' too.
     void ApplyLayout(bool recursive = true);
 
+    // True when a layout pass reads this rectangle: it is a layout group or fitter, or its parent
+    // is a layout group.
+    bool TakesPartInLayout() const;
+    // The toolkit components on this object (see UiParts). Before the rectangle wakes (an object never
+    // active yet) they are looked up at each call.
+    const UiParts& Parts() const {
+        if (!_awake) Rescan(nullptr);
+        return _parts;
+    }
+    // A part's arrival and departure; parts call them from Awake and OnDestroy.
+    static void JoinParts(Component& part);
+    static void LeaveParts(Component& part);
+
     bool SetField(const std::string& field, const json::Value& value) override;
+    void Awake() override;
     void OnEnable() override { ApplyLayout(false); }
-    void OnParentChanged() override { ApplyLayout(true); }
+    void OnDisable() override;
+    void OnDestroy() override;
+    void OnParentChanged() override;
 
 private:
+    void Record(Component& part) const;
+    void Rescan(const Component* leaving) const;
+    // Tells the children's rectangles that their parent's rectangle came or went.
+    void ForgetChildrensParent() const;
+    mutable UiParts _parts;
+    bool _awake = false;
+    // The parent's rectangle as last looked up, valid while the parent is `_parentObject` (and the
+    // rectangle, when there was one, lives).
+    mutable ObjectHandle<RectTransform> _parentRect;
+    mutable const SceneObject* _parentObject = nullptr;
+    mutable bool _parentKnown = false, _parentHadRect = false;
+    void SizesChanged();
+    UiLayoutVersion* _versions = UiLayoutVersion::Find();
+    mutable Vec2 _size;
+    mutable uint64_t _sizeStamp = 0;
     Vec2 _anchorMin{0.5f, 0.5f};
     Vec2 _anchorMax{0.5f, 0.5f};
     Vec2 _pivot{0.5f, 0.5f};

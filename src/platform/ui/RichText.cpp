@@ -1,5 +1,7 @@
 #include "platform/ui/RichText.h"
 
+#include "platform/ui/TextLayout.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -150,6 +152,33 @@ std::vector<TextRun> ParseRichText(std::string_view text) {
         else styles.pop_back();
     }
     return runs;
+}
+
+std::string RichTextPrefix(std::string_view text, size_t visibleChars) {
+    std::string out;
+    std::vector<const Token*> open;
+    const std::vector<Token> tokens = Tokenize(text);
+    size_t shown = 0;
+    for (const Token& t : tokens) {
+        if (t.type != Token::Text && t.matched) {
+            if (shown >= visibleChars && t.type == Token::Open) break; // nothing of it would show
+            out.append(t.source);
+            if (t.type == Token::Open) open.push_back(&t);
+            else open.pop_back();
+            continue;
+        }
+        if (shown >= visibleChars) break;
+        // Take whole UTF-8 sequences up to the count.
+        std::string_view s = t.source;
+        size_t i = 0;
+        while (i < s.size() && shown < visibleChars) {
+            NextCodePoint(s, i);
+            ++shown;
+        }
+        out.append(s.substr(0, i));
+    }
+    for (auto it = open.rbegin(); it != open.rend(); ++it) out += (*it)->kind == TagKind::Color ? "</color>" : "</size>";
+    return out;
 }
 
 std::string StripRichText(std::string_view text) {

@@ -23,5 +23,9 @@ struct TextRun {
 std::vector<TextRun> ParseRichText(std::string_view text);
 // The text without its (well-formed) tags.
 std::string StripRichText(std::string_view text);
+// The text up to its first `visibleChars` displayed characters (code points), with the tags before
+// them kept whole and the tags still open closed: what a typing effect shows. Text that is not a tag
+// counts as characters, as it does when displayed.
+std::string RichTextPrefix(std::string_view text, size_t visibleChars);
 
 } // namespace terminus

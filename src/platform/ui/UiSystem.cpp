@@ -3,6 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dropdown.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/Panels.h"
+#include "platform/ui/SafeArea.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/UiAnimation.h"
+
 #include "platform/input/Screen.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneWorld.h"
@@ -48,23 +58,119 @@ bool CanvasScaler::SetField(const std::string& field, const json::Value& value) 
 
 namespace {
 
-void Collect(SceneObject& o, int order, CanvasGroupState groups, std::vector<UiDrawItem>& out, bool isRoot) {
-    if (!o.ActiveInHierarchy()) return;
-    if (!isRoot)
+UiRect Intersect(const UiRect& a, const UiRect& b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+struct CollectState {
+    int order = 0;
+    CanvasGroupState groups;
+    bool clipped = false;
+    UiRect clip;
+    bool grayscale = false;
+    // The parent's world placement and rectangle size, carried down instead of walked up per object.
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale{1, 1, 1};
+    Vec2 parentSize;
+    bool parentRect = false;
+};
+
+UiRect ScreenBounds(const std::array<Vec3, 4>& corners) {
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (const Vec3& c : corners) {
+        x0 = std::min(x0, c.x);
+        x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y);
+        y1 = std::max(y1, c.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// `canvases`: the objects that hold a canvas, sorted.
+void Collect(SceneObject& o, CollectState state, std::vector<UiDrawItem>& out, bool isRoot, const std::vector<const SceneObject*>& canvases) {
+    // The parent was active: the object's own flag decides.
+    if (isRoot ? !o.ActiveInHierarchy() : !o.ActiveSelf()) return;
+    if (!isRoot && std::binary_search(canvases.begin(), canvases.end(), &o))
         if (Canvas* nested = o.GetComponent<Canvas>()) {
             if (!nested->Enabled()) return; // a switched-off canvas hides its subtree
-            if (nested->OverrideSorting()) order = nested->SortingOrder();
+            if (nested->OverrideSorting()) state.order = nested->SortingOrder();
         }
-    for (CanvasGroup* g : o.GetComponents<CanvasGroup>()) {
-        if (!g->Enabled()) continue;
-        if (g->IgnoreParentGroups()) groups = CanvasGroupState{};
-        groups.alpha *= g->Alpha();
-        groups.blocksRaycasts = groups.blocksRaycasts && g->BlocksRaycasts();
-        groups.interactable = groups.interactable && g->Interactable();
+    const RectTransform* rt = o.GetComponent<RectTransform>();
+    const UiParts* parts = rt ? &rt->Parts() : nullptr;
+    // This object's placement and rectangle, as SceneObject::TransformPoint and RectTransform::Rect
+    // would give them.
+    if (isRoot) {
+        state.position = o.Position();
+        state.rotation = o.Rotation();
+        state.scale = o.LossyScale();
+    } else {
+        state.position = state.rotation * Vec3::Scale(state.scale, o.LocalPosition()) + state.position;
+        state.rotation = (state.rotation * o.LocalRotation()).Normalized();
+        state.scale = Vec3::Scale(state.scale, o.LocalScale());
     }
-    for (Graphic* g : o.GetComponents<Graphic>())
-        if (g->IsActiveAndEnabled()) out.push_back({g, order, groups.alpha * g->Alpha(), groups.blocksRaycasts});
-    for (SceneObject* child : o.Children()) Collect(*child, order, groups, out, false);
+    UiRect rect;
+    if (rt) {
+        const Vec2 size = state.parentRect ? Vec2::Scale(state.parentSize, rt->AnchorMax() - rt->AnchorMin()) + rt->SizeDelta() : rt->SizeDelta();
+        rect = {-rt->Pivot().x * size.x, -rt->Pivot().y * size.y, size.x, size.y};
+    }
+    auto applyGroup = [&](const CanvasGroup& g) {
+        if (!g.Enabled()) return;
+        if (g.IgnoreParentGroups()) state.groups = CanvasGroupState{};
+        state.groups.alpha *= g.Alpha();
+        state.groups.blocksRaycasts = state.groups.blocksRaycasts && g.BlocksRaycasts();
+        state.groups.interactable = state.groups.interactable && g.Interactable();
+    };
+    if (parts && parts->group && !parts->moreGroups) applyGroup(*parts->group);
+    else if (!parts || parts->moreGroups)
+        for (CanvasGroup* g : o.GetComponents<CanvasGroup>()) applyGroup(*g);
+    if (parts && parts->grayscale && parts->grayscale->Enabled()) state.grayscale = true;
+    // A graphic draws in its rectangle: none without one.
+    auto emit = [&](Graphic* g) {
+        if (!rt || !g->Enabled() || g->IsDestroying()) return;
+        UiDrawItem item;
+        item.graphic = g;
+        item.sortingOrder = state.order;
+        item.alpha = state.groups.alpha * g->Alpha();
+        item.blocksRaycasts = state.groups.blocksRaycasts;
+        item.color = g->DrawColor();
+        item.color.a *= state.groups.alpha;
+        item.clipped = state.clipped;
+        item.clipRect = state.clip;
+        item.grayscale = state.grayscale;
+        item.rect = rect;
+        item.position = state.position;
+        item.rotation = state.rotation;
+        item.scale = state.scale;
+        out.push_back(item);
+    };
+    if (parts && parts->graphic && !parts->moreGraphics) emit(parts->graphic);
+    else if (!parts || parts->moreGraphics)
+        for (Graphic* g : o.GetComponents<Graphic>()) emit(g);
+    // A mask clips what is below it, not its own graphic.
+    if (parts && parts->mask && parts->mask->Enabled()) {
+        UiDrawItem self;
+        self.rect = rect;
+        self.position = state.position;
+        self.rotation = state.rotation;
+        self.scale = state.scale;
+        const UiRect r = ScreenBounds(self.Corners());
+        state.clip = state.clipped ? Intersect(state.clip, r) : r;
+        state.clipped = true;
+    }
+    state.parentRect = rt != nullptr;
+    state.parentSize = rect.Size();
+    for (size_t i = 0; i < o.ChildCount(); ++i) Collect(*o.Child(i), state, out, false, canvases);
+}
+
+// The nearest widget at or above the object that takes pointers, usable or not.
+Widget* NearestPointerWidget(SceneObject& from) {
+    for (SceneObject* o = &from; o; o = o->Parent())
+        for (Widget* w : o->GetComponents<Widget>())
+            if (w->HandlesPointer() && w->IsActiveAndEnabled()) return w;
+    return nullptr;
 }
 
 } // namespace
@@ -102,40 +208,180 @@ void UiSystem::UpdateLayout(SceneWorld& world) {
     }
     _laidOut.clear();
     for (Canvas* c : roots) _laidOut.emplace_back(c);
+    RunLayoutControllers();
 }
 
 void UiSystem::UpdateLayout() { UpdateLayout(SceneWorld::Current()); }
 
+void UiSystem::AddLayoutController(LayoutController& controller) {
+    for (auto& h : _controllers)
+        if (h.Get() == &controller) return;
+    _controllers.emplace_back(&controller);
+}
+
+void UiSystem::RemoveLayoutController(LayoutController& controller) {
+    std::erase_if(_controllers, [&](const ObjectHandle<LayoutController>& h) { return h.Get() == &controller; });
+}
+
+void UiSystem::RunLayoutControllers() {
+    std::erase_if(_controllers, [](const ObjectHandle<LayoutController>& h) { return !h.Get(); });
+    _pending.clear();
+    // Nothing a pass reads changed since the last one: skip it. The change counter misses one thing,
+    // children put in another order, so the controllers' children are read for that.
+    uint64_t children = 0;
+    for (size_t i = 0; i < _controllers.size(); ++i) {
+        LayoutController* c = _controllers[i].Get();
+        if (!c->IsActiveAndEnabled()) continue;
+        int depth = 0;
+        for (const SceneObject* o = c->Object().Parent(); o; o = o->Parent()) ++depth;
+        _pending.push_back({c->LayoutPhase(), depth, i});
+        const SceneObject& o = c->Object();
+        for (size_t k = 0; k < o.ChildCount(); ++k) {
+            const SceneObject* child = o.Child(k);
+            children = children * 1099511628211ull + (reinterpret_cast<uintptr_t>(child) ^ (child->ActiveSelf() ? 1u : 0u));
+        }
+    }
+    UiLayoutVersion* version = UiLayoutVersion::Find();
+    if (version && version->layout == _laidOutVersion && children == _laidOutChildren) return;
+    // Taken before the pass: what the pass itself writes calls for one more pass, which settles it.
+    if (version) _laidOutVersion = version->layout;
+    _laidOutChildren = children;
+    // Fitters from the deepest up (a parent's size may follow its children's), then groups from the
+    // outermost down (a group sets its children's sizes before they place their own children).
+    std::sort(_pending.begin(), _pending.end(), [](const Pending& a, const Pending& b) {
+        if (a.phase != b.phase) return a.phase < b.phase;
+        if (a.depth != b.depth) return a.phase == 0 ? a.depth > b.depth : a.depth < b.depth;
+        return a.index < b.index;
+    });
+    for (const Pending& p : _pending)
+        if (LayoutController* c = _controllers[p.index].Get(); c && c->IsActiveAndEnabled()) c->RunLayout();
+}
+
+void UiSystem::DrawOrder(SceneWorld& world, std::vector<UiDrawItem>& items) {
+    items.clear();
+    const std::vector<Canvas*>& roots = RootCanvases(world);
+    _canvasObjects.clear();
+    for (Canvas* c : world.CanvasesInTreeOrder()) _canvasObjects.push_back(&c->Object());
+    std::sort(_canvasObjects.begin(), _canvasObjects.end());
+    for (Canvas* canvas : roots) {
+        CollectState state;
+        state.order = canvas->SortingOrder();
+        Collect(canvas->Object(), state, items, true, _canvasObjects);
+    }
+    std::stable_sort(items.begin(), items.end(), [](const UiDrawItem& a, const UiDrawItem& b) { return a.sortingOrder < b.sortingOrder; });
+}
+
 std::vector<UiDrawItem> UiSystem::DrawOrder(SceneWorld& world) {
     std::vector<UiDrawItem> items;
-    for (Canvas* canvas : RootCanvases(world)) Collect(canvas->Object(), canvas->SortingOrder(), CanvasGroupState{}, items, true);
-    std::stable_sort(items.begin(), items.end(), [](const UiDrawItem& a, const UiDrawItem& b) { return a.sortingOrder < b.sortingOrder; });
+    DrawOrder(world, items);
     return items;
 }
 
 std::vector<Graphic*> UiSystem::Raycast(const Vec2& screen) {
     SceneWorld& world = SceneWorld::Current();
     UpdateLayout(world);
-    std::vector<UiDrawItem> items = DrawOrder(world);
+    DrawOrder(world, _items);
     std::vector<Graphic*> hits;
-    for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        if (!it->blocksRaycasts || !it->graphic->RaycastTarget()) continue;
-        RectTransform* rt = it->graphic->Rect();
-        if (rt && rt->ContainsWorldPoint({screen.x, screen.y, 0})) hits.push_back(it->graphic);
-    }
+    for (auto it = _items.rbegin(); it != _items.rend(); ++it)
+        if (it->blocksRaycasts && it->graphic->RaycastTarget() && it->Contains(screen)) hits.push_back(it->graphic);
     return hits;
 }
 
 Graphic* UiSystem::RaycastTop(const Vec2& screen) {
-    auto hits = Raycast(screen);
-    return hits.empty() ? nullptr : hits.front();
+    SceneWorld& world = SceneWorld::Current();
+    UpdateLayout(world);
+    DrawOrder(world, _items);
+    for (auto it = _items.rbegin(); it != _items.rend(); ++it)
+        if (it->blocksRaycasts && it->graphic->RaycastTarget() && it->Contains(screen)) return it->graphic;
+    return nullptr;
 }
 
 Widget* UiSystem::PointerHandlerFor(Graphic& hit) {
-    for (SceneObject* o = &hit.Object(); o; o = o->Parent())
+    Widget* first = NearestPointerWidget(hit.Object());
+    if (!first || first->IsInteractable()) return first;
+    for (SceneObject* o = first->Object().Parent(); o; o = o->Parent())
         for (Widget* w : o->GetComponents<Widget>())
-            if (w->HandlesPointer() && w->IsActiveAndEnabled()) return w;
-    return nullptr;
+            if (w->HandlesPointer() && w->HandlesDrag() && w->IsActiveAndEnabled() && w->IsInteractable()) return w;
+    return first;
+}
+
+Widget* UiSystem::WidgetAt(const Vec2& screen) {
+    Graphic* top = RaycastTop(screen);
+    return top ? PointerHandlerFor(*top) : nullptr;
+}
+
+bool UiSystem::IsCovered(const Widget& widget) {
+    if (!widget.IsActiveAndEnabled()) return true;
+    RectTransform* rt = widget.Rect();
+    if (!rt) return true;
+    Graphic* top = RaycastTop(ScreenCenter(*rt));
+    if (!top) return true;
+    if (widget.HandlesPointer()) return NearestPointerWidget(top->Object()) != &widget;
+    return !top->Object().IsChildOf(widget.Object());
+}
+
+Vec2 UiSystem::ScreenCenter(const RectTransform& rect) {
+    const UiRect r = rect.Rect();
+    const Vec3 c = rect.Object().TransformPoint({r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0});
+    return {c.x, c.y};
+}
+
+UiRect UiSystem::ScreenRect(const RectTransform& rect) { return ScreenBounds(rect.WorldCorners()); }
+
+void UiSystem::Hover(const Vec2& screen) {
+    Graphic* top = RaycastTop(screen);
+    Widget* now = top ? NearestPointerWidget(top->Object()) : nullptr;
+    Widget* before = _hovered.Get();
+    if (now == before) return;
+    _hovered.Reset(now);
+    if (before) before->OnPointerExit();
+    if (now && _hovered) now->OnPointerEnter();
+}
+
+void UiSystem::ClearHover() {
+    Widget* before = _hovered.Get();
+    _hovered.Reset();
+    if (before) before->OnPointerExit();
+}
+
+bool UiSystem::Scroll(const Vec2& screen, const Vec2& delta) {
+    Graphic* top = RaycastTop(screen);
+    if (!top) return false;
+    for (SceneObject* o = &top->Object(); o; o = o->Parent())
+        for (Widget* w : o->GetComponents<Widget>())
+            if (w->HandlesScroll() && w->IsActiveAndEnabled() && w->IsInteractable()) {
+                w->OnScroll(delta);
+                return true;
+            }
+    return true;
+}
+
+void UiSystem::SetTextFocus(Widget* widget) {
+    Widget* before = _textFocus.Get();
+    if (before == widget) return;
+    _textFocus.Reset(widget);
+    if (before) before->OnTextFocusLost();
+    if (!_textInputHandler) return;
+    if (Widget* now = _textFocus.Get()) {
+        RectTransform* rt = now->Rect();
+        _textInputHandler(true, rt ? ScreenRect(*rt) : UiRect{});
+    } else if (before) {
+        _textInputHandler(false, UiRect{});
+    }
+}
+
+void UiSystem::SendText(std::string_view utf8) {
+    Widget* w = _textFocus.Get();
+    if (w && w->IsActiveAndEnabled()) w->OnTextInput(utf8);
+}
+
+void UiSystem::SendKey(TextKey key) {
+    Widget* w = _textFocus.Get();
+    if (w && w->IsActiveAndEnabled()) w->OnTextKey(key);
+}
+
+void UiSystem::RefreshTextKeys(SceneWorld& world) {
+    for (Text* t : world.FindObjectsOfType<Text>(true)) t->RefreshTextKey();
 }
 
 Vec2 ScreenPointToLocalPointInRectangle(const RectTransform& rect, const Vec2& screen) { return rect.WorldToLocal({screen.x, screen.y, 0}); }
@@ -151,6 +397,29 @@ void RegisterUiComponents(ComponentRegistry& registry) {
     registry.Register<CanvasGroup>("CanvasGroup");
     registry.Register<Image>("Image");
     registry.Register<Text>("Text");
+    registry.Register<RectMask>("RectMask");
+    registry.Register<Grayscale>("Grayscale");
+    registry.Register<LayoutElement>("LayoutElement");
+    registry.Register<HorizontalLayoutGroup>("HorizontalLayoutGroup");
+    registry.Register<VerticalLayoutGroup>("VerticalLayoutGroup");
+    registry.Register<GridLayoutGroup>("GridLayoutGroup");
+    registry.Register<ContentSizeFitter>("ContentSizeFitter");
+    registry.Register<ChildTemplate>("ChildTemplate");
+    registry.Register<Button>("Button");
+    registry.Register<Toggle>("Toggle");
+    registry.Register<ToggleGroup>("ToggleGroup");
+    registry.Register<Tabs>("Tabs");
+    registry.Register<Slider>("Slider");
+    registry.Register<ScrollView>("ScrollView");
+    registry.Register<InputField>("InputField");
+    registry.Register<Dropdown>("Dropdown");
+    registry.Register<SafeArea>("SafeArea");
+    registry.Register<PointerListener>("PointerListener");
+    registry.Register<ViewPanel>("ViewPanel");
+    registry.Register<PopupPanel>("PopupPanel");
+    registry.Register<DrawerPanel>("DrawerPanel");
+    registry.Register<TextTyper>("TextTyper");
+    registry.Register<ToastPool>("ToastPool");
 }
 
 } // namespace terminus

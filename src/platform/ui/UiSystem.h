@@ -7,7 +7,15 @@
 // are screen pixels. Canvases draw in ascending sorting order (a nested canvas with override sorting
 // draws by its own order, else it belongs to its parent's); within one order, in hierarchy order, so
 // later siblings draw over earlier ones. Hit tests run the other way: the topmost hit first.
+//
+// The layout pass also runs the layout groups and fitters (Layout.h). Masks clip what is under them
+// for drawing and for hits; the renderer reads the clip rectangles from the draw order. The host feeds
+// hover, the mouse wheel and keyboard text here; pointer presses come through the input system.
+#include <array>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/context/Context.h"
@@ -53,13 +61,52 @@ private:
     float _match = 0;
 };
 
-// One graphic in draw order, with what its canvases and groups add.
+// Clips its subtree to its rectangle: nothing under it is drawn or hit outside it (scroll viewports).
+class RectMask : public Component {
+public:
+    void Awake() override { RectTransform::JoinParts(*this); }
+    void OnDestroy() override { RectTransform::LeaveParts(*this); }
+};
+
+// Draws its subtree without colour (the grey look of controls that cannot be used right now).
+class Grayscale : public Component {
+public:
+    void Awake() override { RectTransform::JoinParts(*this); }
+    void OnDestroy() override { RectTransform::LeaveParts(*this); }
+};
+
+// One graphic in draw order, with what its canvases, groups and masks add, and where it is: its
+// rectangle in its own space (pivot at the origin) and that space's world placement (world units of
+// overlay canvases are screen pixels).
 struct UiDrawItem {
     Graphic* graphic = nullptr;
     int sortingOrder = 0;
     float alpha = 1;            // the graphic's alpha times its canvas groups'
     bool blocksRaycasts = true; // false under a canvas group that lets hits through
+    Color color;                // the graphic's draw colour (tint applied) with that alpha
+    bool clipped = false;       // under a mask: drawn and hit only inside clipRect
+    UiRect clipRect;            // screen pixels (the scissor rectangle)
+    bool grayscale = false;     // under an enabled Grayscale
+    UiRect rect;
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale{1, 1, 1};
+
+    // A local point of the rectangle's space in the world, and back (x, y of the local plane).
+    Vec3 ToWorld(const Vec3& local) const { return rotation * Vec3::Scale(scale, local) + position; }
+    Vec2 ToLocal(const Vec2& screen) const {
+        const Vec3 l = Vec3::InverseScale(rotation.Inverse() * (Vec3{screen.x, screen.y, 0} - position), scale);
+        return {l.x, l.y};
+    }
+    // World corners: bottom-left, top-left, top-right, bottom-right.
+    std::array<Vec3, 4> Corners() const {
+        return {ToWorld({rect.x, rect.y, 0}), ToWorld({rect.x, rect.y + rect.height, 0}), ToWorld({rect.x + rect.width, rect.y + rect.height, 0}),
+                ToWorld({rect.x + rect.width, rect.y, 0})};
+    }
+    bool Contains(const Vec2& screen) const { return rect.Contains(ToLocal(screen)) && (!clipped || clipRect.Contains(screen)); }
 };
+
+class LayoutController;
 
 class UiSystem {
 public:
@@ -74,6 +121,7 @@ public:
     const std::vector<Canvas*>& RootCanvases(SceneWorld& world);
     // Every active and enabled graphic under a root canvas, in draw order (back to front).
     std::vector<UiDrawItem> DrawOrder(SceneWorld& world);
+    void DrawOrder(SceneWorld& world, std::vector<UiDrawItem>& out);
 
     // Graphics under a screen point that take hits, topmost first.
     std::vector<Graphic*> Raycast(const Vec2& screen);
@@ -82,15 +130,70 @@ public:
     bool IsPointerOverUi(const Vec2& screen) { return RaycastTop(screen) != nullptr; }
 
     // The widget that takes pointer events for a hit on this graphic: the nearest one at or above the
-    // graphic's object that handles pointers; nullptr when there is none.
+    // graphic's object that handles pointers, unless it cannot be used and a widget further up takes
+    // drags (a greyed-out button in a scroll list still lets the list be dragged); nullptr for none.
     static Widget* PointerHandlerFor(Graphic& hit);
+    // The widget a press at the point would go to, or nullptr.
+    Widget* WidgetAt(const Vec2& screen);
+    // True when a press at the centre of the widget's rectangle would not reach it: another graphic
+    // is on top there, a mask clips it, or nothing there takes hits. Scripted clicks refuse such widgets.
+    bool IsCovered(const Widget& widget);
+    // The centre of a rectangle and its bounds, in screen pixels.
+    static Vec2 ScreenCenter(const RectTransform& rect);
+    static UiRect ScreenRect(const RectTransform& rect);
+
+    // Host: a mouse without a pressed button is at the point (the widget under it gets OnPointerEnter,
+    // the one it left OnPointerExit); ClearHover when it leaves the window.
+    void Hover(const Vec2& screen);
+    void ClearHover();
+    // Host: the mouse wheel turned by `delta` notches at the point. It goes to the nearest scroll
+    // taker above the top hit; returns true when the point is over the UI (the world must not zoom).
+    bool Scroll(const Vec2& screen, const Vec2& delta);
+
+    // Keyboard text for the focused widget (an input field takes the focus when clicked). The host's
+    // handler hears when text input starts (true, with the field's screen rectangle for the on-screen
+    // keyboard) and stops.
+    using TextInputHandler = std::function<void(bool active, const UiRect& screenRect)>;
+    void SetTextInputHandler(TextInputHandler handler) { _textInputHandler = std::move(handler); }
+    void SetTextFocus(Widget* widget);
+    Widget* TextFocus() const { return _textFocus.Get(); }
+    // UTF-8 text typed or pasted, and editing keys; ignored without a focused widget.
+    void SendText(std::string_view utf8);
+    void SendKey(TextKey key);
+
+    // Labels with a text key (Text::SetTextKey) take their text again (language change), inactive
+    // ones included.
+    void RefreshTextKeys(SceneWorld& world);
+
+    // Layout groups and fitters register themselves while enabled.
+    void AddLayoutController(LayoutController& controller);
+    void RemoveLayoutController(LayoutController& controller);
 
 private:
+    void RunLayoutControllers();
     // Root canvases laid out by the last pass: the rectangles under them stay laid out by their own
     // setters, enabling and re-parenting, so a full pass runs only for a canvas seen the first time.
     std::vector<ObjectHandle<Canvas>> _laidOut;
     std::vector<Canvas*> _roots;
+    std::vector<UiDrawItem> _items; // scratch of the hit tests
+    std::vector<const SceneObject*> _canvasObjects; // scratch of the draw order
+    std::vector<ObjectHandle<LayoutController>> _controllers;
+    struct Pending {
+        int phase, depth;
+        size_t index;
+    };
+    std::vector<Pending> _pending; // scratch of the layout pass
+    uint64_t _laidOutVersion = 0, _laidOutChildren = 0; // what the last layout pass saw
+    ObjectHandle<Widget> _hovered;
+    ObjectHandle<Widget> _textFocus;
+    TextInputHandler _textInputHandler;
 };
+
+// The component of type T on the object at `path` below `root` ("SafeArea/Dialog/Text"), or nullptr.
+template <class T> T* FindWidget(const SceneObject& root, std::string_view path) {
+    SceneObject* o = root.Find(path);
+    return o ? o->GetComponent<T>() : nullptr;
+}
 
 // The screen point in the rectangle's local plane, pivot at the origin (for overlay canvases, whose
 // world units are screen pixels).
@@ -98,7 +201,9 @@ Vec2 ScreenPointToLocalPointInRectangle(const RectTransform& rect, const Vec2& s
 // The world position of a rectangle's pivot as a screen point.
 Vec2 RectScreenPosition(const RectTransform& rect);
 
-// Registers "RectTransform", "CanvasScaler", "CanvasGroup", "Image" and "Text".
+// Registers the toolkit's components by their class names: "RectTransform", "CanvasScaler",
+// "CanvasGroup", "Image", "Text", "RectMask", "Grayscale", the layout components, the controls, the
+// panels and the helpers.
 void RegisterUiComponents(ComponentRegistry& registry);
 
 } // namespace terminus

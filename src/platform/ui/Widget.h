@@ -2,8 +2,10 @@
 // The base of UI components. A widget lives on an object with a RectTransform; widgets that take
 // pointer input (buttons, toggles, sliders, scroll views...) override HandlesPointer and the pointer
 // hooks. The input system gives a press to the nearest such widget at or above the graphic that was
-// hit, and keeps sending that pointer's events to it until release.
+// hit, and keeps sending that pointer's events to it until release. Hover and the mouse wheel come
+// through UiSystem (Hover, Scroll), which the host feeds.
 #include <string>
+#include <string_view>
 
 #include "platform/physics/Geometry.h"
 #include "platform/scene/SceneObject.h"
@@ -20,6 +22,9 @@ struct PointerEvent {
     float pressDuration = 0; // seconds since the press (unscaled)
     bool dragging = false;   // moved beyond the drag threshold since the press
 };
+
+// Editing keys the host sends to the widget that has the keyboard (UiSystem::SendKey).
+enum class TextKey { Backspace, Enter, Escape };
 
 class Widget : public Component {
 public:
@@ -42,6 +47,20 @@ public:
     virtual void OnEndDrag(const PointerEvent&) {}
     // The press was taken away (the widget became unusable, or input was reset).
     virtual void OnPointerCancel(const PointerEvent&) {}
+    // A mouse without a pressed button came over this widget / left it.
+    virtual void OnPointerEnter() {}
+    virtual void OnPointerExit() {}
+    // True for widgets that take over the drags of pressed widgets below them that do not drag
+    // themselves (a scroll view under its buttons); such drags reach them through the child.
+    virtual bool HandlesDrag() const { return false; }
+    // True for widgets that take the mouse wheel; the wheel goes to the nearest one above the hit.
+    virtual bool HandlesScroll() const { return false; }
+    // Wheel movement in notches: y > 0 away from the user, x > 0 to the right.
+    virtual void OnScroll(const Vec2& delta) {}
+    // Keyboard input while this widget has the text focus (UiSystem::SetTextFocus), and its loss.
+    virtual void OnTextInput(std::string_view utf8) {}
+    virtual void OnTextKey(TextKey key) {}
+    virtual void OnTextFocusLost() {}
 
     bool SetField(const std::string& field, const json::Value& value) override;
 
@@ -62,6 +81,8 @@ public:
     bool IgnoreParentGroups() const { return _ignoreParentGroups; }
     void SetIgnoreParentGroups(bool v) { _ignoreParentGroups = v; }
 
+    void Awake() override { RectTransform::JoinParts(*this); }
+    void OnDestroy() override { RectTransform::LeaveParts(*this); }
     bool SetField(const std::string& field, const json::Value& value) override;
 
 private:
