@@ -2,12 +2,14 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include <CLI/CLI.hpp>
 
 #include "game/AutoPlayer.h"
 #include "game/Game.h"
+#include "game/GameView.h"
 #include "game/PacingReport.h"
 #include "game/Script.h"
 #include "platform/log/Log.h"
@@ -25,7 +27,13 @@ int main(int argc, char** argv) {
     double seconds = 60;
     std::string logLevel = "info";
     cli.add_flag("--headless", headless, "Run without a window and print the station summary as one JSON line");
-    cli.add_option("--seconds", seconds, "Seconds of game time to run headless (default 60)")->check(CLI::NonNegativeNumber);
+    cli.add_option("--seconds", seconds,
+                   "Seconds of game time to run headless (default 60); in a window, seconds to play before quitting (default: until closed)")
+        ->check(CLI::NonNegativeNumber);
+    std::string screenshotPath;
+    cli.add_option("--screenshot", screenshotPath, "Play --seconds in a window, write what it shows to this PNG file and quit");
+    std::string size;
+    cli.add_option("--size", size, "Window size WxH in screen points (default: the last size, else 1280x720)");
     cli.add_option("--speed", options.speed, "Time scale of the game (default 1)")->check(CLI::PositiveNumber);
     cli.add_option("--seed", options.seed, "Seed of the game's random generator (default 1)");
     cli.add_option("--data-dir", options.dataDir,
@@ -93,8 +101,20 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // The window is not built yet: both modes run the headless game.
-    (void)headless;
+    int windowWidth = 0, windowHeight = 0;
+    if (!size.empty()) {
+        char x = 0;
+        std::istringstream in(size);
+        if (!(in >> windowWidth >> x >> windowHeight) || (x != 'x' && x != 'X') || !in.eof() || windowWidth < 1 || windowHeight < 1 ||
+            windowWidth > 16384 || windowHeight > 16384) {
+            std::cerr << "terminus: --size takes WIDTHxHEIGHT, like 1280x720 (got '" << size << "')\n";
+            return 2;
+        }
+    }
+    if (headless && !screenshotPath.empty()) {
+        std::cerr << "terminus: --screenshot needs a window; it cannot be combined with --headless\n";
+        return 2;
+    }
     terminus::ScriptPlayer script;
     std::string error;
     if (!scriptPath.empty() && !script.LoadFile(scriptPath, error)) {
@@ -105,6 +125,16 @@ int main(int argc, char** argv) {
     if (!game.Start(error)) {
         std::cerr << "terminus: " << error << "\n";
         return 1;
+    }
+    if (!headless) {
+        terminus::WindowRunOptions run;
+        run.view.width = windowWidth;
+        run.view.height = windowHeight;
+        run.screenshotPath = screenshotPath;
+        run.seconds = cli.count("--seconds") || !screenshotPath.empty() ? seconds : 0;
+        if (!screenshotPath.empty() && !cli.count("--seconds")) run.seconds = 5;
+        return terminus::RunInWindow(game, run, scriptPath.empty() ? nullptr : &script, std::cout, std::cerr,
+                                     [] { return g_quitRequested != 0; });
     }
     // The script's actions run between frames, when the running game reaches their time.
     bool ok = game.RunSeconds(seconds, error, [&] {

@@ -176,12 +176,19 @@ void Game::InstallGameHooks() {
     _station = &AgentStation::Install();
 }
 
-void Game::Frame() {
+void Game::Frame() { Step(_options.step); }
+
+void Game::Frame(float realDeltaSeconds) {
+    if (!(realDeltaSeconds > 0)) realDeltaSeconds = 0;
+    Step(realDeltaSeconds > kMaxRealDelta ? kMaxRealDelta : realDeltaSeconds);
+}
+
+void Game::Step(float realDt) {
     if (!_started || _quit) return;
     FrameClock& clock = MyGameEntry::Time();
-    clock.Advance(_options.step);
+    clock.Advance(realDt);
     float dt = clock.DeltaTime();
-    float realDt = clock.UnscaledDeltaTime();
+    realDt = clock.UnscaledDeltaTime();
     FrameHooks& hooks = FrameHooks::Get();
 
     MyGameEntry::Assets().Update();
@@ -207,7 +214,11 @@ std::string Game::ProcedureName() {
     return ProcedureManager::Get().CurrentName();
 }
 
-std::string Game::StartupFailure() { return _ctx ? ProcedureManager::Get().Failure() : std::string(); }
+std::string Game::StartupFailure() {
+    if (!_ctx) return {};
+    ContextScope scope(*_ctx);
+    return ProcedureManager::Get().Failure();
+}
 
 bool Game::StartFailed(std::string& error) {
     std::string failure = StartupFailure();
@@ -247,6 +258,14 @@ void Game::RunScriptStep(const std::function<void()>& step) {
     if (!_started || _quit || !step) return;
     ContextScope scope(*_ctx);
     step();
+}
+
+void Game::SetPaused(bool paused) {
+    if (!_started || _quit || paused == _paused) return;
+    ContextScope scope(*_ctx);
+    _paused = paused;
+    MyGameEntry::Time().SetTimeScale(paused ? 0.0f : _options.speed);
+    log::Info(paused ? "Game paused" : "Game resumed");
 }
 
 void Game::Pause() {

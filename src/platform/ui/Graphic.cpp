@@ -106,6 +106,10 @@ bool Image::SetField(const std::string& field, const json::Value& value) {
         return true;
     }
     if (field == "fillClockwise") return ReadBool(value, _fillClockwise);
+    if (field == "cornerRadius" && value.is_number()) {
+        SetCornerRadius(value.get<float>());
+        return true;
+    }
     return Graphic::SetField(field, value);
 }
 

@@ -43,6 +43,10 @@ public:
     void SetFillAmount(float v) { _fillAmount = !(v >= 0) ? 0 : (v > 1 ? 1 : v); }
     bool FillClockwise() const { return _fillClockwise; }
     void SetFillClockwise(bool v) { _fillClockwise = v; }
+    // Radius of the rounded corners of an image without a sprite, in its rectangle's units (negative
+    // values count as 0; a radius of half the shorter side makes a pill or a circle).
+    float CornerRadius() const { return _cornerRadius; }
+    void SetCornerRadius(float r) { _cornerRadius = !(r >= 0) ? 0 : r; }
 
     bool SetField(const std::string& field, const json::Value& value) override;
 
@@ -52,6 +56,7 @@ private:
     FillMethod _fillMethod = FillMethod::Radial360;
     float _fillAmount = 1;
     bool _fillClockwise = true;
+    float _cornerRadius = 0;
 };
 
 class Text : public Graphic {

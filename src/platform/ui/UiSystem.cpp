@@ -149,6 +149,7 @@ void RegisterUiComponents(ComponentRegistry& registry) {
     registry.Register<RectTransform>("RectTransform");
     registry.Register<CanvasScaler>("CanvasScaler");
     registry.Register<CanvasGroup>("CanvasGroup");
+    registry.Register<RectMask2D>("RectMask2D");
     registry.Register<Image>("Image");
     registry.Register<Text>("Text");
 }

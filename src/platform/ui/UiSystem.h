@@ -53,6 +53,9 @@ private:
     float _match = 0;
 };
 
+// Clips the drawing of everything below it to its rectangle (scroll views). Hit tests are not clipped.
+class RectMask2D : public Component {};
+
 // One graphic in draw order, with what its canvases and groups add.
 struct UiDrawItem {
     Graphic* graphic = nullptr;
@@ -98,7 +101,7 @@ Vec2 ScreenPointToLocalPointInRectangle(const RectTransform& rect, const Vec2& s
 // The world position of a rectangle's pivot as a screen point.
 Vec2 RectScreenPosition(const RectTransform& rect);
 
-// Registers "RectTransform", "CanvasScaler", "CanvasGroup", "Image" and "Text".
+// Registers "RectTransform", "CanvasScaler", "CanvasGroup", "RectMask2D", "Image" and "Text".
 void RegisterUiComponents(ComponentRegistry& registry);
 
 } // namespace terminus
