@@ -55,14 +55,16 @@ void ContactShadow::SetSize(const Vec2& size) {
 
 Vec2 ContactShadow::Footprint() const {
     if (_size.x > 0 && _size.y > 0) return _size;
-    if (_measured) return *_measured;
-    // The meshes' extents in this object's frame (rotations below it are taken as they are now).
     const SceneObject& self = Object();
+    // A look taken off or put on changes the children: measure again.
+    size_t shape = self.ChildCount() * 1000003u + (self.ChildCount() > 0 ? self.Child(0)->ChildCount() : 0);
+    if (_measured && shape == _measuredShape) return *_measured;
+    // The meshes' extents in this object's frame (rotations below it are taken as they are now).
     const Quat inv = self.Rotation().Inverse();
     const Vec3 origin = self.Position();
     float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
     bool any = false;
-    for (const PrimitiveMesh* m : self.GetComponentsInChildren<PrimitiveMesh>(true)) {
+    for (const PrimitiveMesh* m : self.GetComponentsInChildren<PrimitiveMesh>()) {
         Vec3 half = m->WorldSize() * 0.5f;
         Quat rot = inv * m->Object().Rotation();
         Vec3 c = inv * (m->Object().Position() - origin);
@@ -74,10 +76,10 @@ Vec2 ContactShadow::Footprint() const {
             minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
         }
     }
-    Vec2 size = any ? Vec2{maxX - minX, maxZ - minZ} : Vec2{1, 1};
-    // Looks may be attached a frame later: an empty measure is tried again.
-    if (any) _measured = size;
-    return size;
+    if (!any) return Vec2::Zero(); // nothing shows yet: measured again next time
+    _measured = Vec2{maxX - minX, maxZ - minZ};
+    _measuredShape = shape;
+    return *_measured;
 }
 
 bool ContactShadow::SetField(const std::string& field, const json::Value& value) {

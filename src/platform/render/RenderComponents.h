@@ -71,7 +71,8 @@ public:
     void SetSize(const Vec2& size);
     float Opacity() const { return _opacity; }
     void SetOpacity(float opacity) { _opacity = !(opacity >= 0) ? 0 : (opacity > 1 ? 1 : opacity); }
-    // The extent to draw: the set size, else the meshes' footprint (remembered).
+    // The extent to draw: the set size, else the footprint of the active meshes below (remembered
+    // while the children stay the same; zero when none shows).
     Vec2 Footprint() const;
     // Forgets a measured footprint (the look under the object changed).
     void Remeasure() { _measured.reset(); }
@@ -82,6 +83,7 @@ private:
     Vec2 _size;
     float _opacity = 0.45f;
     mutable std::optional<Vec2> _measured;
+    mutable size_t _measuredShape = 0; // the children's layout the measure was taken on
 };
 
 // Registers "PrimitiveMesh" (fields "shape", "size", "color") and "TextMesh" ("text", "fontSize",
