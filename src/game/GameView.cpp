@@ -262,6 +262,11 @@ void GameView::AddOverlays(render::RenderFrame& frame) {
 }
 
 void GameView::Render() {
+    CollectFrame();
+    DrawFrame();
+}
+
+void GameView::CollectFrame() {
     if (!_open) return;
     {
         ContextScope scope(_game.Ctx());
@@ -271,6 +276,10 @@ void GameView::Render() {
         render::CollectUi(world, _frame);
     }
     AddOverlays(_frame);
+}
+
+void GameView::DrawFrame() {
+    if (!_open) return;
     _renderer.Draw(_frame);
     _window.SwapBuffers();
 }

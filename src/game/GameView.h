@@ -54,6 +54,10 @@ public:
     void Update();
     // Collects the station as the main camera sees it with the UI over it, draws it and shows it.
     void Render();
+    // Render's two halves: the frame collected from the scene (with the front end's overlays), then
+    // drawn and shown.
+    void CollectFrame();
+    void DrawFrame();
 
     bool SaveScreenshot(const std::string& path, std::string& error);
     // F12: a PNG named after the time into the data folder; the path, or empty (logged) on failure.

@@ -270,9 +270,9 @@ def build(out_dir):
 
     # ---- ground, road and camera
     st.add(Node("BootObj"))
-    cam = st.add(Node("MainCamera", (0, 60, -70), 0))
+    cam = st.add(Node("MainCamera", (0, 60, -52), 0))
     cam.comps.append(("Camera", {"main": True, "orthographicSize": 26.0, "nearClipPlane": 0.3, "farClipPlane": 500.0}))
-    cam.comps.append(("MyDragCamera", {"rangeX": [-90.0, 90.0], "rangeZ": [-70.0, 90.0], "cameraStartPos": [0.0, 60.0, -70.0],
+    cam.comps.append(("MyDragCamera", {"rangeX": [-90.0, 90.0], "rangeZ": [-70.0, 90.0], "cameraStartPos": [0.0, 60.0, -52.0],
                                        "Sensitivity": 1.0, "Dampening": 10.0, "Inertia": 0.1}))
     cam.euler = (45, 0, 0)
     env = st.add(Node("Environment"))
@@ -725,8 +725,8 @@ def entity_models(b, managers):
         for v in range(1, 4):
             c = shade(palette[fi], v, 0.15)
             b.tmpl("Entities/Customers/KY_NPC_%s_%d" % (fam, v),
-                   [prim("Body", "Capsule", (0.6, 1.2, 0.6), c, (0, 0.75, 0)),
-                    prim("Head", "Sphere", (0.45, 0.45, 0.45), "#F0C8A0", (0, 1.6, 0))],
+                   [prim("Body", "Capsule", (0.8, 1.4, 0.8), c, (0, 0.75, 0)),
+                    prim("Head", "Sphere", (0.6, 0.6, 0.6), "#F0C8A0", (0, 1.72, 0))],
                    [("Animator", {"states": ["Idle", "Walk"], "defaultState": "Idle", "parameters": {"IsMove": False}})])
     for i, name in enumerate(TAXI_NAMES):
         c = ["#F5C518", "#F2F2F2", "#303030", "#C03030", "#3060C0"][i % 5]

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -248,6 +249,7 @@ struct GlRenderer::Impl {
 
     std::vector<Instance> instances;
     std::array<std::array<std::vector<Instance>, 2>, kShapeCount> groups; // [shape][translucent]
+    std::array<std::array<size_t, 2>, kShapeCount> first{};                // their start in `instances`
     std::vector<ShadowInstance> shadowInstances;
     std::vector<UiVertex> uiVertices;
     struct Command {
@@ -480,6 +482,15 @@ void GlRenderer::Draw(const RenderFrame& frame) {
         m.viewProj = {ax.x * sx, ax.y * sy, ax.z * sz, 0, ay.x * sx, ay.y * sy, ay.z * sz, 0,
                       az.x * sx, az.y * sy, az.z * sz, 0, t.x * sx,  t.y * sy,  t.z * sz + tz, 1};
     }
+    using Clock = std::chrono::steady_clock;
+    const auto t0 = Clock::now();
+    if (frame.hasCamera) {
+        PrepareWorld(frame);
+        PrepareShadows(frame);
+    }
+    _atlas->BeginFrame();
+    BuildUi(frame);
+    const auto t1 = Clock::now();
     glBindFramebuffer(GL_FRAMEBUFFER, m.msaaFbo ? m.msaaFbo : m.resolveFbo);
     glViewport(0, 0, _width, _height);
     glDisable(GL_SCISSOR_TEST);
@@ -489,12 +500,13 @@ void GlRenderer::Draw(const RenderFrame& frame) {
     glClearDepth(1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (frame.hasCamera) {
-        DrawWorld(frame);
-        DrawShadows(frame);
+        DrawWorld();
+        DrawShadows();
     }
-    _atlas->BeginFrame();
-    BuildUi(frame);
     DrawUiBatch();
+    const auto t2 = Clock::now();
+    _stats.prepareSeconds = std::chrono::duration<double>(t1 - t0).count();
+    _stats.submitSeconds = std::chrono::duration<double>(t2 - t1).count();
     // Resolve, then show.
     if (m.msaaFbo) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m.msaaFbo);
@@ -507,7 +519,7 @@ void GlRenderer::Draw(const RenderFrame& frame) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void GlRenderer::DrawWorld(const RenderFrame& frame) {
+void GlRenderer::PrepareWorld(const RenderFrame& frame) {
     Impl& m = *_impl;
     for (auto& shape : m.groups)
         for (auto& g : shape) g.clear();
@@ -528,7 +540,14 @@ void GlRenderer::DrawWorld(const RenderFrame& frame) {
             m.instances.insert(m.instances.end(), g.begin(), g.end());
         }
     _stats.instances = m.instances.size();
+    for (int pass = 0; pass < 2; ++pass)
+        for (int s = 0; s < kShapeCount; ++s) m.first[static_cast<size_t>(s)][static_cast<size_t>(pass)] = first[static_cast<size_t>(s)][static_cast<size_t>(pass)];
+}
+
+void GlRenderer::DrawWorld() {
+    Impl& m = *_impl;
     if (m.instances.empty()) return;
+    const auto& first = m.first;
     glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.instances.size() * sizeof(Instance)), m.instances.data(), GL_STREAM_DRAW);
 
@@ -572,7 +591,7 @@ void GlRenderer::DrawWorld(const RenderFrame& frame) {
     glBindVertexArray(0);
 }
 
-void GlRenderer::DrawShadows(const RenderFrame& frame) {
+void GlRenderer::PrepareShadows(const RenderFrame& frame) {
     Impl& m = *_impl;
     m.shadowInstances.clear();
     for (const DrawShadow& s : frame.shadows) {
@@ -582,6 +601,10 @@ void GlRenderer::DrawShadows(const RenderFrame& frame) {
                                      {s.size.x * 1.3f + 0.3f, s.size.y * 1.3f + 0.3f, s.opacity, 0}});
     }
     _stats.shadows = m.shadowInstances.size();
+}
+
+void GlRenderer::DrawShadows() {
+    Impl& m = *_impl;
     if (m.shadowInstances.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, m.shadowInstanceVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.shadowInstances.size() * sizeof(ShadowInstance)), m.shadowInstances.data(),

@@ -32,6 +32,8 @@ struct RenderStats {
     size_t shadows = 0;
     size_t uiQuads = 0;
     size_t worldTexts = 0;  // world texts drawn (big enough to read)
+    double prepareSeconds = 0; // CPU: instance lists, text layout and UI quads built for the frame
+    double submitSeconds = 0;  // CPU: the GL calls of the passes (the driver may still be drawing after)
 };
 
 class GlRenderer : public Renderer {
@@ -75,8 +77,10 @@ public:
 private:
     struct Impl;
     bool BuildTargets(std::string& error);
-    void DrawWorld(const RenderFrame& frame);
-    void DrawShadows(const RenderFrame& frame);
+    void PrepareWorld(const RenderFrame& frame);
+    void PrepareShadows(const RenderFrame& frame);
+    void DrawWorld();
+    void DrawShadows();
     void BuildUi(const RenderFrame& frame);
     void DrawUiBatch();
     void UploadAtlas();
