@@ -34,6 +34,9 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", screenshotPath, "Play --seconds in a window, write what it shows to this PNG file and quit");
     std::string size;
     cli.add_option("--size", size, "Window size WxH in screen points (default: the last size, else 1280x720)");
+    terminus::render::FontPaths fonts = terminus::render::DefaultFontPaths();
+    cli.add_option("--font", fonts.text, "Font file of the texts (default $TERMINUS_FONT, else the WenQuanYi Micro Hei package's)");
+    cli.add_option("--icon-font", fonts.icons, "Font file of the pictograms (default $TERMINUS_ICON_FONT, else the Font Awesome package's)");
     cli.add_option("--speed", options.speed, "Time scale of the game (default 1)")->check(CLI::PositiveNumber);
     cli.add_option("--seed", options.seed, "Seed of the game's random generator (default 1)");
     cli.add_option("--data-dir", options.dataDir,
@@ -130,6 +133,7 @@ int main(int argc, char** argv) {
         terminus::WindowRunOptions run;
         run.view.width = windowWidth;
         run.view.height = windowHeight;
+        run.view.fonts = fonts;
         run.screenshotPath = screenshotPath;
         run.seconds = cli.count("--seconds") || !screenshotPath.empty() ? seconds : 0;
         if (!screenshotPath.empty() && !cli.count("--seconds")) run.seconds = 5;

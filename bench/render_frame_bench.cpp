@@ -3,7 +3,8 @@
 // in CI), beside the simulation frame of that station in the same run. Reports the draw calls of a
 // frame (goal <= 64 whatever the passenger count), the CPU time to collect and submit a frame as a
 // ratio to the simulation frame (goal <= 0.5), frames per second on this machine's GL, and the peak
-// memory of the process (goal <= 200 MB).
+// memory of the process (goal <= 200 MB). TERMINUS_BENCH_SAMPLES=N asks for N-times multisampling
+// instead of 4.
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
@@ -13,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -68,6 +70,12 @@ std::string FullStation() {
     return "{\"BuildingSaveDataDic\":{" + rooms + "}}";
 }
 
+double PeakRssMb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
 void Attend() {
     if (auto* v = dynamic_cast<ItemTransportation*>(BuildingUtils::GetRepairItemFirst())) v->RepairOk();
 }
@@ -78,6 +86,7 @@ struct Station {
     std::unique_ptr<Game> game;
     std::unique_ptr<GameView> view;
     std::string error;
+    double simulationPeakMb = 0; // the filled station before any window or GL
 
     Station() {
         log::SetLevel(log::Level::Error);
@@ -124,6 +133,7 @@ struct Station {
             Attend();
             return false;
         });
+        simulationPeakMb = PeakRssMb();
         view = std::make_unique<GameView>(*game);
         ViewOptions vo;
         vo.width = kWidth;
@@ -131,6 +141,7 @@ struct Station {
         vo.hidden = true;
         vo.vsync = false;
         vo.rememberSize = false;
+        if (const char* samples = std::getenv("TERMINUS_BENCH_SAMPLES")) vo.samples = std::atoi(samples);
         if (!view->Open(vo, error)) Fail();
     }
     void Fail() {
@@ -157,12 +168,6 @@ struct Station {
 Station& Shared() {
     static Station station;
     return station;
-}
-
-double PeakRssMb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 // The simulation's frame of the same station, for the ratio.
@@ -262,6 +267,6 @@ int main(int argc, char** argv) {
                 counter("BM_RenderFrameCpu/iterations:300/manual_time", "passengers"));
     std::printf("frames per second = %.1f at %dx%d, %.0fx multisampling\n", counter("BM_RenderFrameFull/iterations:120", "fps"), kWidth, kHeight,
                 counter("BM_RenderFrameFull/iterations:120", "samples"));
-    std::printf("peak memory = %.0f MB (goal <= 200)\n", PeakRssMb());
+    std::printf("peak memory = %.0f MB (goal <= 200); %.0f MB of it before the window opened\n", PeakRssMb(), Shared().simulationPeakMb);
     return 0;
 }

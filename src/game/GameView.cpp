@@ -332,6 +332,12 @@ int RunInWindow(Game& game, const WindowRunOptions& options, ScriptPlayer* scrip
         last = now;
         view.PumpEvents();
         if (view.QuitRequested()) break;
+        if (view.IsBackgrounded()) {
+            // In the background nothing runs: the time away comes back as offline earnings.
+            std::this_thread::sleep_for(std::chrono::milliseconds(33));
+            last = Clock::now();
+            continue;
+        }
         game.Frame(realDt);
         if (game.ProcedureName() == "ProcedureGame") {
             played += std::min(realDt, Game::kMaxRealDelta);

@@ -64,6 +64,9 @@ public:
     std::string SaveScreenshotToDataFolder();
 
     bool QuitRequested() const { return _quit; }
+    // Minimised: the game is paused as an app in the background (its time away is paid as offline
+    // earnings when it comes back), so no frames run meanwhile.
+    bool IsBackgrounded() const { return _backgrounded; }
     void RequestQuit() { _quit = true; }
     // Remembers the window's size in the preference store (when allowed by the options).
     void RememberSize();

@@ -16,11 +16,10 @@ namespace {
 constexpr const char* kTextFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 constexpr const char* kIconFont = "/usr/share/fonts/truetype/font-awesome/fontawesome-webfont.ttf";
 
-bool ReadFile(const std::string& path, std::string& out) {
+// A font file that can be opened and is not empty (faces read it on demand, size by size).
+bool Readable(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !out.empty();
+    return in && in.peek() != std::ifstream::traits_type::eof();
 }
 
 const char* Env(const char* name) {
@@ -88,37 +87,36 @@ bool FontLibrary::Open(const FontPaths& paths, std::string& error) {
         }
         _ttfInit = true;
     }
-    if (!ReadFile(paths.text, _textData)) {
+    _paths = paths;
+    _hasText = Readable(paths.text);
+    if (!_hasText) {
         error = "the font '" + paths.text + "' cannot be read (install fonts-wqy-microhei or set TERMINUS_FONT)";
-        _textData.clear();
         return false;
     }
-    _iconData.clear();
-    if (!paths.icons.empty() && !ReadFile(paths.icons, _iconData))
+    _hasIcons = !paths.icons.empty() && Readable(paths.icons);
+    if (!paths.icons.empty() && !_hasIcons)
         log::Warning("The icon font '" + paths.icons + "' cannot be read; pictograms fall back to the text font");
-    _paths = paths;
     for (auto& [key, face] : _faces)
         if (face) TTF_CloseFont(face);
     _faces.clear();
     _advances.clear();
     if (!Face(16, false)) {
         error = "the font '" + paths.text + "' is not a font SDL2_ttf can read: " + TTF_GetError();
-        _textData.clear();
+        _hasText = false;
         return false;
     }
     return true;
 }
 
 TTF_Font* FontLibrary::Face(int pixelSize, bool icon) {
-    if (_textData.empty()) return nullptr;
-    if (icon && _iconData.empty()) icon = false;
+    if (!_hasText) return nullptr;
+    if (icon && !_hasIcons) icon = false;
     pixelSize = pixelSize < 1 ? 1 : (pixelSize > 512 ? 512 : pixelSize);
     int key = SizeKey(pixelSize, icon);
     auto it = _faces.find(key);
     if (it != _faces.end()) return it->second;
-    const std::string& data = icon ? _iconData : _textData;
-    SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
-    TTF_Font* face = rw ? TTF_OpenFontIndexRW(rw, 1, pixelSize, 0) : nullptr;
+    // A .ttc collection is read at its first face.
+    TTF_Font* face = TTF_OpenFontIndex((icon ? _paths.icons : _paths.text).c_str(), pixelSize, 0);
     if (face) TTF_SetFontHinting(face, TTF_HINTING_LIGHT);
     _faces[key] = face;
     return face;
@@ -135,7 +133,7 @@ int FontLibrary::Ascent(int pixelSize) {
 }
 
 float FontLibrary::Advance(char32_t c, int pixelSize) {
-    bool icon = IsIconCodepoint(c) && !_iconData.empty();
+    bool icon = IsIconCodepoint(c) && _hasIcons;
     uint64_t key = (static_cast<uint64_t>(c) << 20) | (static_cast<uint64_t>(pixelSize & 0x7FFFF) << 1) | (icon ? 1u : 0u);
     auto it = _advances.find(key);
     if (it != _advances.end()) return it->second;
@@ -210,7 +208,7 @@ void FontLibrary::Layout(const std::vector<TextRun>& runs, int defaultSize, floa
             LaidGlyph g;
             g.codepoint = c;
             g.pixelSize = px;
-            g.icon = IsIconCodepoint(c) && !_iconData.empty();
+            g.icon = IsIconCodepoint(c) && _hasIcons;
             g.x = penX;
             g.color = color;
             out.glyphs.push_back(g);

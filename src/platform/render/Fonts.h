@@ -65,7 +65,7 @@ public:
     // Reads the font files; false with a message when the text font cannot be used. A missing icon
     // font only logs a warning.
     bool Open(const FontPaths& paths, std::string& error);
-    bool IsOpen() const { return !_textData.empty(); }
+    bool IsOpen() const { return _hasText; }
     const FontPaths& Paths() const { return _paths; }
 
     // The face at a pixel size (made on first use); null when not open.
@@ -89,7 +89,7 @@ public:
 private:
     static int SizeKey(int pixelSize, bool icon) { return pixelSize * 2 + (icon ? 1 : 0); }
     FontPaths _paths;
-    std::string _textData, _iconData; // file bytes: every size reads from one copy
+    bool _hasText = false, _hasIcons = false;
     std::unordered_map<int, TTF_Font*> _faces;
     std::unordered_map<uint64_t, float> _advances;
     bool _ttfInit = false;

@@ -291,7 +291,7 @@ void GlRenderer::Shutdown() {
 bool GlRenderer::Init(const GlRendererSettings& settings, std::string& error) {
     _settings = settings;
     if (!_fonts.Open(settings.fonts, error)) return false;
-    _atlas = std::make_unique<UiAtlas>(_fonts, settings.resolveSprite);
+    _atlas = std::make_unique<UiAtlas>(_fonts, settings.resolveSprite, settings.atlasSize);
     Impl& m = *_impl;
     m.worldProgram = Link(kWorldVs, kWorldFs, error);
     m.shadowProgram = m.worldProgram ? Link(kShadowVs, kShadowFs, error) : 0;

@@ -24,6 +24,7 @@ struct GlRendererSettings {
     FontPaths fonts = DefaultFontPaths();
     SpriteResolver resolveSprite;
     Color background{0.80f, 0.89f, 0.90f, 1}; // around the station
+    int atlasSize = 1024; // the UI atlas's side in pixels (it starts over when full)
 };
 
 struct RenderStats {

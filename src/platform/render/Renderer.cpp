@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "platform/input/Camera.h"
 #include "platform/scene/SceneWorld.h"
@@ -21,14 +22,13 @@ struct Placement {
     Vec3 scale;
 };
 
+// One walk over the scene: the drawables (depths come after, once the camera is known) and, when
+// asked, the main camera as Camera::Main would find it (the first one in the same order).
 struct Collector {
     RenderFrame& frame;
-    Vec3 eye;
-    Vec3 forward;
+    const Camera* camera = nullptr;
+    bool findCamera = false;
     size_t texts = 0;
-
-    float DepthOf(const Vec3& p) const { return Vec3::Dot(p - eye, forward); }
-    bool Visible(float depth) const { return depth >= frame.camera.nearClip && depth <= frame.camera.farClip; }
 
     void Walk(const SceneObject& o, const Placement* parent) {
         if (!o.ActiveSelf()) return;
@@ -44,27 +44,32 @@ struct Collector {
         for (size_t i = 0; i < count; ++i) {
             Component* c = o.ComponentAt(i);
             if (!c || !c->Enabled()) continue;
-            if (auto* mesh = dynamic_cast<PrimitiveMesh*>(c)) {
+            // By exact type: a comparison of type records, much cheaper than casts over the many
+            // components that draw nothing.
+            const std::type_info& type = typeid(*c);
+            if (type == typeid(PrimitiveMesh)) {
+                auto* mesh = static_cast<PrimitiveMesh*>(c);
                 Vec3 s = Vec3::Scale(mesh->Size(), here.scale);
-                DrawPrimitive p{mesh->Shape(), here.position, here.rotation, {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}, mesh->GetColor(), 0};
-                p.depth = DepthOf(p.position);
-                if (Visible(p.depth)) frame.primitives.push_back(p);
-            } else if (auto* text = dynamic_cast<TextMesh*>(c)) {
+                frame.primitives.push_back(
+                    {mesh->Shape(), here.position, here.rotation, {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}, mesh->GetColor(), 0});
+            } else if (type == typeid(TextMesh)) {
+                auto* text = static_cast<TextMesh*>(c);
                 if (text->Text().empty()) continue;
-                float depth = DepthOf(here.position);
-                if (!Visible(depth)) continue;
                 if (texts == frame.texts.size()) frame.texts.emplace_back();
                 DrawText& t = frame.texts[texts++];
                 t.text.assign(text->Text()); // keeps the slot's storage
                 t.position = here.position;
                 t.fontSize = text->FontSize();
                 t.color = text->GetColor();
-                t.depth = depth;
-            } else if (auto* shadow = dynamic_cast<ContactShadow*>(c)) {
+            } else if (type == typeid(ContactShadow)) {
+                auto* shadow = static_cast<ContactShadow*>(c);
                 Vec3 f = here.rotation * Vec3{0, 0, 1};
                 float yaw = std::atan2(f.x, f.z) * 57.2957795f;
                 Vec2 size = shadow->Footprint();
                 frame.shadows.push_back({here.position, size, yaw, shadow->Opacity()});
+            } else if (findCamera && !camera && type == typeid(Camera)) {
+                auto* cam = static_cast<Camera*>(c);
+                if (cam->IsMain()) camera = cam;
             }
         }
         for (size_t i = 0; i < o.ChildCount(); ++i) Walk(*o.Child(i), &here);
@@ -79,18 +84,29 @@ void CollectRenderFrame(const SceneWorld& world, const Camera* camera, RenderFra
     frame.primitives.clear();
     frame.shadows.clear();
     frame.ui.clear();
-    if (!camera) camera = Camera::Main(world);
+    Collector collector{frame, camera, camera == nullptr};
+    for (const SceneObject* root : world.AllRoots()) collector.Walk(*root, nullptr);
+    frame.texts.resize(collector.texts);
+    camera = collector.camera;
     if (!camera) {
+        frame.primitives.clear();
         frame.texts.clear();
+        frame.shadows.clear();
         return;
     }
     const SceneObject& eye = camera->Object();
     frame.hasCamera = true;
     frame.camera = CameraView{eye.Position(), eye.Rotation(), camera->OrthographicSize(), camera->NearClipPlane(),
                               camera->FarClipPlane()};
-    Collector collector{frame, frame.camera.position, frame.camera.rotation * Vec3{0, 0, 1}};
-    for (const SceneObject* root : world.AllRoots()) collector.Walk(*root, nullptr);
-    frame.texts.resize(collector.texts);
+    // Depths along the view; what lies outside the near and far planes goes.
+    const Vec3 origin = frame.camera.position, forward = frame.camera.rotation * Vec3{0, 0, 1};
+    const float nearClip = frame.camera.nearClip, farClip = frame.camera.farClip;
+    auto cull = [&](auto& items) {
+        for (auto& item : items) item.depth = Vec3::Dot(item.position - origin, forward);
+        std::erase_if(items, [&](const auto& item) { return !(item.depth >= nearClip && item.depth <= farClip); });
+    };
+    cull(frame.primitives);
+    cull(frame.texts);
     SortBackToFront(frame.primitives);
     SortBackToFront(frame.texts);
 }

@@ -95,7 +95,8 @@ struct RenderFrame {
 };
 
 // Everything drawable in the loaded scenes of `world` seen from `camera` (the main camera when null):
-// enabled components on objects active in the hierarchy, between the near and far planes.
+// enabled components on objects active in the hierarchy, between the near and far planes. Components
+// are taken by their exact type (PrimitiveMesh, TextMesh, ContactShadow), not by subclasses.
 RenderFrame CollectRenderFrame(const SceneWorld& world, const Camera* camera = nullptr);
 // The same into a kept frame, reusing its storage (the per-frame path of a window).
 void CollectRenderFrame(const SceneWorld& world, const Camera* camera, RenderFrame& frame);

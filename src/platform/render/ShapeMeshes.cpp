@@ -6,7 +6,9 @@ namespace terminus::render {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr int kSegments = 12;
+// Segments around: few, for the low-poly look (and few vertices for a software renderer).
+constexpr int kSegments = 10;
+constexpr int kRoundSegments = 8; // spheres and capsules, the most numerous shapes (passengers)
 
 struct P {
     float x, y, z;
@@ -39,8 +41,8 @@ void Quad(std::vector<ShapeVertex>& out, P a, P b, P c, P d, P inside, float s =
     Tri(out, a, c, d, inside, s, s, s);
 }
 
-P Ring(int i, float y, float r = 0.5f) {
-    float a = 2 * kPi * static_cast<float>(i) / kSegments;
+P Ring(int i, float y, float r = 0.5f, int segments = kSegments) {
+    float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
     return {r * std::cos(a), y, r * std::sin(a)};
 }
 
@@ -83,18 +85,18 @@ std::vector<ShapeVertex> Cone() {
 // joins them at the equator.
 std::vector<ShapeVertex> Sphere(bool capsule) {
     std::vector<ShapeVertex> v;
-    const int rings = 6; // even: an equator ring exists
+    const int rings = 4; // even: an equator ring exists
     auto at = [&](int ring, int seg) {
         float lat = kPi * (static_cast<float>(ring) / rings - 0.5f); // -pi/2 .. pi/2
         float r = 0.5f * std::cos(lat);
-        P p = Ring(seg, 0.5f * std::sin(lat), r);
+        P p = Ring(seg, 0.5f * std::sin(lat), r, kRoundSegments);
         if (ring == 0) p = {0, -0.5f, 0};
         if (ring == rings) p = {0, 0.5f, 0};
         return p;
     };
     for (int ring = 0; ring < rings; ++ring) {
         float s = !capsule ? 0.0f : (ring >= rings / 2 ? 1.0f : -1.0f);
-        for (int seg = 0; seg < kSegments; ++seg) {
+        for (int seg = 0; seg < kRoundSegments; ++seg) {
             P a = at(ring, seg), b = at(ring, seg + 1), c = at(ring + 1, seg + 1), d = at(ring + 1, seg);
             if (ring == 0) Tri(v, a, c, d, {0, 0, 0}, s, s, s);
             else if (ring == rings - 1) Tri(v, a, b, c, {0, 0, 0}, s, s, s);
@@ -102,7 +104,7 @@ std::vector<ShapeVertex> Sphere(bool capsule) {
         }
     }
     if (capsule)
-        for (int seg = 0; seg < kSegments; ++seg) {
+        for (int seg = 0; seg < kRoundSegments; ++seg) {
             P a = at(rings / 2, seg), b = at(rings / 2, seg + 1);
             // The band: the equator of the bottom cap up to the equator of the top cap.
             P n = Normalize({(a.x + b.x) * 0.5f, 0, (a.z + b.z) * 0.5f});
