@@ -266,11 +266,27 @@ void GameView::Render() {
     DrawFrame();
 }
 
+void GameView::FitCameraToWindow() {
+    Camera* camera = Camera::Main();
+    if (!camera) return;
+    if (camera != _fitted.Get()) {
+        _fitted.Reset(camera);
+        _authoredSize = camera->OrthographicSize();
+    } else if (camera->OrthographicSize() != _fittedSize) {
+        // Someone else changed the size (a zoom): that is the new size for a landscape window.
+        _authoredSize = camera->OrthographicSize() * std::min(1.0f, Screen::Current().Aspect());
+    }
+    float aspect = Screen::Current().Aspect();
+    _fittedSize = aspect < 1 ? _authoredSize / aspect : _authoredSize;
+    camera->SetOrthographicSize(_fittedSize);
+}
+
 void GameView::CollectFrame() {
     if (!_open) return;
     {
         ContextScope scope(_game.Ctx());
         Screen::Current().SetSize(_renderer.Width(), _renderer.Height());
+        FitCameraToWindow();
         SceneWorld& world = SceneWorld::Current();
         render::CollectRenderFrame(world, nullptr, _frame);
         render::CollectUi(world, _frame);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/input/Camera.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/window/Window.h"
 
@@ -89,6 +90,9 @@ private:
     void AddOverlays(render::RenderFrame& frame);
     ads::DesktopAdNetwork* AdNetwork() const;
     float UiScale() const;
+    // A portrait window shows as much of the world across as a landscape one shows down: the main
+    // camera's size (half the height it sees) is its authored size divided by the aspect.
+    void FitCameraToWindow();
 
     Game& _game;
     window::Window _window;
@@ -99,6 +103,8 @@ private:
     bool _quit = false;
     bool _closePressed = false;
     bool _backgrounded = false;
+    ObjectHandle<Camera> _fitted; // the camera FitCameraToWindow last sized, its size then and its own
+    float _fittedSize = 0, _authoredSize = 0;
 };
 
 struct WindowRunOptions {

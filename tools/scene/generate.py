@@ -294,6 +294,19 @@ def build(out_dir):
     env.add(box("Corridor2", (208, 0.05, 8), "#EDE2CF", (0, -0.1, 64)))
     env.add(box("Corridor3", (208, 0.05, 8), "#EDE2CF", (0, -0.1, 104)))
     env.add(box("Spine", (8, 0.05, 80), "#EDE2CF", (0, -0.1, 68)))
+    # toy trees on the lawns nobody walks: beside the entrance and along the road
+    trees = env.add(Node("Trees"))
+    spots = [(-46, -6), (-39, -12), (-48, -13), (38, -12), (46, -5), (48, -13)]
+    spots += [(-102 + 12 * i, -62 - 2 * (i % 2)) for i in range(18)]
+    for i, (tx, tz) in enumerate(spots):
+        t = trees.add(Node("Tree%d" % i, (tx, 0, tz)))
+        t.add(prim("Trunk", "Cylinder", (0.5, 1.4, 0.5), "#A9785A", (0, 0.7, 0)))
+        leaf = ("#86C46E", "#9BD07A", "#79B766")[i % 3]
+        if i % 4 == 3:
+            t.add(prim("Crown", "Sphere", (2.6, 2.4, 2.6), leaf, (0, 2.4, 0)))
+        else:
+            t.add(prim("Crown", "Cone", (2.6, 2.6, 2.6), leaf, (0, 2.5, 0)))
+            t.add(prim("Top", "Cone", (1.9, 2.0, 1.9), shade(leaf, 2, 0.06), (0, 3.7, 0)))
 
     # ---- walkable shapes (tag 1: before security; tag 0: the rest)
     b.walk("Plaza", -52, -46, 52, -18, tag=1)
@@ -369,7 +382,7 @@ def build(out_dir):
     sfields, _ = room_common(sec, 13, "SECURITY", (0, 0, 4), (36, 2, 8))
     sfields["isNeedReplace"] = True
     sec.add(floor("Floor", (38, 8), "#BFD8EC"))
-    sec.add(label("Security", (0, 4, 3), 22))
+    sec.add(label("Security", (-30, 1, 0), 22))
     sec_count = len(security)
     for i in range(sec_count):
         mx = -15 + 6 * i if sec_count <= 6 else -15 + 30.0 * i / (sec_count - 1)
@@ -389,7 +402,7 @@ def build(out_dir):
                [box("FrameL", (0.4, 2.4, 1.6), shade("#7A8FA8", g), (-1.2, 0, 0)),
                 box("FrameR", (0.4, 2.4, 1.6), shade("#7A8FA8", g), (1.2, 0, 0)),
                 box("Top", (2.8, 0.4, 1.6), shade("#4A6A90", g), (0, 2.4, 0)),
-                box("Belt", (1.2, 0.8, 3), "#333333", (-2.2, 0, 0))])
+                box("Belt", (1.2, 0.8, 3), "#5E5868", (-2.2, 0, 0))])
     sec.comps.insert(0, ("RoomLvOneByOne", sfields))
     for g in range(1, sec_count + 1):
         parts = [box("Counter%d" % k, (3.4, 1.1, 1.4), shade("#9C9C9C", g), (-18 + 6 * k, 0, 0)) for k in range(sec_count + 1)]
@@ -437,7 +450,7 @@ def build(out_dir):
     shown = sm.add(Node("UnlockedObjs"))
     shown.add(floor("Floor", (22, 22), "#F8DDB0"))
     shown.add(box("Awning", (22, 0.4, 2), "#F4C85A", (0, 4, -11)))
-    sm.add(label("Supermarket", (0, 6, -8), 22))
+    sm.add(label("Supermarket", (0, 5, 9), 22))
     mfields["unlockedShowObjs"] = [Ref(shown)]
     sm.comps.insert(0, ("RoomLvOneByOne", mfields))
     for g in range(1, sm_max + 1):

@@ -261,6 +261,7 @@ struct GlRenderer::Impl {
     std::vector<Command> commands;
     TextLayout layout;
     std::vector<TextRun> oneRun{TextRun{}};
+    std::vector<TextRun> styledRuns;
 };
 
 GlRenderer::GlRenderer() : _impl(std::make_unique<Impl>()) {}
@@ -708,8 +709,17 @@ void GlRenderer::BuildUi(const RenderFrame& frame) {
         if (px < 9) continue; // too small to read at this zoom
         Vec3 p = WorldToPixel(t.position);
         if (p.x < -200 || p.y < -100 || p.x > static_cast<float>(_width) + 200 || p.y > static_cast<float>(_height) + 100) continue;
-        m.oneRun[0].text.assign(t.text);
-        _fonts.Layout(m.oneRun, static_cast<int>(std::lround(px)), 1.0f, t.color, 0, m.layout);
+        // Tags as in the UI; a <size=N> of a world text is N percent of the text's own size.
+        std::vector<TextRun>* runs = &m.oneRun;
+        if (t.text.find('<') != std::string::npos) {
+            m.styledRuns = ParseRichText(t.text);
+            for (TextRun& r : m.styledRuns)
+                if (r.size) r.size = std::max(1, static_cast<int>(std::lround(px * static_cast<float>(*r.size) / 100.0f)));
+            runs = &m.styledRuns;
+        } else {
+            m.oneRun[0].text.assign(t.text);
+        }
+        _fonts.Layout(*runs, static_cast<int>(std::lround(px)), 1.0f, t.color, 0, m.layout);
         if (m.layout.glyphs.empty()) continue;
         float w = m.layout.width, h = m.layout.height;
         float padX = px * 0.45f, padY = px * 0.12f;

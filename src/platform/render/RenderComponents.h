@@ -42,7 +42,8 @@ private:
 };
 
 // Text in the world (building names, arrival boards), anchored at the object's position and facing
-// the camera.
+// the camera. A font size of N is N tenths of a world unit; the text may carry the UI's <color> and
+// <size> tags, where <size=N> is N percent of the text's own size.
 class TextMesh : public Component {
 public:
     const std::string& Text() const { return _text; }
