@@ -220,6 +220,17 @@ TEST_F(GameViewTest, TheWholeStationIsReachableInPortraitAndLandscape) {
     }
 }
 
+TEST_F(GameViewTest, APortraitWindowSeesAsFarAcrossAsALandscapeOneSeesDown) {
+    OPEN_VIEW(720, 1280);
+    const float authored = MainCamera().OrthographicSize();
+    view->Render();
+    EXPECT_FLOAT_EQ(MainCamera().OrthographicSize(), authored * 1280.0f / 720.0f);
+    // A zoom (someone else setting the size) is kept, fitted the same way.
+    MainCamera().SetOrthographicSize(MainCamera().OrthographicSize() / 2);
+    view->Render();
+    EXPECT_FLOAT_EQ(MainCamera().OrthographicSize(), authored * 1280.0f / 720.0f / 2);
+}
+
 TEST_F(GameViewTest, TheHouseAdCardClosesByItsButtonOrWhenWatched) {
     OPEN_VIEW(960, 540);
     Run(3);

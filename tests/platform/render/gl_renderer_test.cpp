@@ -94,6 +94,25 @@ TEST_F(GlRendererTest, APrimitiveShowsItsColourWhereTheCameraProjectsIt) {
     EXPECT_LT(Distance(At({0, 0, 0}), background), 0.02f) << "nothing between the two";
 }
 
+TEST_F(GlRendererTest, WorldTextsFaceTheCameraOverTheirAnchorWithTheirTags) {
+    Load(std::string("[") + kCamera + R"(,
+      {"name": "Sign", "transform": {"position": [0, 2, 0]}, "components": [{"type": "TextMesh", "fields": {"text": "<color=#FF2020>Gate</color> <size=50>7</size>", "fontSize": 12}}]},
+      {"name": "Tiny", "transform": {"position": [3, 0, 3]}, "components": [{"type": "TextMesh", "fields": {"text": "unreadable", "fontSize": 2}}]}])");
+    Draw();
+    EXPECT_EQ(renderer.LastStats().worldTexts, 1u) << "a text too small to read at this zoom is left out";
+    Vec3 at = renderer.WorldToPixel({0, 2, 0});
+    const int w = 120, h = 40;
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(renderer.ReadPixels(static_cast<int>(at.x) - w / 2, static_cast<int>(at.y) - h / 2, w, h, rgba));
+    int red = 0, white = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        red += rgba[i] > 200 && rgba[i + 1] < 90 && rgba[i + 2] < 90;
+        white += rgba[i] > 230 && rgba[i + 1] > 230 && rgba[i + 2] > 230;
+    }
+    EXPECT_GT(red, 20) << "the tagged word";
+    EXPECT_GT(white, 5) << "the rest in the text's colour";
+}
+
 TEST_F(GlRendererTest, AllInstancesOfAShapeAreOneDrawWhateverTheirCount) {
     auto crowd = [&](int n) {
         std::string objects = std::string("[") + kCamera;
