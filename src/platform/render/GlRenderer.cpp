@@ -246,6 +246,7 @@ struct GlRenderer::Impl {
     Mat4 viewProj{};
     float halfW = 1, halfH = 1;
     CameraView camera;
+    Quat inverseRotation;
 
     std::vector<Instance> instances;
     std::array<std::array<std::vector<Instance>, 2>, kShapeCount> groups; // [shape][translucent]
@@ -471,6 +472,7 @@ void GlRenderer::Draw(const RenderFrame& frame) {
     Impl& m = *_impl;
     // The camera: orthographic along its forward, aspect from the drawable.
     m.camera = frame.camera;
+    m.inverseRotation = frame.camera.rotation.Inverse();
     m.halfH = frame.camera.orthographicSize > 0 ? frame.camera.orthographicSize : 5;
     m.halfW = m.halfH * static_cast<float>(_width) / static_cast<float>(_height);
     {
@@ -520,12 +522,20 @@ void GlRenderer::Draw(const RenderFrame& frame) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+bool GlRenderer::OutOfView(const Vec3& centre, float radius) const {
+    // The bounding sphere against the sides of the view (near and far were cut by the collection).
+    const Impl& m = *_impl;
+    Vec3 local = m.inverseRotation * (centre - m.camera.position);
+    return std::fabs(local.x) > m.halfW + radius || std::fabs(local.y) > m.halfH + radius;
+}
+
 void GlRenderer::PrepareWorld(const RenderFrame& frame) {
     Impl& m = *_impl;
     for (auto& shape : m.groups)
         for (auto& g : shape) g.clear();
     for (const DrawPrimitive& p : frame.primitives) {
         if (p.color.a <= 0) continue;
+        if (OutOfView(p.position, 0.5f * std::sqrt(p.size.x * p.size.x + p.size.y * p.size.y + p.size.z * p.size.z))) continue;
         Instance in{{p.position.x, p.position.y, p.position.z, 0},
                     {p.rotation.x, p.rotation.y, p.rotation.z, p.rotation.w},
                     {p.size.x, p.size.y, p.size.z, 0},
@@ -597,6 +607,7 @@ void GlRenderer::PrepareShadows(const RenderFrame& frame) {
     m.shadowInstances.clear();
     for (const DrawShadow& s : frame.shadows) {
         if (s.opacity <= 0 || s.size.x <= 0 || s.size.y <= 0) continue;
+        if (OutOfView(s.position, 0.7f * std::max(s.size.x, s.size.y) + 0.3f)) continue;
         // The blob reaches a little past the footprint so that its soft edge shows around it.
         m.shadowInstances.push_back({{s.position.x, s.position.y, s.position.z, s.yawDegrees * 0.0174532925f},
                                      {s.size.x * 1.3f + 0.3f, s.size.y * 1.3f + 0.3f, s.opacity, 0}});

@@ -29,8 +29,8 @@ struct GlRendererSettings {
 
 struct RenderStats {
     int drawCalls = 0;      // draws submitted for the frame
-    size_t instances = 0;   // primitives drawn
-    size_t shadows = 0;
+    size_t instances = 0;   // primitives drawn (those in view)
+    size_t shadows = 0;     // in view
     size_t uiQuads = 0;
     size_t worldTexts = 0;  // world texts drawn (big enough to read)
     double prepareSeconds = 0; // CPU: instance lists, text layout and UI quads built for the frame
@@ -78,6 +78,7 @@ public:
 private:
     struct Impl;
     bool BuildTargets(std::string& error);
+    bool OutOfView(const Vec3& centre, float radius) const;
     void PrepareWorld(const RenderFrame& frame);
     void PrepareShadows(const RenderFrame& frame);
     void DrawWorld();

@@ -77,8 +77,10 @@ const char* kCamera = R"({"name": "Cam", "transform": {"position": [0, 10, -10],
 TEST_F(GlRendererTest, APrimitiveShowsItsColourWhereTheCameraProjectsIt) {
     Load(std::string("[") + kCamera + R"(,
       {"name": "Floor", "transform": {"position": [-2, 0, 0]}, "components": [{"type": "PrimitiveMesh", "fields": {"shape": "Box", "size": [2, 0.1, 2], "color": "#E07050"}}]},
-      {"name": "Ball", "transform": {"position": [2, 1, 0]}, "components": [{"type": "PrimitiveMesh", "fields": {"shape": "Sphere", "size": [1.5, 1.5, 1.5], "color": "#4060D0"}}]}])");
+      {"name": "Ball", "transform": {"position": [2, 1, 0]}, "components": [{"type": "PrimitiveMesh", "fields": {"shape": "Sphere", "size": [1.5, 1.5, 1.5], "color": "#4060D0"}}]},
+      {"name": "Aside", "transform": {"position": [40, 0, 0]}, "components": [{"type": "PrimitiveMesh", "fields": {"size": [2, 2, 2]}}]}])");
     Draw();
+    EXPECT_EQ(renderer.LastStats().instances, 2u) << "what lies outside the view is not drawn";
     const Color background = renderer.PixelAt(2, 2);
     // An up-facing surface shows its own colour within the lighting's range.
     Color floor = At({-2, 0.05f, 0});
@@ -117,8 +119,8 @@ TEST_F(GlRendererTest, AllInstancesOfAShapeAreOneDrawWhateverTheirCount) {
     auto crowd = [&](int n) {
         std::string objects = std::string("[") + kCamera;
         for (int i = 0; i < n; ++i)
-            objects += R"(, {"name": "P)" + std::to_string(i) + R"(", "transform": {"position": [)" + std::to_string((i % 20) * 0.4 - 4) +
-                       ", 0.9, " + std::to_string((i / 20) * 0.4 - 2) +
+            objects += R"(, {"name": "P)" + std::to_string(i) + R"(", "transform": {"position": [)" + std::to_string((i % 20) * 0.3 - 3) +
+                       ", 0.9, " + std::to_string((i / 20) * 0.3 - 1) +
                        R"(]}, "components": [{"type": "PrimitiveMesh", "fields": {"shape": "Capsule", "size": [0.3, 0.9, 0.3], "color": "#D94A4A"}},
                           {"type": "ContactShadow"}], "children": [{"name": "Head", "transform": {"position": [0, 0.6, 0]},
                           "components": [{"type": "PrimitiveMesh", "fields": {"shape": "Sphere", "size": [0.25, 0.25, 0.25], "color": "#F0C8A0"}}]}]})";
