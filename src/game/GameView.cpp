@@ -267,7 +267,9 @@ void GameView::Render() {
 }
 
 void GameView::FitCameraToWindow() {
-    Camera* camera = Camera::Main();
+    // The camera of the last frame while it is still the main one (a search walks the whole scene).
+    Camera* camera = _fitted.Get();
+    if (!camera || !camera->IsMain() || !camera->IsActiveAndEnabled()) camera = Camera::Main();
     if (!camera) return;
     if (camera != _fitted.Get()) {
         _fitted.Reset(camera);

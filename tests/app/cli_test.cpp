@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -142,9 +143,12 @@ TEST(CliTest, ScreenshotRunWritesThePictureOfTheWindow) {
         GTEST_SKIP() << "no display";
     }
     fs::path dir = TempDir();
-    fs::path shot = dir / "shot.png";
-    Result r = RunGame("--screenshot " + Quote(shot.string()) + " --seconds 1 --size 480x320 --data-dir " + Quote(dir.string()), true);
+    fs::path shot = dir / "shot.png", script = dir / "play.txt";
+    std::ofstream(script) << "at 0.5 Build 2\n";
+    Result r = RunGame("--screenshot " + Quote(shot.string()) + " --seconds 1 --size 480x320 --script " + Quote(script.string()) +
+                       " --data-dir " + Quote(dir.string()));
     ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("at 0.5 Build 2: done"), std::string::npos) << "the script plays in a window too: " << r.out;
     SDL_Surface* picture = IMG_Load(shot.c_str());
     ASSERT_NE(picture, nullptr) << IMG_GetError();
     EXPECT_EQ(picture->w, 480);
