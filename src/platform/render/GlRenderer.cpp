@@ -565,12 +565,12 @@ void GlRenderer::DrawWorld() {
     glUseProgram(m.worldProgram);
     glUniformMatrix4fv(m.uWorldViewProj, 1, GL_FALSE, m.viewProj.data());
     // Warm light from the upper left behind the viewer; up-facing surfaces show their own colour.
-    const float sun[3] = {-0.40f, 0.80f, -0.45f};
+    const float sun[3] = {-0.35f, 0.75f, -0.56f};
     float len = std::sqrt(sun[0] * sun[0] + sun[1] * sun[1] + sun[2] * sun[2]);
     glUniform3f(m.uSunDir, sun[0] / len, sun[1] / len, sun[2] / len);
-    glUniform3f(m.uSunColor, 0.48f, 0.45f, 0.40f);
-    glUniform3f(m.uSky, 0.62f, 0.63f, 0.68f);
-    glUniform3f(m.uGround, 0.44f, 0.40f, 0.40f);
+    glUniform3f(m.uSunColor, 0.48f, 0.46f, 0.42f);
+    glUniform3f(m.uSky, 0.64f, 0.645f, 0.68f);
+    glUniform3f(m.uGround, 0.52f, 0.46f, 0.42f);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
