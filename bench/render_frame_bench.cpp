@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -216,6 +217,15 @@ void BM_RenderFrameCpu(benchmark::State& state) {
         }
         auto t2 = std::chrono::steady_clock::now();
         state.counters["world_us"] = std::chrono::duration<double>(t1 - t0).count() / 50 * 1e6;
+        size_t objects = 0, components = 0;
+        std::function<void(const SceneObject&)> count = [&](const SceneObject& o) {
+            ++objects;
+            components += o.ComponentCount();
+            for (size_t i = 0; i < o.ChildCount(); ++i) count(*o.Child(i));
+        };
+        for (const SceneObject* root : SceneWorld::Current().AllRoots()) count(*root);
+        state.counters["scene_objects"] = static_cast<double>(objects);
+        state.counters["components"] = static_cast<double>(components);
         state.counters["ui_us"] = std::chrono::duration<double>(t2 - t1).count() / 50 * 1e6;
     }
     state.counters["collect_us"] = collect / n * 1e6;

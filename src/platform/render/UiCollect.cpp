@@ -9,8 +9,14 @@
 namespace terminus::render {
 namespace {
 
+// The rectangle's corners as WorldCorners gives them, with the object's placement taken once.
 UiRect ScreenRect(const RectTransform& rt) {
-    auto corners = rt.WorldCorners();
+    const SceneObject& o = rt.Object();
+    const Vec3 position = o.Position(), scale = o.LossyScale();
+    const Quat rotation = o.Rotation();
+    const UiRect r = rt.Rect();
+    auto at = [&](float x, float y) { return rotation * Vec3::Scale(scale, Vec3{x, y, 0}) + position; };
+    const Vec3 corners[4] = {at(r.x, r.y), at(r.x, r.y + r.height), at(r.x + r.width, r.y + r.height), at(r.x + r.width, r.y)};
     float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
     for (const Vec3& c : corners) {
         x0 = std::min(x0, c.x), x1 = std::max(x1, c.x);
