@@ -22,7 +22,6 @@ constexpr int kShapeCount = 6;
 
 const char* kWorldVs = R"(
 layout(location = 0) in vec3 a_pos;
-layout(location = 1) in vec3 a_normal;
 layout(location = 2) in float a_stretch;
 layout(location = 3) in vec4 i_position;
 layout(location = 4) in vec4 i_rotation;
@@ -30,21 +29,22 @@ layout(location = 5) in vec4 i_size;
 layout(location = 6) in vec4 i_color;
 uniform mat4 u_viewProj;
 uniform float u_capsule;
-flat out vec3 v_normal;
+out vec3 v_world;
 flat out vec4 v_color;
 vec3 rotate(vec4 q, vec3 v) { return v + 2.0 * cross(q.xyz, cross(q.xyz, v) + q.w * v); }
 void main() {
     vec3 size = max(i_size.xyz, vec3(0.0001));
     vec3 shape = mix(size, vec3(size.x, size.x, size.z), u_capsule);
     vec3 local = a_pos * shape + vec3(0.0, a_stretch * max(size.y - size.x, 0.0) * 0.5, 0.0);
-    v_normal = normalize(rotate(i_rotation, a_normal / shape));
+    v_world = rotate(i_rotation, local) + i_position.xyz;
     v_color = i_color;
-    gl_Position = u_viewProj * vec4(rotate(i_rotation, local) + i_position.xyz, 1.0);
+    gl_Position = u_viewProj * vec4(v_world, 1.0);
 }
 )";
 
+// Flat shading: each face's normal from the plane of its points on screen (towards the viewer).
 const char* kWorldFs = R"(
-flat in vec3 v_normal;
+in vec3 v_world;
 flat in vec4 v_color;
 uniform vec3 u_sunDir;
 uniform vec3 u_sunColor;
@@ -52,7 +52,7 @@ uniform vec3 u_skyColor;
 uniform vec3 u_groundColor;
 layout(location = 0) out vec4 o_color;
 void main() {
-    vec3 n = normalize(v_normal);
+    vec3 n = normalize(cross(dFdy(v_world), dFdx(v_world)));
     vec3 ambient = mix(u_groundColor, u_skyColor, n.y * 0.5 + 0.5);
     vec3 lit = v_color.rgb * (ambient + u_sunColor * max(dot(n, u_sunDir), 0.0));
     o_color = vec4(min(lit, vec3(1.0)) * v_color.a, v_color.a);
@@ -231,7 +231,7 @@ struct GlRenderer::Impl {
     GLint uWorldViewProj = -1, uCapsule = -1, uSunDir = -1, uSunColor = -1, uSky = -1, uGround = -1;
     GLint uShadowViewProj = -1;
     GLint uViewport = -1, uAtlas = -1;
-    std::array<GLuint, kShapeCount> shapeVao{}, shapeVbo{};
+    std::array<GLuint, kShapeCount> shapeVao{}, shapeVbo{}, shapeEbo{};
     std::array<GLsizei, kShapeCount> shapeVertices{};
     GLuint instanceVbo = 0;
     GLuint shadowVao = 0, shadowQuadVbo = 0, shadowInstanceVbo = 0;
@@ -278,6 +278,7 @@ void GlRenderer::Shutdown() {
     glDeleteProgram(m.uiProgram);
     glDeleteVertexArrays(kShapeCount, m.shapeVao.data());
     glDeleteBuffers(kShapeCount, m.shapeVbo.data());
+    glDeleteBuffers(kShapeCount, m.shapeEbo.data());
     GLuint buffers[] = {m.instanceVbo, m.shadowQuadVbo, m.shadowInstanceVbo, m.uiVbo};
     glDeleteBuffers(4, buffers);
     GLuint vaos[] = {m.shadowVao, m.uiVao};
@@ -312,17 +313,19 @@ bool GlRenderer::Init(const GlRendererSettings& settings, std::string& error) {
     // One static mesh per shape; the instance buffer is shared and bound per draw.
     glGenVertexArrays(kShapeCount, m.shapeVao.data());
     glGenBuffers(kShapeCount, m.shapeVbo.data());
+    glGenBuffers(kShapeCount, m.shapeEbo.data());
     glGenBuffers(1, &m.instanceVbo);
     for (int s = 0; s < kShapeCount; ++s) {
-        std::vector<ShapeVertex> mesh = BuildShapeMesh(static_cast<PrimitiveShape>(s));
-        m.shapeVertices[static_cast<size_t>(s)] = static_cast<GLsizei>(mesh.size());
+        // Shared corners: each is shaded once per instance.
+        IndexedShapeMesh mesh = BuildIndexedShapeMesh(static_cast<PrimitiveShape>(s));
+        m.shapeVertices[static_cast<size_t>(s)] = static_cast<GLsizei>(mesh.indices.size());
         glBindVertexArray(m.shapeVao[static_cast<size_t>(s)]);
         glBindBuffer(GL_ARRAY_BUFFER, m.shapeVbo[static_cast<size_t>(s)]);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.size() * sizeof(ShapeVertex)), mesh.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(ShapeVertex)), mesh.vertices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.shapeEbo[static_cast<size_t>(s)]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint16_t)), mesh.indices.data(), GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), Offset(0));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), Offset(12));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), Offset(24));
         glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
@@ -594,7 +597,7 @@ void GlRenderer::DrawWorld() {
             glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), Offset(base + 32));
             glVertexAttribPointer(6, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Instance), Offset(base + 48));
             glUniform1f(m.uCapsule, s == static_cast<int>(PrimitiveShape::Capsule) ? 1.0f : 0.0f);
-            glDrawArraysInstanced(GL_TRIANGLES, 0, m.shapeVertices[static_cast<size_t>(s)], static_cast<GLsizei>(count));
+            glDrawElementsInstanced(GL_TRIANGLES, m.shapeVertices[static_cast<size_t>(s)], GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(count));
             ++_stats.drawCalls;
         }
     }

@@ -1,6 +1,8 @@
 #include "platform/render/ShapeMeshes.h"
 
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace terminus::render {
 namespace {
@@ -136,6 +138,21 @@ std::vector<ShapeVertex> BuildShapeMesh(PrimitiveShape shape) {
     case PrimitiveShape::Quad: return QuadShape();
     }
     return Box();
+}
+
+IndexedShapeMesh BuildIndexedShapeMesh(PrimitiveShape shape) {
+    IndexedShapeMesh out;
+    std::map<std::tuple<float, float, float, float>, uint16_t> seen;
+    for (const ShapeVertex& v : BuildShapeMesh(shape)) {
+        auto key = std::make_tuple(v.px, v.py, v.pz, v.stretch);
+        auto it = seen.find(key);
+        if (it == seen.end()) {
+            it = seen.emplace(key, static_cast<uint16_t>(out.vertices.size())).first;
+            out.vertices.push_back(v);
+        }
+        out.indices.push_back(it->second);
+    }
+    return out;
 }
 
 } // namespace terminus::render

@@ -87,6 +87,18 @@ TEST(ShapeMeshTest, EveryShapeFitsTheUnitBoxWithOutwardUnitNormals) {
             if (shape == PrimitiveShape::Quad) cy = 1;
             EXPECT_GE(cx * mesh[i].nx + cy * mesh[i].ny + cz * mesh[i].nz, -1e-4f) << PrimitiveShapeName(shape) << " face " << i / 3;
         }
+        // The shared-corner form draws the same triangles from fewer corners.
+        IndexedShapeMesh indexed = BuildIndexedShapeMesh(shape);
+        ASSERT_EQ(indexed.indices.size(), mesh.size());
+        EXPECT_LT(indexed.vertices.size(), mesh.size());
+        for (size_t i = 0; i < mesh.size(); ++i) {
+            ASSERT_LT(indexed.indices[i], indexed.vertices.size());
+            const ShapeVertex& v = indexed.vertices[indexed.indices[i]];
+            EXPECT_EQ(v.px, mesh[i].px);
+            EXPECT_EQ(v.py, mesh[i].py);
+            EXPECT_EQ(v.pz, mesh[i].pz);
+            EXPECT_EQ(v.stretch, mesh[i].stretch);
+        }
     }
 }
 
