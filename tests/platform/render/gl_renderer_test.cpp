@@ -64,8 +64,8 @@ struct GlRendererTest : ::testing::Test {
         render::CollectUi(world, frame);
         renderer.Draw(frame);
     }
-    Color At(const Vec3& world) {
-        Vec3 p = renderer.WorldToPixel(world);
+    Color At(const Vec3& point) {
+        Vec3 p = renderer.WorldToPixel(point);
         return renderer.PixelAt(static_cast<int>(p.x), static_cast<int>(p.y));
     }
 };
