@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include <CLI/CLI.hpp>
@@ -13,6 +14,7 @@
 
 #include "game/AutoPlayer.h"
 #include "game/Game.h"
+#include "game/GameView.h"
 #include "game/PacingReport.h"
 #include "game/SaveTransfer.h"
 #include "game/Script.h"
@@ -61,7 +63,16 @@ int main(int argc, char** argv) {
     double seconds = 60;
     std::string logLevel = "info";
     cli.add_flag("--headless", headless, "Run without a window and print the station summary as one JSON line");
-    cli.add_option("--seconds", seconds, "Seconds of game time to run headless (default 60)")->check(FiniteIn(0, 1e9));
+    cli.add_option("--seconds", seconds,
+                   "Seconds of game time to run headless (default 60); in a window, seconds to play before quitting (default: until closed)")
+        ->check(FiniteIn(0, 1e9));
+    std::string screenshotPath;
+    cli.add_option("--screenshot", screenshotPath, "Play --seconds in a window, write what it shows to this PNG file and quit");
+    std::string size;
+    cli.add_option("--size", size, "Window size WxH in screen points (default: the last size, else 1280x720)");
+    terminus::render::FontPaths fonts = terminus::render::DefaultFontPaths();
+    cli.add_option("--font", fonts.text, "Font file of the texts (default $TERMINUS_FONT, else the WenQuanYi Micro Hei package's)");
+    cli.add_option("--icon-font", fonts.icons, "Font file of the pictograms (default $TERMINUS_ICON_FONT, else the Font Awesome package's)");
     cli.add_option("--speed", options.speed, "Time scale of the game (default 1)")->check(FiniteIn(0.01, 1000));
     cli.add_option("--seed", options.seed, "Seed of the game's random generator (default 1)")->check(CheckSeed, "UINT64");
     cli.add_option("--data-dir", options.dataDir,
@@ -152,8 +163,20 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // The window is not built yet: both modes run the headless game.
-    (void)headless;
+    int windowWidth = 0, windowHeight = 0;
+    if (!size.empty()) {
+        char x = 0;
+        std::istringstream in(size);
+        if (!(in >> windowWidth >> x >> windowHeight) || (x != 'x' && x != 'X') || !in.eof() || windowWidth < 1 || windowHeight < 1 ||
+            windowWidth > 16384 || windowHeight > 16384) {
+            std::cerr << "terminus: --size takes WIDTHxHEIGHT, like 1280x720 (got '" << size << "')\n";
+            return 2;
+        }
+    }
+    if (headless && !screenshotPath.empty()) {
+        std::cerr << "terminus: --screenshot needs a window; it cannot be combined with --headless\n";
+        return 2;
+    }
     terminus::ScriptPlayer script;
     std::string error;
     if (!scriptPath.empty() && !script.LoadFile(scriptPath, error)) {
@@ -164,6 +187,17 @@ int main(int argc, char** argv) {
     if (!game.Start(error)) {
         std::cerr << "terminus: " << error << "\n";
         return 1;
+    }
+    if (!headless) {
+        terminus::WindowRunOptions run;
+        run.view.width = windowWidth;
+        run.view.height = windowHeight;
+        run.view.fonts = fonts;
+        run.screenshotPath = screenshotPath;
+        run.seconds = cli.count("--seconds") || !screenshotPath.empty() ? seconds : 0;
+        if (!screenshotPath.empty() && !cli.count("--seconds")) run.seconds = 5;
+        return terminus::RunInWindow(game, run, scriptPath.empty() ? nullptr : &script, std::cout, std::cerr,
+                                     [] { return g_quitRequested != 0; });
     }
     // The script's actions run between frames, when the running game reaches their time.
     bool ok = game.RunSeconds(seconds, error, [&] {

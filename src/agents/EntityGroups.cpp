@@ -6,6 +6,7 @@
 #include "core/MyGameEntry.h"
 #include "platform/log/Log.h"
 #include "platform/nav/NavWorld.h"
+#include "platform/render/RenderComponents.h"
 #include "platform/scene/SceneWorld.h"
 #include "platform/time/Time.h"
 
@@ -57,6 +58,8 @@ EntityObjBase* EntityGroupService::ShowEntity(int id, EnumEntity kind, const Ent
     }
     if (!e) {
         SceneObject& shell = SceneWorld::Current().CreateObject(assetName, &Root());
+        // Every agent stands on a soft shadow the size of its look.
+        shell.AddComponent<ContactShadow>();
         e = &factory(shell);
         ++_created;
     }

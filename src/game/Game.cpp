@@ -201,12 +201,19 @@ void Game::InstallGameHooks() {
     _station = &AgentStation::Install();
 }
 
-void Game::Frame() {
+void Game::Frame() { Step(_options.step); }
+
+void Game::Frame(float realDeltaSeconds) {
+    if (!(realDeltaSeconds > 0)) realDeltaSeconds = 0;
+    Step(realDeltaSeconds > kMaxRealDelta ? kMaxRealDelta : realDeltaSeconds);
+}
+
+void Game::Step(float realDt) {
     if (!_started || _quit) return;
     FrameClock& clock = MyGameEntry::Time();
-    clock.Advance(_options.step);
+    clock.Advance(realDt);
     float dt = clock.DeltaTime();
-    float realDt = clock.UnscaledDeltaTime();
+    realDt = clock.UnscaledDeltaTime();
     FrameHooks& hooks = FrameHooks::Get();
 
     MyGameEntry::Assets().Update();
@@ -232,7 +239,11 @@ std::string Game::ProcedureName() {
     return ProcedureManager::Get().CurrentName();
 }
 
-std::string Game::StartupFailure() { return _ctx ? ProcedureManager::Get().Failure() : std::string(); }
+std::string Game::StartupFailure() {
+    if (!_ctx) return {};
+    ContextScope scope(*_ctx);
+    return ProcedureManager::Get().Failure();
+}
 
 bool Game::StartFailed(std::string& error) {
     std::string failure = StartupFailure();

@@ -36,6 +36,10 @@ public:
     bool Start(std::string& error);
     // One frame of the fixed step.
     void Frame();
+    // One frame of `realDeltaSeconds` of real time (a window follows the clock on the wall). The
+    // delta is clamped to [0, kMaxRealDelta]: after a stall the game drops time instead of racing.
+    static constexpr float kMaxRealDelta = 0.1f;
+    void Frame(float realDeltaSeconds);
     // Runs frames until `gameSeconds` of game time have passed in the running game (the start-up
     // frames before it do not count). Stops early when `stop` answers true. False with a message when
     // the start fails (a table that does not load, ...).
@@ -73,8 +77,11 @@ public:
     const GameOptions& Options() const { return _options; }
     double GameSeconds() const { return _gameSeconds; }
     std::string ProcedureName();
+    // The start-up's failure (a table or the scene that does not load), empty while all is well.
+    std::string StartupFailure();
 
 private:
+    void Step(float realDt);
     bool StartFailed(std::string& error);
     // Connects the subsystems: economy into the save records, the station into the running game.
     void InstallGameHooks();

@@ -167,6 +167,8 @@ void ItemTransportation::Callback(const std::string& assetName, std::shared_ptr<
     RefreshModelParts();
     _animator.Reset();
     SceneObject* model = itemObj.Get();
+    // The vehicle stands on a soft shadow of its length.
+    if (model && !model->GetComponent<ContactShadow>()) model->AddComponent<ContactShadow>().SetOpacity(0.55f);
     if (model && (id == EnumItemID::Train || id == EnumItemID::HighTrain))
         if (auto* train = model->GetComponentInChildren<CombineTrain>(true)) {
             TransportBuildingDataItem* d = Data();

@@ -9,6 +9,7 @@
 #include "platform/context/Context.h"
 #include "platform/log/Log.h"
 #include "platform/nav/NavWorld.h"
+#include "platform/render/RenderComponents.h"
 #include "services/AdManager.h"
 
 namespace terminus {
@@ -51,6 +52,9 @@ void InstallDefaults(WorldHooks& h) {
         auto tmpl = asset ? SceneTemplate::Shared(*asset, &error) : nullptr;
         if (!tmpl) log::DebugLazy([&] { return fmt::format("加载{0}失败: {1}", assetName, error); });
         return tmpl;
+    };
+    h.SetLabelText = [](SceneObject& obj, const std::string& text) {
+        if (auto* label = obj.GetComponentInChildren<TextMesh>(true)) label->SetText(text);
     };
     h.ShowInterstitialAd = [] { AdManager::instance().ShowInterstitialAd(); };
     h.SetNavGraph = [](int idx) {

@@ -183,3 +183,59 @@ TEST(CliTest, KilledRunsLeaveReadableSaves) {
 }
 
 } // namespace
+
+#include <SDL_image.h>
+
+#include "game/Game.h"
+
+namespace {
+
+// A window run writes exactly its size as a PNG and exits 0; the size is checked before anything runs.
+TEST(CliTest, ScreenshotRunWritesThePictureOfTheWindow) {
+    const char* display = std::getenv("DISPLAY");
+    const char* ci = std::getenv("CI");
+    if (!display || !*display) {
+        if (ci && *ci) FAIL() << "a display is needed (scripts/test.sh runs the tests under Xvfb)";
+        GTEST_SKIP() << "no display";
+    }
+    fs::path dir = TempDir();
+    fs::path shot = dir / "shot.png", script = dir / "play.txt";
+    std::ofstream(script) << "at 0.5 Build 2\n";
+    Result r = RunGame("--screenshot " + Quote(shot.string()) + " --seconds 1 --size 480x320 --script " + Quote(script.string()) +
+                       " --data-dir " + Quote(dir.string()));
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("at 0.5 Build 2: done"), std::string::npos) << "the script plays in a window too: " << r.out;
+    SDL_Surface* picture = IMG_Load(shot.c_str());
+    ASSERT_NE(picture, nullptr) << IMG_GetError();
+    EXPECT_EQ(picture->w, 480);
+    EXPECT_EQ(picture->h, 320);
+    SDL_FreeSurface(picture);
+    for (const char* bad : {"--size 480", "--size 0x100", "--size axb", "--headless --screenshot x.png"}) {
+        Result b = RunGame(std::string(bad) + " --data-dir " + Quote(dir.string()), true);
+        EXPECT_EQ(b.exitCode, 2) << bad << ": " << b.out;
+    }
+    fs::remove_all(dir);
+}
+
+// The headless command prints the summary of the same game run in-process: no window code takes part.
+TEST(CliTest, HeadlessSummaryIsTheGamesOwn) {
+    fs::path a = TempDir(), b = TempDir();
+    Result r = RunGame("--headless --seconds 20 --seed 11 --data-dir " + Quote(a.string()));
+    ASSERT_EQ(r.exitCode, 0);
+    terminus::GameOptions o;
+    o.dataDir = b.string();
+    o.seed = 11;
+    std::string expected;
+    {
+        terminus::Game game(o);
+        std::string error;
+        ASSERT_TRUE(game.RunSeconds(20, error)) << error;
+        game.Quit();
+        expected = game.SummaryLine();
+    }
+    EXPECT_EQ(LastLine(r.out), expected);
+    fs::remove_all(a);
+    fs::remove_all(b);
+}
+
+} // namespace

@@ -124,6 +124,16 @@ def box(name, size, color, pos=(0, 0, 0), yaw=0.0, active=True):
     return prim(name, "Box", size, color, (pos[0], pos[1] + size[1] / 2.0, pos[2]), yaw, active)
 
 
+def floor(name, size, color, pos=(0, 0, 0), active=True):
+    """A thin floor slab whose top sits just above the hall floors."""
+    return box(name, (size[0], 0.04, size[1]), color, (pos[0], -0.09, pos[2]), active=active)
+
+
+def label(text, pos, size):
+    """A room's name over it, facing the camera."""
+    return Node("NameLabel", pos).comp("TextMesh", text=text, fontSize=size, color="#FFFFFF")
+
+
 def shade(color, grade, step=0.08):
     r, g, b = (int(color[i:i + 2], 16) for i in (1, 3, 5))
     f = 1.0 - min(0.5, step * (grade - 1))
@@ -168,6 +178,10 @@ TRANSPORT = [
     (11, "Plane", 24, 25, "KEYUN_PLANE", "#D0D8E2", (-52, -4, 108), "#4A4A4A"),
     (12, "Rocket", 26, 27, "KEYUN_ROCKET", "#F0F0F0", (4, 104, 108), "#8C7B6A"),
 ]
+FLOORS = {  # built floor of each transport room: road, land, sea and air families
+    2: "#D9D2E0", 3: "#D6CCE0", 4: "#E8D6C0", 5: "#E6DCCF", 6: "#BFE0EE", 7: "#B8DAEC",
+    8: "#CDE6C2", 9: "#D6EBC6", 10: "#ECEEF2", 11: "#E8ECF2", 12: "#F0E8E0",
+}
 SHOPS = [(15, "Coffee", "#8B5A2B"), (16, "Hamburger", "#E0A030"), (17, "Candy", "#F06EAA"),
          (18, "Milk", "#F5F5F5"), (19, "IceCream", "#8FD3F0")]
 SCENERY = {  # room id -> (not-built ground, construction, built ground, upgrade)
@@ -256,32 +270,45 @@ def build(out_dir):
 
     # ---- ground, road and camera
     st.add(Node("BootObj"))
-    cam = st.add(Node("MainCamera", (0, 60, -70), 0))
-    cam.comps.append(("Camera", {"main": True, "orthographicSize": 40.0, "nearClipPlane": 0.3, "farClipPlane": 500.0}))
-    cam.comps.append(("MyDragCamera", {"rangeX": [-90.0, 90.0], "rangeZ": [-70.0, 90.0], "cameraStartPos": [0.0, 60.0, -70.0],
+    cam = st.add(Node("MainCamera", (0, 60, -52), 0))
+    cam.comps.append(("Camera", {"main": True, "orthographicSize": 26.0, "nearClipPlane": 0.3, "farClipPlane": 500.0}))
+    cam.comps.append(("MyDragCamera", {"rangeX": [-90.0, 90.0], "rangeZ": [-70.0, 90.0], "cameraStartPos": [0.0, 60.0, -52.0],
                                        "Sensitivity": 1.0, "Dampening": 10.0, "Inertia": 0.1, "zoomRange": [20.0, 60.0]}))
     cam.euler = (45, 0, 0)
     # the music player rides with the camera
     cam.add(Node("Music").comp("AudioSource", loop=True, positional=False, outputGroup="Music"))
     env = st.add(Node("Environment"))
-    env.add(box("Ground", (216, 0.1, 210), "#9DB87A", (0, -0.2, 40)))
-    env.add(box("Road", (220, 0.1, 10), "#3C3C40", (0, -0.1, -51)))
+    env.add(box("Ground", (216, 0.1, 210), "#B5D39A", (0, -0.2, 40)))
+    env.add(box("Road", (220, 0.1, 10), "#77737F", (0, -0.1, -51)))
     for i in range(22):
         env.add(box("RoadMark%d" % i, (4, 0.02, 0.4), "#F2F2F2", (-105 + 10 * i, 0, -51)))
-    env.add(box("Plaza", (104, 0.05, 30), "#C9C2B4", (0, -0.1, -31)))
+    env.add(box("Plaza", (104, 0.05, 30), "#EAD9BE", (0, -0.1, -31)))
     subway = env.add(Node("SubwayExit", (40, 0, -38)))
-    subway.add(box("Roof", (10, 0.4, 6), "#2E5FA8", (0, 3, 0)))
-    subway.add(box("Stairs", (6, 0.3, 4), "#777777", (0, 0, 0)))
-    subway.add(box("Sign", (1, 1, 0.2), "#2E5FA8", (-4, 3.4, 3)))
-    env.add(box("StationFrontWallL", (44, 5, 1), "#E6E1D6", (-30, 0, -17)))
-    env.add(box("StationFrontWallR", (44, 5, 1), "#E6E1D6", (30, 0, -17)))
-    env.add(box("StationRoof", (18, 0.5, 2), "#B04A3A", (0, 5, -17)))
-    env.add(box("HallFloor", (104, 0.05, 22), "#E8E4DA", (0, -0.1, 11)))
-    env.add(box("EntranceFloor", (52, 0.05, 12), "#DAD3C3", (0, -0.1, -10)))
-    env.add(box("Corridor", (208, 0.05, 6), "#D8D2C6", (0, -0.1, 25)))
-    env.add(box("Corridor2", (208, 0.05, 8), "#D8D2C6", (0, -0.1, 64)))
-    env.add(box("Corridor3", (208, 0.05, 8), "#D8D2C6", (0, -0.1, 104)))
-    env.add(box("Spine", (8, 0.05, 80), "#D8D2C6", (0, -0.1, 68)))
+    subway.add(box("Roof", (10, 0.4, 6), "#6F9BD8", (0, 3, 0)))
+    subway.add(box("Stairs", (6, 0.3, 4), "#A9A3AE", (0, 0, 0)))
+    subway.add(box("Sign", (1, 1, 0.2), "#6F9BD8", (-4, 3.4, 3)))
+    env.add(box("StationFrontWallL", (44, 5, 1), "#F4E7D3", (-30, 0, -17)))
+    env.add(box("StationFrontWallR", (44, 5, 1), "#F4E7D3", (30, 0, -17)))
+    env.add(box("StationRoof", (18, 0.5, 2), "#E4876F", (0, 5, -17)))
+    env.add(box("HallFloor", (104, 0.05, 22), "#F6EBDA", (0, -0.1, 11)))
+    env.add(box("EntranceFloor", (52, 0.05, 12), "#EFDDC4", (0, -0.1, -10)))
+    env.add(box("Corridor", (208, 0.05, 6), "#EDE2CF", (0, -0.1, 25)))
+    env.add(box("Corridor2", (208, 0.05, 8), "#EDE2CF", (0, -0.1, 64)))
+    env.add(box("Corridor3", (208, 0.05, 8), "#EDE2CF", (0, -0.1, 104)))
+    env.add(box("Spine", (8, 0.05, 80), "#EDE2CF", (0, -0.1, 68)))
+    # toy trees on the lawns nobody walks: beside the entrance and along the road
+    trees = env.add(Node("Trees"))
+    spots = [(-46, -6), (-39, -12), (-48, -13), (38, -12), (46, -5), (48, -13)]
+    spots += [(-102 + 12 * i, -62 - 2 * (i % 2)) for i in range(18)]
+    for i, (tx, tz) in enumerate(spots):
+        t = trees.add(Node("Tree%d" % i, (tx, 0, tz)))
+        t.add(prim("Trunk", "Cylinder", (0.5, 1.4, 0.5), "#A9785A", (0, 0.7, 0)))
+        leaf = ("#86C46E", "#9BD07A", "#79B766")[i % 3]
+        if i % 4 == 3:
+            t.add(prim("Crown", "Sphere", (2.6, 2.4, 2.6), leaf, (0, 2.4, 0)))
+        else:
+            t.add(prim("Crown", "Cone", (2.6, 2.6, 2.6), leaf, (0, 2.5, 0)))
+            t.add(prim("Top", "Cone", (1.9, 2.0, 1.9), shade(leaf, 2, 0.06), (0, 3.7, 0)))
 
     # ---- walkable shapes (tag 1: before security; tag 0: the rest)
     b.walk("Plaza", -52, -46, 52, -18, tag=1)
@@ -330,6 +357,8 @@ def build(out_dir):
     park = buildings.add(Node("Room_1_Parking", (-72, 0, -33)))
     pfields, _ = room_common(park, 1, "PARKING", (0, 0, 0), (40, 2, 22))
     pfields["isNeedReplace"] = True
+    park.add(floor("Floor", (40, 22), "#CFC8D8"))
+    park.add(label("Parking", (0, 4, 8), 22))
     gate = scenery.add(Node("BarrierGate", (-62, 0, -45)))
     gate.comp("Animator", states=["DZ_Open", "DZ_Close"], defaultState="DZ_Close")
     gate.add(box("Post", (0.6, 1.2, 0.6), "#444444", (-2.5, 0, 0)))
@@ -359,6 +388,8 @@ def build(out_dir):
     sec = buildings.add(Node("Room_13_Security", (0, 0, -2)))
     sfields, _ = room_common(sec, 13, "SECURITY", (0, 0, 4), (36, 2, 8))
     sfields["isNeedReplace"] = True
+    sec.add(floor("Floor", (38, 8), "#BFD8EC"))
+    sec.add(label("Security", (-30, 1, 0), 22))
     sec_count = len(security)
     for i in range(sec_count):
         mx = -15 + 6 * i if sec_count <= 6 else -15 + 30.0 * i / (sec_count - 1)
@@ -378,7 +409,7 @@ def build(out_dir):
                [box("FrameL", (0.4, 2.4, 1.6), shade("#7A8FA8", g), (-1.2, 0, 0)),
                 box("FrameR", (0.4, 2.4, 1.6), shade("#7A8FA8", g), (1.2, 0, 0)),
                 box("Top", (2.8, 0.4, 1.6), shade("#4A6A90", g), (0, 2.4, 0)),
-                box("Belt", (1.2, 0.8, 3), "#333333", (-2.2, 0, 0))])
+                box("Belt", (1.2, 0.8, 3), "#5E5868", (-2.2, 0, 0))])
     sec.comps.insert(0, ("RoomLvOneByOne", sfields))
     for g in range(1, sec_count + 1):
         parts = [box("Counter%d" % k, (3.4, 1.1, 1.4), shade("#9C9C9C", g), (-18 + 6 * k, 0, 0)) for k in range(sec_count + 1)]
@@ -424,7 +455,9 @@ def build(out_dir):
     mfields["checkerItem"] = Ref(cash)
     mfields["canUpgradeItems"] = [Ref(s) for s in shelves]
     shown = sm.add(Node("UnlockedObjs"))
-    shown.add(box("Awning", (22, 0.4, 2), "#F0C040", (0, 4, -11)))
+    shown.add(floor("Floor", (22, 22), "#F8DDB0"))
+    shown.add(box("Awning", (22, 0.4, 2), "#F4C85A", (0, 4, -11)))
+    sm.add(label("Supermarket", (0, 5, 9), 22))
     mfields["unlockedShowObjs"] = [Ref(shown)]
     sm.comps.insert(0, ("RoomLvOneByOne", mfields))
     for g in range(1, sm_max + 1):
@@ -442,7 +475,9 @@ def build(out_dir):
         mk.add(prim("Sign", "Cylinder", (2, 0.2, 2), "#3BCC33", (0, 0.1, 0)))
         f["buildMarkObj"] = Ref(mk)
         un = shop.add(Node("UnlockedObjs", active=False))
+        un.add(floor("Floor", (8, 4), "#F6D2BE"))
         un.add(box("Kiosk", (6, 2.5, 3), color, (0, 0, 0)))
+        shop.add(label(name, (-6, 3.4, 0), 16))
         f["unlockedShowObjs"] = [Ref(un)]
         im = shop.add(Node("IncomeMark", (0, 3.5, 0), active=False, layer="Buildings"))
         im.add(prim("Coin", "Cylinder", (1.2, 0.2, 1.2), "#F5C518", (0, 0, 0)))
@@ -551,9 +586,10 @@ def build(out_dir):
                    changeModelEffect=Ref(chg), breakDownEffect=Ref(brk), startDelay=5.0 + 3 * i, maxWaitDuration=15.0)
             vehicles.append(v)
         f["transportationItems"] = [Ref(v) for v in vehicles]
-        label = room.add(Node("BuildingName", (0, 6, -8)).comp("TextMesh", text=name, fontSize=36, color="#FFFFFF"))
-        f["buildingName"] = Ref(label)
+        name_label = room.add(Node("BuildingName", (0, 6, -8)).comp("TextMesh", text=name, fontSize=26, color="#FFFFFF"))
+        f["buildingName"] = Ref(name_label)
         shown = room.add(Node("UnlockedObjs", active=False))
+        shown.add(floor("Floor", (width - 4, 16), FLOORS[rid]))
         shown.add(box("Canopy", (width - 6, 0.4, 4), shade(color, 2), (0, 4, 6)))
         f["unlockedShowObjs"] = [Ref(shown)]
         room.comps.insert(0, ("RoomMultiTransport", f))
@@ -715,8 +751,8 @@ def entity_models(b, managers):
         for v in range(1, 4):
             c = shade(palette[fi], v, 0.15)
             b.tmpl("Entities/Customers/KY_NPC_%s_%d" % (fam, v),
-                   [prim("Body", "Capsule", (0.6, 1.2, 0.6), c, (0, 0.75, 0)),
-                    prim("Head", "Sphere", (0.45, 0.45, 0.45), "#F0C8A0", (0, 1.6, 0))],
+                   [prim("Body", "Capsule", (0.8, 1.4, 0.8), c, (0, 0.75, 0)),
+                    prim("Head", "Sphere", (0.6, 0.6, 0.6), "#F0C8A0", (0, 1.72, 0))],
                    [("Animator", {"states": ["Idle", "Walk"], "defaultState": "Idle", "parameters": {"IsMove": False}})])
     for i, name in enumerate(TAXI_NAMES):
         c = ["#F5C518", "#F2F2F2", "#303030", "#C03030", "#3060C0"][i % 5]

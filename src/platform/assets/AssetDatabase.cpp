@@ -17,9 +17,9 @@ namespace {
 
 const std::vector<const char*>& Extensions(AssetKind kind) {
     static const std::vector<const char*> kJson = {".json"};
-    static const std::vector<const char*> kSprite = {".png"};
+    static const std::vector<const char*> kSprite = {".svg", ".png"};
     static const std::vector<const char*> kSound = {".wav", ".ogg"};
-    static const std::vector<const char*> kAny = {".json", ".png", ".wav", ".ogg"};
+    static const std::vector<const char*> kAny = {".json", ".svg", ".png", ".wav", ".ogg"};
     switch (kind) {
     case AssetKind::Text:
     case AssetKind::Template:
@@ -75,7 +75,7 @@ int64_t NowNs() {
 AssetKind KindOf(const std::string& file, AssetKind requested) {
     if (requested != AssetKind::Any) return requested;
     const std::string ext = fs::path(file).extension().string();
-    if (ext == ".png") return AssetKind::Sprite;
+    if (ext == ".png" || ext == ".svg") return AssetKind::Sprite;
     if (ext == ".wav" || ext == ".ogg") return AssetKind::Sound;
     return AssetKind::Text;
 }

@@ -1,5 +1,6 @@
 #include "platform/render/RenderComponents.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -48,6 +49,54 @@ Vec3 PrimitiveMesh::WorldSize() const {
     return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
 }
 
+void ContactShadow::SetSize(const Vec2& size) {
+    if (size.x >= 0 && size.y >= 0 && std::isfinite(size.x) && std::isfinite(size.y)) _size = size;
+}
+
+Vec2 ContactShadow::Footprint() const {
+    if (_size.x > 0 && _size.y > 0) return _size;
+    const SceneObject& self = Object();
+    // A look taken off or put on changes the children: measure again.
+    size_t shape = self.ChildCount() * 1000003u + (self.ChildCount() > 0 ? self.Child(0)->ChildCount() : 0);
+    if (_measured && shape == _measuredShape) return *_measured;
+    // The meshes' extents in this object's frame (rotations below it are taken as they are now).
+    const Quat inv = self.Rotation().Inverse();
+    const Vec3 origin = self.Position();
+    float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
+    bool any = false;
+    for (const PrimitiveMesh* m : self.GetComponentsInChildren<PrimitiveMesh>()) {
+        Vec3 half = m->WorldSize() * 0.5f;
+        Quat rot = inv * m->Object().Rotation();
+        Vec3 c = inv * (m->Object().Position() - origin);
+        for (int k = 0; k < 8; ++k) {
+            Vec3 corner{(k & 1) ? half.x : -half.x, (k & 2) ? half.y : -half.y, (k & 4) ? half.z : -half.z};
+            Vec3 p = rot * corner + c;
+            if (!any) minX = maxX = p.x, minZ = maxZ = p.z, any = true;
+            minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+            minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
+        }
+    }
+    if (!any) return Vec2::Zero(); // nothing shows yet: measured again next time
+    _measured = Vec2{maxX - minX, maxZ - minZ};
+    _measuredShape = shape;
+    return *_measured;
+}
+
+bool ContactShadow::SetField(const std::string& field, const json::Value& value) {
+    if (field == "size") {
+        if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number()) return false;
+        Vec2 s{value[0].get<float>(), value[1].get<float>()};
+        if (!(s.x >= 0 && s.y >= 0)) return false;
+        SetSize(s);
+        return true;
+    }
+    if (field == "opacity" && value.is_number()) {
+        SetOpacity(value.get<float>());
+        return true;
+    }
+    return false;
+}
+
 void RegisterRenderComponents(ComponentRegistry& registry) {
     registry.Register<PrimitiveMesh>("PrimitiveMesh")
         .Field("shape",
@@ -73,6 +122,7 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
             m.SetColor(c);
             return true;
         });
+    registry.Register<ContactShadow>("ContactShadow");
     registry.Register<TextMesh>("TextMesh")
         .Field("text",
                [](TextMesh& t, const json::Value& v) {

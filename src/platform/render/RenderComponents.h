@@ -1,9 +1,11 @@
 #pragma once
 // Data components that describe what a scene object looks like. They carry no behaviour: a renderer
-// reads them from the scene each frame (see RenderFrame.h).
+// reads them from the scene each frame (see Renderer.h).
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/physics/Geometry.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Color.h"
 
@@ -40,7 +42,8 @@ private:
 };
 
 // Text in the world (building names, arrival boards), anchored at the object's position and facing
-// the camera.
+// the camera. A font size of N is N tenths of a world unit; the text may carry the UI's <color> and
+// <size> tags, where <size=N> is N percent of the text's own size.
 class TextMesh : public Component {
 public:
     const std::string& Text() const { return _text; }
@@ -59,8 +62,33 @@ private:
     Color _color = Color::White();
 };
 
+// A soft shadow blob on the ground under a moving thing (an agent, a vehicle). `size` is the blob's
+// extent along the object's local x and z; zero (the default) takes the extent of the primitive meshes
+// below the object, measured the first time it is drawn.
+class ContactShadow : public Component {
+public:
+    const Vec2& Size() const { return _size; }
+    // Negative or non-finite sizes are refused.
+    void SetSize(const Vec2& size);
+    float Opacity() const { return _opacity; }
+    void SetOpacity(float opacity) { _opacity = !(opacity >= 0) ? 0 : (opacity > 1 ? 1 : opacity); }
+    // The extent to draw: the set size, else the footprint of the active meshes below (remembered
+    // while the children stay the same; zero when none shows).
+    Vec2 Footprint() const;
+    // Forgets a measured footprint (the look under the object changed).
+    void Remeasure() { _measured.reset(); }
+
+    bool SetField(const std::string& field, const json::Value& value) override;
+
+private:
+    Vec2 _size;
+    float _opacity = 0.45f;
+    mutable std::optional<Vec2> _measured;
+    mutable size_t _measuredShape = 0; // the children's layout the measure was taken on
+};
+
 // Registers "PrimitiveMesh" (fields "shape", "size", "color") and "TextMesh" ("text", "fontSize",
-// "color"). A refused value (unknown shape, bad colour, negative size) is logged by the loader and
+// "color") and "ContactShadow" ("size" [x, z], "opacity"). A refused value (unknown shape, bad colour, negative size) is logged by the loader and
 // leaves the default.
 void RegisterRenderComponents(ComponentRegistry& registry);
 

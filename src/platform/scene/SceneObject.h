@@ -220,6 +220,10 @@ public:
         return nullptr;
     }
     size_t ComponentCount() const { return _components.size(); }
+    // The component at an index in adding order; nullptr past the end or while it is being destroyed.
+    Component* ComponentAt(size_t index) const {
+        return index < _components.size() && !_components[index]->_destroying ? _components[index].get() : nullptr;
+    }
 
 private:
     friend class SceneWorld;

@@ -1,0 +1,282 @@
+// Drawing the fully built station (the same station as station_frame_bench: every room and track built)
+// with 500 passengers, offscreen in a hidden 1280x720 window (under Xvfb with Mesa's software renderer
+// in CI), beside the simulation frame of that station in the same run. Reports the draw calls of a
+// frame (goal <= 64 whatever the passenger count), the CPU time to collect and submit a frame as a
+// ratio to the simulation frame (goal <= 0.5), frames per second on this machine's GL, and the peak
+// memory of the process (goal <= 200 MB). TERMINUS_BENCH_SAMPLES=N asks for N-times multisampling
+// instead of 4.
+#include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
+
+#include <epoxy/gl.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "agents/AgentStation.h"
+#include "core/Enums.h"
+#include "core/MyGameEntry.h"
+#include "game/Game.h"
+#include "game/GameView.h"
+#include "game/StationNav.h"
+#include "platform/log/Log.h"
+#include "platform/scene/SceneWorld.h"
+#include "platform/storage/KvStore.h"
+#include "platform/time/Time.h"
+#include "world/BuildingUtils.h"
+#include "world/ItemTransportation.h"
+
+namespace fs = std::filesystem;
+using namespace terminus;
+
+namespace {
+
+constexpr int kPassengers = 500;
+constexpr int kWidth = 1280, kHeight = 720;
+
+std::string Items(std::initializer_list<int> ids, int level) {
+    std::string out;
+    for (int id : ids)
+        out += (out.empty() ? "" : ",") + ("{\"_id\":" + std::to_string(id) + ",\"_level\":" + std::to_string(level) + ",\"_leftBuildTime\":0}");
+    return out;
+}
+
+std::string Room(int level, const std::string& items) {
+    return "{\"_level\":" + std::to_string(level) + ",\"_leftBuildTime\":0,\"_unclaimedIncome\":0,\"_items\":[" + items + "]}";
+}
+
+// Every room built, as in station_frame_bench.
+std::string FullStation() {
+    std::string rooms;
+    for (int id = 1; id <= 20; ++id) {
+        std::string room;
+        if (id == ToInt(EnumRoomID::Parking)) room = Room(1, Items({0}, 16) + "," + Items({1}, 6) + "," + Items({2}, 27));
+        else if (id >= 2 && id <= 12) room = Room(10, Items({0, 1, 2, 3}, 5));
+        else if (id == ToInt(EnumRoomID::Security)) room = Room(1, Items({0, 1, 2, 3, 4, 5}, 5));
+        else if (id >= 14 && id <= 19) {
+            std::string goods;
+            for (int g = 1; g <= (id == 14 ? 6 : 5); ++g) goods += (goods.empty() ? "" : ",") + Items({id * 100 + g}, 2);
+            room = Room(1, goods);
+        } else if (id == ToInt(EnumRoomID::TransportStation)) room = Room(12, "");
+        rooms += (rooms.empty() ? "" : ",") + ("\"" + std::to_string(id) + "\":" + room);
+    }
+    return "{\"BuildingSaveDataDic\":{" + rooms + "}}";
+}
+
+double PeakRssMb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void Attend() {
+    if (auto* v = dynamic_cast<ItemTransportation*>(BuildingUtils::GetRepairItemFirst())) v->RepairOk();
+}
+
+// The station filled with passengers and a hidden window over it; made once for all benchmarks.
+struct Station {
+    fs::path dir;
+    std::unique_ptr<Game> game;
+    std::unique_ptr<GameView> view;
+    std::string error;
+    double simulationPeakMb = 0; // the filled station before any window or GL
+
+    Station() {
+        log::SetLevel(log::Level::Error);
+        std::random_device rd;
+        dir = fs::temp_directory_path() / ("terminus-render-bench-" + std::to_string(rd()) + std::to_string(rd()));
+        fs::create_directories(dir);
+        {
+            KvStore store;
+            if (!store.Open((dir / "save.db").string())) {
+                error = store.LastError();
+                return;
+            }
+            store.Save("BuildingSaveData", FullStation());
+            store.Save("FrequentSaveData", R"({"CurrencyDict":{"1":1e12,"2":1e6,"3":0.0,"4":0.0,"5":0.0,"10":0.0,"100":0.0,"101":0.0,"201":0.0,"202":0.0}})");
+        }
+        GameOptions options;
+        options.dataDir = dir.string();
+        game = std::make_unique<Game>(options);
+        if (!game->RunUntilGame(error)) {
+            Fail();
+            return;
+        }
+        for (int guard = 0; guard < 100000 && Scanning(); ++guard) game->Frame();
+        {
+            ContextScope scope(game->Ctx());
+            MyGameEntry::Time().SetTimeScale(10);
+        }
+        game->RunSeconds(600, error, [&] {
+            Attend();
+            return AgentStation::PassengersNow() >= kPassengers;
+        });
+        {
+            ContextScope scope(game->Ctx());
+            MyGameEntry::Time().SetTimeScale(1);
+        }
+        for (int guard = 0; guard < 1000 && Passengers() < kPassengers; ++guard) {
+            game->RunScriptStep([&] {
+                Attend();
+                for (int i = 0; i < 10 && AgentStation::PassengersNow() < kPassengers; ++i) game->Station()->SpawnCustomer();
+            });
+            game->Frame();
+        }
+        game->RunSeconds(10, error, [] {
+            Attend();
+            return false;
+        });
+        simulationPeakMb = PeakRssMb();
+        view = std::make_unique<GameView>(*game);
+        ViewOptions vo;
+        vo.width = kWidth;
+        vo.height = kHeight;
+        vo.hidden = true;
+        vo.vsync = false;
+        vo.rememberSize = false;
+        if (const char* samples = std::getenv("TERMINUS_BENCH_SAMPLES")) vo.samples = std::atoi(samples);
+        if (!view->Open(vo, error)) Fail();
+    }
+    void Fail() {
+        view.reset();
+        game.reset();
+    }
+    bool Scanning() {
+        ContextScope scope(game->Ctx());
+        return StationNavIsScanning();
+    }
+    int Passengers() {
+        ContextScope scope(game->Ctx());
+        return AgentStation::PassengersNow();
+    }
+    ~Station() {
+        view.reset();
+        if (game) game->Quit();
+        game.reset();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+Station& Shared() {
+    static Station station;
+    return station;
+}
+
+// The simulation's frame of the same station, for the ratio.
+void BM_SimulationFrame(benchmark::State& state) {
+    Station& s = Shared();
+    if (!s.view) return state.SkipWithError(s.error.c_str());
+    ContextScope scope(s.game->Ctx());
+    for (auto _ : state) {
+        s.game->Frame();
+        Attend();
+    }
+    state.counters["passengers"] = AgentStation::PassengersNow();
+}
+
+// CPU time to build a frame and submit it: collecting it from the scene, preparing the instance lists
+// and UI quads, and issuing the GL calls of the passes. The drawing itself (done by the driver, on the
+// software renderer partly on this thread when the frame is resolved) is not part of it.
+void BM_RenderFrameCpu(benchmark::State& state) {
+    Station& s = Shared();
+    if (!s.view) return state.SkipWithError(s.error.c_str());
+    render::GlRenderer& r = s.view->GetRenderer();
+    double collect = 0, prepare = 0, submit = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        s.view->CollectFrame();
+        double c = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        r.Draw(s.view->LastFrame());
+        const render::RenderStats& st = r.LastStats();
+        state.SetIterationTime(c + st.prepareSeconds + st.submitSeconds);
+        collect += c, prepare += st.prepareSeconds, submit += st.submitSeconds;
+        glFinish();
+        s.game->Frame(); // the station keeps moving between frames
+        Attend();
+    }
+    const double n = static_cast<double>(state.iterations());
+    {
+        // The collection's two parts, once more on their own.
+        ContextScope scope(s.game->Ctx());
+        render::RenderFrame f;
+        auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < 50; ++i) render::CollectRenderFrame(SceneWorld::Current(), nullptr, f);
+        auto t1 = std::chrono::steady_clock::now();
+        for (int i = 0; i < 50; ++i) {
+            f.ui.clear();
+            render::CollectUi(SceneWorld::Current(), f);
+        }
+        auto t2 = std::chrono::steady_clock::now();
+        state.counters["world_us"] = std::chrono::duration<double>(t1 - t0).count() / 50 * 1e6;
+        size_t objects = 0, components = 0;
+        std::function<void(const SceneObject&)> count = [&](const SceneObject& o) {
+            ++objects;
+            components += o.ComponentCount();
+            for (size_t i = 0; i < o.ChildCount(); ++i) count(*o.Child(i));
+        };
+        for (const SceneObject* root : SceneWorld::Current().AllRoots()) count(*root);
+        state.counters["scene_objects"] = static_cast<double>(objects);
+        state.counters["components"] = static_cast<double>(components);
+        state.counters["ui_us"] = std::chrono::duration<double>(t2 - t1).count() / 50 * 1e6;
+    }
+    state.counters["collect_us"] = collect / n * 1e6;
+    state.counters["prepare_us"] = prepare / n * 1e6;
+    state.counters["submit_us"] = submit / n * 1e6;
+    const render::RenderStats& stats = r.LastStats();
+    state.counters["draw_calls"] = stats.drawCalls;
+    state.counters["primitives"] = static_cast<double>(stats.instances);
+    state.counters["shadows"] = static_cast<double>(stats.shadows);
+    state.counters["ui_quads"] = static_cast<double>(stats.uiQuads);
+    state.counters["passengers"] = s.Passengers();
+}
+
+// Whole frames as the window shows them: collected, drawn, finished and swapped.
+void BM_RenderFrameFull(benchmark::State& state) {
+    Station& s = Shared();
+    if (!s.view) return state.SkipWithError(s.error.c_str());
+    auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        s.view->Render();
+        glFinish();
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.counters["fps"] = static_cast<double>(state.iterations()) / seconds;
+    state.counters["samples"] = s.view->GetRenderer().Samples();
+    state.counters["peak_rss_mb"] = PeakRssMb();
+}
+
+} // namespace
+
+BENCHMARK(BM_SimulationFrame)->Iterations(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderFrameCpu)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderFrameFull)->Iterations(120)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    reporter.PrintRatio("BM_RenderFrameCpu/iterations:300/manual_time", "BM_SimulationFrame/iterations:600", " (goal <= 0.5)");
+    auto counter = [&](const char* run, const char* name) {
+        auto r = reporter.counters.find(run);
+        if (r == reporter.counters.end()) return -1.0;
+        auto c = r->second.find(name);
+        return c == r->second.end() ? -1.0 : c->second;
+    };
+    std::printf("draw calls per frame = %.0f with %.0f passengers (goal <= 64)\n", counter("BM_RenderFrameCpu/iterations:300/manual_time", "draw_calls"),
+                counter("BM_RenderFrameCpu/iterations:300/manual_time", "passengers"));
+    std::printf("frames per second = %.1f at %dx%d, %.0fx multisampling\n", counter("BM_RenderFrameFull/iterations:120", "fps"), kWidth, kHeight,
+                counter("BM_RenderFrameFull/iterations:120", "samples"));
+    std::printf("peak memory = %.0f MB (goal <= 200); %.0f MB of it before the window opened\n", PeakRssMb(), Shared().simulationPeakMb);
+    return 0;
+}

@@ -1,0 +1,385 @@
+#include "game/GameView.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <ostream>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "core/MyGameEntry.h"
+#include "core/PlayerPrefs.h"
+#include "game/Game.h"
+#include "game/Script.h"
+#include "platform/ads/DesktopAdNetwork.h"
+#include "platform/assets/AssetDatabase.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/Screen.h"
+#include "platform/log/Log.h"
+#include "platform/scene/SceneWorld.h"
+#include "services/AdManager.h"
+
+namespace fs = std::filesystem;
+
+namespace terminus {
+namespace {
+
+constexpr int kDefaultWidth = 1280;
+constexpr int kDefaultHeight = 720;
+
+// Geometry of the house-ad card for a drawable size.
+struct CardLayout {
+    UiRect card, close, ring, title, line;
+    float scale = 1;
+};
+
+CardLayout LayoutCard(float w, float h, float s) {
+    CardLayout l;
+    l.scale = s;
+    float cw = std::min(w * 0.86f, 560 * s), ch = std::min(h * 0.7f, 330 * s);
+    l.card = {(w - cw) * 0.5f, (h - ch) * 0.5f, cw, ch};
+    float b = 44 * s;
+    l.close = {l.card.x + cw - b - 14 * s, l.card.y + ch - b - 14 * s, b, b};
+    l.title = {l.card.x + 28 * s, l.card.y + ch - 96 * s, cw - 56 * s - b, 70 * s};
+    float r = 110 * s;
+    l.ring = {l.card.x + (cw - r) * 0.5f, l.card.y + 60 * s, r, r};
+    l.line = {l.card.x + 20 * s, l.card.y + 18 * s, cw - 40 * s, 36 * s};
+    return l;
+}
+
+render::DrawUi Rect(const UiRect& r, const Color& c, float radius, float softness = 0) {
+    render::DrawUi e;
+    e.kind = render::DrawUi::Kind::Rect;
+    e.rect = r;
+    e.color = c;
+    e.cornerRadius = radius;
+    e.softness = softness;
+    return e;
+}
+
+render::DrawUi Label(const UiRect& r, std::string text, float px, const Color& c, render::DrawUi::HAlign h = render::DrawUi::HAlign::Center) {
+    render::DrawUi e;
+    e.kind = render::DrawUi::Kind::Text;
+    e.rect = r;
+    e.runs = ParseRichText(text);
+    e.fontSize = px;
+    e.color = c;
+    e.hAlign = h;
+    e.vAlign = render::DrawUi::VAlign::Middle;
+    e.wrap = true;
+    return e;
+}
+
+bool Inside(const UiRect& r, const Vec2& p) { return r.Contains(p); }
+
+} // namespace
+
+GameView::GameView(Game& game) : _game(game) {}
+
+GameView::~GameView() { Close(); }
+
+bool GameView::Open(const ViewOptions& options, std::string& error) {
+    if (_open) return true;
+    _options = options;
+    ContextScope scope(_game.Ctx());
+    window::WindowSettings ws;
+    ws.hidden = options.hidden;
+    ws.fullscreen = options.fullscreen;
+    ws.vsync = options.vsync;
+    ws.width = options.width;
+    ws.height = options.height;
+    if (ws.width <= 0 || ws.height <= 0) {
+        PlayerPrefs& prefs = PlayerPrefs::Get();
+        ws.width = static_cast<int>(std::clamp<int64_t>(prefs.GetInt(kWidthKey, kDefaultWidth), 320, 8192));
+        ws.height = static_cast<int>(std::clamp<int64_t>(prefs.GetInt(kHeightKey, kDefaultHeight), 240, 8192));
+    }
+    if (!_window.Open(ws, error)) return false;
+    render::GlRendererSettings rs;
+    rs.samples = options.samples;
+    rs.fonts = options.fonts;
+    Context* ctx = &_game.Ctx();
+    rs.resolveSprite = [ctx](const std::string& name) {
+        ContextScope inner(*ctx);
+        return MyGameEntry::Assets().Resolve(name, AssetKind::Sprite);
+    };
+    _renderer.SetViewport(_window.DrawableWidth(), _window.DrawableHeight());
+    if (!_renderer.Init(rs, error)) {
+        _window.Close();
+        return false;
+    }
+    Screen& screen = Screen::Current();
+    screen.SetSize(_window.DrawableWidth(), _window.DrawableHeight());
+    screen.SetDpi(_window.Dpi());
+
+    _window.onResize = [this](int w, int h) {
+        _renderer.SetViewport(w, h);
+        ContextScope s(_game.Ctx());
+        Screen::Current().SetSize(w, h);
+    };
+    _window.onBackground = [this] {
+        _backgrounded = true;
+        _game.Pause();
+    };
+    _window.onForeground = [this] {
+        _backgrounded = false;
+        _game.Resume();
+    };
+    _window.onClose = [this] { _quit = true; };
+    _window.onShortcut = [this](window::Shortcut s) { HandleShortcut(s); };
+    _window.onZoom = [this](float steps) {
+        if (onZoom) onZoom(steps);
+    };
+    _window.pointerFilter = [this](int id, window::PointerPhase phase, const Vec2& p) { return FilterPointer(id, phase, p); };
+    _open = true;
+    return true;
+}
+
+void GameView::Close() {
+    if (!_open) return;
+    _open = false;
+    _renderer.Shutdown();
+    _window.Close();
+}
+
+void GameView::RememberSize() {
+    if (!_open || !_options.rememberSize || _window.IsFullscreen()) return;
+    ContextScope scope(_game.Ctx());
+    PlayerPrefs& prefs = PlayerPrefs::Get();
+    prefs.SetInt(kWidthKey, _window.WindowWidth());
+    prefs.SetInt(kHeightKey, _window.WindowHeight());
+}
+
+ads::DesktopAdNetwork* GameView::AdNetwork() const {
+    ContextScope scope(_game.Ctx());
+    return dynamic_cast<ads::DesktopAdNetwork*>(AdManager::GetInstance().Network());
+}
+
+float GameView::UiScale() const {
+    float shorter = static_cast<float>(std::min(_renderer.Width(), _renderer.Height()));
+    return std::max(0.5f, shorter / 720.0f);
+}
+
+void GameView::PumpEvents() {
+    if (!_open) return;
+    ContextScope scope(_game.Ctx());
+    _window.PumpEvents(&InputSystem::Current());
+}
+
+void GameView::HandleShortcut(window::Shortcut shortcut) {
+    switch (shortcut) {
+    case window::Shortcut::Back:
+        if (ads::DesktopAdNetwork* ads = AdNetwork(); ads && ads->CurrentCard()) {
+            ContextScope scope(_game.Ctx());
+            ads->Close();
+        } else {
+            _quit = true;
+        }
+        break;
+    case window::Shortcut::ToggleFullscreen: _window.SetFullscreen(!_window.IsFullscreen()); break;
+    case window::Shortcut::Screenshot: SaveScreenshotToDataFolder(); break;
+    case window::Shortcut::TogglePause: _game.SetPaused(!_game.IsPaused()); break;
+    case window::Shortcut::None: break;
+    }
+}
+
+std::optional<UiRect> GameView::AdCloseButton() const {
+    ads::DesktopAdNetwork* ads = AdNetwork();
+    if (!ads || !ads->CurrentCard()) return std::nullopt;
+    return LayoutCard(static_cast<float>(_renderer.Width()), static_cast<float>(_renderer.Height()), UiScale()).close;
+}
+
+bool GameView::FilterPointer(int, window::PointerPhase phase, const Vec2& screen) {
+    ads::DesktopAdNetwork* ads = AdNetwork();
+    if (!ads || !ads->CurrentCard()) {
+        _closePressed = false;
+        return false;
+    }
+    // The card covers the game: every pointer is the card's.
+    CardLayout l = LayoutCard(static_cast<float>(_renderer.Width()), static_cast<float>(_renderer.Height()), UiScale());
+    ContextScope scope(_game.Ctx());
+    if (phase == window::PointerPhase::Down) {
+        _closePressed = Inside(l.close, screen);
+        if (!_closePressed && Inside(l.card, screen)) ads->Click();
+    } else if (phase == window::PointerPhase::Up) {
+        if (_closePressed && Inside(l.close, screen)) ads->Close();
+        _closePressed = false;
+    }
+    return true;
+}
+
+void GameView::Update() {
+    ads::DesktopAdNetwork* ads = AdNetwork();
+    const ads::HouseAdCard* card = ads ? ads->CurrentCard() : nullptr;
+    // Watched to the end: the card goes by itself and the ad is complete (its reward already earned).
+    if (card && card->CountdownDone() && (card->Kind != ads::AdKind::Rewarded || card->RewardEarned)) {
+        ContextScope scope(_game.Ctx());
+        ads->Close();
+    }
+}
+
+void GameView::AddOverlays(render::RenderFrame& frame) {
+    const float w = static_cast<float>(_renderer.Width()), h = static_cast<float>(_renderer.Height());
+    const float s = UiScale();
+    // The "Paused" banner is the game's own (localized) UI; only the house-ad card is drawn here.
+    ads::DesktopAdNetwork* ads = AdNetwork();
+    const ads::HouseAdCard* card = ads ? ads->CurrentCard() : nullptr;
+    if (!card) return;
+    CardLayout l = LayoutCard(w, h, s);
+    frame.ui.push_back(Rect({0, 0, w, h}, Color(0.08f, 0.06f, 0.12f, 0.55f), 0));
+    frame.ui.push_back(Rect({l.card.x, l.card.y - 8 * s, l.card.width, l.card.height}, Color(0, 0, 0, 0.35f), 24 * s, 18 * s));
+    frame.ui.push_back(Rect(l.card, Color::White(), 24 * s));
+    frame.ui.push_back(Label(l.title, card->Title.empty() ? "Terminus" : card->Title, 40 * s, Color(0.2f, 0.18f, 0.28f, 1),
+                             render::DrawUi::HAlign::Left));
+    // Countdown ring with the seconds left.
+    const Color gold(0.96f, 0.72f, 0.20f, 1);
+    render::DrawUi track;
+    track.kind = render::DrawUi::Kind::Ring;
+    track.rect = l.ring;
+    track.thickness = 10 * s;
+    track.color = Color(0.92f, 0.90f, 0.88f, 1);
+    frame.ui.push_back(track);
+    render::DrawUi ring = track;
+    ring.color = gold;
+    ring.fill = card->Duration > 0 ? static_cast<float>(card->Remaining / card->Duration) : 0;
+    if (ring.fill > 0) frame.ui.push_back(ring);
+    frame.ui.push_back(Label(l.ring, std::to_string(card->SecondsLeft()), 44 * s, Color(0.2f, 0.18f, 0.28f, 1)));
+    std::string line = card->Kind == ads::AdKind::Rewarded ? (card->RewardEarned ? "Reward earned" : "Watch to the end for your reward")
+                                                           : "Advertisement";
+    frame.ui.push_back(Label(l.line, line, 24 * s, Color(0.45f, 0.43f, 0.50f, 1)));
+    // Close button: a grey circle with a cross.
+    frame.ui.push_back(Rect(l.close, Color(0.90f, 0.89f, 0.90f, 1), l.close.width * 0.5f));
+    frame.ui.push_back(Label(l.close, "\xEF\x80\x8D", 26 * s, Color(0.35f, 0.33f, 0.40f, 1)));
+}
+
+void GameView::Render() {
+    CollectFrame();
+    DrawFrame();
+}
+
+void GameView::FitCameraToWindow() {
+    // The camera of the last frame while it is still the main one (a search walks the whole scene).
+    Camera* camera = _fitted.Get();
+    if (!camera || !camera->IsMain() || !camera->IsActiveAndEnabled()) camera = Camera::Main();
+    if (!camera) return;
+    if (camera != _fitted.Get()) {
+        _fitted.Reset(camera);
+        _authoredSize = camera->OrthographicSize();
+    } else if (camera->OrthographicSize() != _fittedSize) {
+        // Someone else changed the size (a zoom): that is the new size for a landscape window.
+        _authoredSize = camera->OrthographicSize() * std::min(1.0f, Screen::Current().Aspect());
+    }
+    float aspect = Screen::Current().Aspect();
+    _fittedSize = aspect < 1 ? _authoredSize / aspect : _authoredSize;
+    camera->SetOrthographicSize(_fittedSize);
+}
+
+void GameView::CollectFrame() {
+    if (!_open) return;
+    {
+        ContextScope scope(_game.Ctx());
+        Screen::Current().SetSize(_renderer.Width(), _renderer.Height());
+        FitCameraToWindow();
+        SceneWorld& world = SceneWorld::Current();
+        render::CollectRenderFrame(world, nullptr, _frame);
+        render::CollectUi(world, _frame);
+    }
+    AddOverlays(_frame);
+}
+
+void GameView::DrawFrame() {
+    if (!_open) return;
+    _renderer.Draw(_frame);
+    _window.SwapBuffers();
+}
+
+bool GameView::SaveScreenshot(const std::string& path, std::string& error) {
+    if (!_open) {
+        error = "no window is open";
+        return false;
+    }
+    return _renderer.SaveScreenshot(path, error);
+}
+
+std::string GameView::SaveScreenshotToDataFolder() {
+    std::string dir = _game.Options().dataDir.empty() ? DefaultDataDir() : _game.Options().dataDir;
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string path = (fs::path(dir) / fmt::format("terminus-{}.png", stamp)).string();
+    for (int n = 2; fs::exists(path); ++n) path = (fs::path(dir) / fmt::format("terminus-{}-{}.png", stamp, n)).string();
+    std::string error;
+    if (!SaveScreenshot(path, error)) {
+        log::Error("The screenshot was not saved: " + error);
+        return {};
+    }
+    log::Info("Screenshot saved to '" + path + "'");
+    if (onScreenshotSaved) onScreenshotSaved(path);
+    return path;
+}
+
+int RunInWindow(Game& game, const WindowRunOptions& options, ScriptPlayer* script, std::ostream& out, std::ostream& err,
+                const std::function<bool()>& stop) {
+    GameView view(game);
+    std::string error;
+    ViewOptions viewOptions = options.view;
+    if (!options.screenshotPath.empty()) viewOptions.rememberSize = false;
+    if (!view.Open(viewOptions, error)) {
+        err << "terminus: " << error << "\n";
+        game.Quit();
+        return 1;
+    }
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    double played = 0; // real seconds in the running game
+    int exitCode = 0;
+    while (!view.QuitRequested() && !(stop && stop())) {
+        auto now = Clock::now();
+        float realDt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        view.PumpEvents();
+        if (view.QuitRequested()) break;
+        if (view.IsBackgrounded()) {
+            // In the background nothing runs: the time away comes back as offline earnings.
+            std::this_thread::sleep_for(std::chrono::milliseconds(33));
+            last = Clock::now();
+            continue;
+        }
+        game.Frame(realDt);
+        if (game.ProcedureName() == "ProcedureGame") {
+            played += std::min(realDt, Game::kMaxRealDelta);
+            if (script) game.RunScriptStep([&] { script->Update(game.GameSeconds(), out); });
+        } else if (std::string failure = game.StartupFailure(); !failure.empty()) {
+            err << "terminus: " << failure << "\n";
+            exitCode = 1;
+            break;
+        }
+        view.Update();
+        view.Render();
+        if (!options.screenshotPath.empty() && played >= options.seconds) {
+            if (!view.SaveScreenshot(options.screenshotPath, error)) {
+                err << "terminus: " << error << "\n";
+                exitCode = 1;
+            }
+            break;
+        }
+        if (options.screenshotPath.empty() && options.seconds > 0 && played >= options.seconds) break;
+        // Frames are paced here too: 30 a second while the window has no focus (or is minimised), 60
+        // without vsync, and at most 240 with it (a driver may claim vsync and not wait).
+        bool idle = !view.GetWindow().HasFocus() || view.GetWindow().IsMinimized();
+        auto frameTime = std::chrono::microseconds(idle ? 33333 : view.GetWindow().VsyncOn() ? 4167 : 16667);
+        if (now + frameTime > Clock::now()) std::this_thread::sleep_until(now + frameTime);
+    }
+    view.RememberSize();
+    view.Close();
+    game.Quit();
+    return exitCode;
+}
+
+} // namespace terminus

@@ -1,0 +1,38 @@
+#include "platform/window/Shortcuts.h"
+
+#include <array>
+
+#include <SDL_keycode.h>
+
+namespace terminus::window {
+namespace {
+
+constexpr std::array<KeyBinding, 4> kBindings{{
+    {SDLK_ESCAPE, Shortcut::Back, "close the card on top, else quit"},
+    {SDLK_F11, Shortcut::ToggleFullscreen, "full screen on and off"},
+    {SDLK_F12, Shortcut::Screenshot, "save a screenshot into the data folder"},
+    {SDLK_SPACE, Shortcut::TogglePause, "pause and resume the game"},
+}};
+
+} // namespace
+
+std::span<const KeyBinding> ShortcutTable() { return kBindings; }
+
+Shortcut ShortcutForKey(int key) {
+    for (const KeyBinding& b : kBindings)
+        if (b.key == key) return b.action;
+    return Shortcut::None;
+}
+
+const char* ShortcutName(Shortcut shortcut) {
+    switch (shortcut) {
+    case Shortcut::Back: return "Back";
+    case Shortcut::ToggleFullscreen: return "ToggleFullscreen";
+    case Shortcut::Screenshot: return "Screenshot";
+    case Shortcut::TogglePause: return "TogglePause";
+    case Shortcut::None: break;
+    }
+    return "None";
+}
+
+} // namespace terminus::window
