@@ -110,8 +110,6 @@ void BM_UiFrame(benchmark::State& state) {
     for (auto _ : state) bench.Frame(frame++);
     state.counters["ui_objects"] = static_cast<double>(bench.Objects());
     state.counters["draw_items"] = static_cast<double>(bench.items.size());
-    state.counters["us_per_frame"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_UiFrame)->Unit(benchmark::kMicrosecond);
 
@@ -156,8 +154,6 @@ void BM_BareRectHits(benchmark::State& state) {
             benchmark::DoNotOptimize(hit);
         }
     }
-    state.counters["us_per_frame"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BareRectHits)->Unit(benchmark::kMicrosecond);
 
@@ -168,6 +164,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     terminus::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (auto it = reporter.times.find("BM_UiFrame"); it != reporter.times.end())
+        std::printf("UI frame of %d rows: %.1f us per frame\n", kRows, it->second); // times are in the benchmarks' unit, microseconds
     reporter.PrintRatio("BM_UiFrame", "BM_BareRectHits", " (a whole UI frame against bare rectangle hits)");
     benchmark::Shutdown();
     return 0;

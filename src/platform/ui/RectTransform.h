@@ -9,9 +9,8 @@
 // corners and hit tests follow them. A rectangle whose parent has no RectTransform (a canvas root) is
 // not placed by the layout; its size is `sizeDelta`.
 #include <array>
-#include <string>
-
 #include <cstdint>
+#include <string>
 
 #include "platform/context/Context.h"
 #include "platform/physics/Geometry.h"
@@ -131,8 +130,11 @@ public:
 private:
     void Record(Component& part) const;
     void Rescan(const Component* leaving) const;
-    // Tells the children's rectangles that their parent's rectangle came or went.
+    // Tells the children's rectangles that their parent now has a rectangle.
     void ForgetChildrensParent() const;
+    // Moves both change counters: sizes may differ, and so may layouts.
+    void SizesChanged();
+
     mutable UiParts _parts;
     bool _awake = false;
     // The parent's rectangle as last looked up, valid while the parent is `_parentObject` (and the
@@ -140,9 +142,8 @@ private:
     mutable ObjectHandle<RectTransform> _parentRect;
     mutable const SceneObject* _parentObject = nullptr;
     mutable bool _parentKnown = false, _parentHadRect = false;
-    void SizesChanged();
     UiLayoutVersion* _versions = UiLayoutVersion::Find();
-    mutable Vec2 _size;
+    mutable Vec2 _size; // valid while _sizeStamp is the counter's `sizes`
     mutable uint64_t _sizeStamp = 0;
     Vec2 _anchorMin{0.5f, 0.5f};
     Vec2 _anchorMax{0.5f, 0.5f};

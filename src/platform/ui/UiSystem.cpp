@@ -177,7 +177,9 @@ Widget* NearestPointerWidget(SceneObject& from) {
 
 const std::vector<Canvas*>& UiSystem::RootCanvases(SceneWorld& world) {
     _roots.clear();
+    _canvasObjects.clear();
     for (Canvas* c : world.CanvasesInTreeOrder()) {
+        _canvasObjects.push_back(&c->Object());
         if (!c->IsActiveAndEnabled() || !c->Object().GetComponent<RectTransform>()) continue;
         SceneObject* parent = c->Object().Parent();
         if (parent && parent->GetComponentInParent<Canvas>()) continue;
@@ -186,6 +188,7 @@ const std::vector<Canvas*>& UiSystem::RootCanvases(SceneWorld& world) {
     // Stable by sorting order (insertion sort: short, and no buffer).
     for (size_t i = 1; i < _roots.size(); ++i)
         for (size_t j = i; j > 0 && _roots[j]->SortingOrder() < _roots[j - 1]->SortingOrder(); --j) std::swap(_roots[j], _roots[j - 1]);
+    std::sort(_canvasObjects.begin(), _canvasObjects.end());
     return _roots;
 }
 
@@ -259,10 +262,7 @@ void UiSystem::RunLayoutControllers() {
 
 void UiSystem::DrawOrder(SceneWorld& world, std::vector<UiDrawItem>& items) {
     items.clear();
-    const std::vector<Canvas*>& roots = RootCanvases(world);
-    _canvasObjects.clear();
-    for (Canvas* c : world.CanvasesInTreeOrder()) _canvasObjects.push_back(&c->Object());
-    std::sort(_canvasObjects.begin(), _canvasObjects.end());
+    const std::vector<Canvas*>& roots = RootCanvases(world); // also lists the objects with a canvas
     for (Canvas* canvas : roots) {
         CollectState state;
         state.order = canvas->SortingOrder();

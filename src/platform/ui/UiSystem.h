@@ -28,6 +28,7 @@
 namespace terminus {
 
 class ComponentRegistry;
+class LayoutController;
 class SceneWorld;
 
 class CanvasScaler : public Component {
@@ -106,8 +107,6 @@ struct UiDrawItem {
     bool Contains(const Vec2& screen) const { return rect.Contains(ToLocal(screen)) && (!clipped || clipRect.Contains(screen)); }
 };
 
-class LayoutController;
-
 class UiSystem {
 public:
     static UiSystem& Current() { return Context::Current().Get<UiSystem>(); }
@@ -176,7 +175,7 @@ private:
     std::vector<ObjectHandle<Canvas>> _laidOut;
     std::vector<Canvas*> _roots;
     std::vector<UiDrawItem> _items; // scratch of the hit tests
-    std::vector<const SceneObject*> _canvasObjects; // scratch of the draw order
+    std::vector<const SceneObject*> _canvasObjects; // every object with a canvas, sorted (RootCanvases)
     std::vector<ObjectHandle<LayoutController>> _controllers;
     struct Pending {
         int phase, depth;

@@ -75,6 +75,19 @@ TEST_F(ScrollTest, DragMovesTheContentAndTheReleaseGlides) {
     EXPECT_EQ(clicks, 1) << "a tap on a row still clicks its button";
 }
 
+TEST_F(ScrollTest, UnusableRowsStillLetTheListBeDragged) {
+    Button& row = *Row(1).GetComponent<Button>();
+    row.SetInteractable(false);
+    EXPECT_EQ(ui.WidgetAt(Center(Row(1))), &scroll) << "the press goes to the list";
+    EXPECT_FALSE(ui.IsCovered(row)) << "not usable is not covered";
+    Drag(Center(Row(1)), Center(Row(1)) + Vec2{0, 60}, 3, false);
+    EXPECT_FLOAT_EQ(Y(), 60);
+    input.PointerUp(0, Center(Row(1)));
+    Frame();
+    Tap(Center(Row(1)));
+    EXPECT_EQ(clicks, 0);
+}
+
 TEST_F(ScrollTest, ElasticEndsResistAndSpringBackClampedEndsHold) {
     // Pulled 150 down past the top, the content follows less than the finger.
     Drag({300, 400}, {300, 250}, 5, false);
