@@ -85,8 +85,6 @@ private:
     bool StartFailed(std::string& error);
     // Connects the subsystems: economy into the save records, the station into the running game.
     void InstallGameHooks();
-    // The start-up's failure (a table or the scene that does not load), empty while all is well.
-    std::string StartupFailure();
     // The frame clock stands still while the game is in the background or paused by the player.
     void ApplyClockPause();
     GameOptions _options;

@@ -32,7 +32,7 @@ dtStatus PassThroughCompressor::decompress(const unsigned char* compressed, cons
 void TagFlagsProcess::process(dtNavMeshCreateParams* params, unsigned char* polyAreas, unsigned short* polyFlags) {
     for (int i = 0; i < params->polyCount; ++i) {
         const unsigned char a = polyAreas[i];
-        polyFlags[i] = (a >= 1 && a <= kMaxTags) ? static_cast<unsigned short>(1u << (a - 1)) : 0;
+        polyFlags[i] = (a >= 1 && a <= kMaxTags) ? static_cast<unsigned short>(1u << (a - 1)) : static_cast<unsigned short>(0);
     }
 }
 
