@@ -18,6 +18,7 @@
 #include "agents/AgentStation.h"
 #include "economy/IncomeLedger.h"
 #include "world/ItemTransportation.h"
+#include "game/GameStartup.h"
 #include "game/PlatformSetup.h"
 #include "persistence/SaveHooks.h"
 #include "persistence/TaskSaveData.h"
@@ -28,6 +29,7 @@
 #include "tasks/TaskUtils.h"
 #include "world/WorldComponents.h"
 #include "platform/scene/SceneWorld.h"
+#include "presentation/AudioManager.h"
 #include "presentation/HUDManager.h"
 #include "presentation/PresentationComponents.h"
 #include "persistence/BuildingSaveData.h"
@@ -126,8 +128,8 @@ bool Game::Start(std::string& error) {
 
     _ctx = std::make_unique<Context>();
     _scope = std::make_unique<ContextScope>(*_ctx);
-    Context& ctx = *_ctx;
-    ctx.Set(std::make_unique<Random>(_options.seed));
+    BuildServices(*_ctx);
+    MyGameEntry::Rand().Seed(_options.seed);
     MyGameEntry::Time().SetTimeScale(_options.speed);
     MyGameEntry::Assets().SetRoot(_options.assetsDir);
     if (!MyGameEntry::Assets().RootIsReadable()) {
@@ -140,7 +142,6 @@ bool Game::Start(std::string& error) {
         return false;
     }
     PlayerPrefs::Get().Attach(&MyGameEntry::Storage());
-    Global::Get();
     SaveComponent& save = SaveComponent::Get();
     save.SetSaveHelper(std::make_unique<CountingSaveHelper>(std::make_unique<DefaultSaveHelper>(), _recordsSaved));
 
@@ -157,10 +158,15 @@ bool Game::Start(std::string& error) {
 }
 
 void Game::InstallGameHooks() {
-    InstallPlatformServices();
+    RegisterPlatformComponents(ComponentRegistry::Current());
+    InstallFrameHooks();
     RegisterWorldComponents(ComponentRegistry::Current());
     RegisterPresentationComponents(ComponentRegistry::Current());
     InstallPresentationHooks();
+    // The stored sound switches reach the mixer shortly after the running game starts.
+    EnterGameHooks::Get().Add([] {
+        if (AudioManager* audio = AudioManager::GetInstance()) audio->ApplySavedSettingsSoon();
+    });
     // The overlays need their manager in the loaded station.
     EnterGameHooks::Get().Add([] { HUDManager::EnsureInScene(SceneWorld::Current()); });
     EconomyStartup::InstallSaveHooks();

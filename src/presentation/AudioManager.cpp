@@ -94,8 +94,9 @@ void AudioManager::Init() {
     for (auto& s : SoundList) {
         if (!_soundDic.emplace(s.Name, s).second) ContentError(std::string("duplicate sound ") + SoundNameText(s.Name));
     }
-    MyGameEntry::Timer().After(_timers, kSettingsDelay, [this] { ApplySavedSettings(); });
 }
+
+void AudioManager::ApplySavedSettingsSoon() { MyGameEntry::Timer().After(_timers, kSettingsDelay, [this] { ApplySavedSettings(); }); }
 
 void AudioManager::ApplySavedSettings() {
     auto* settings = SaveComponent::Get().FindSaveData<SettingSaveDate>();

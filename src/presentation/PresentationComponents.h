@@ -3,6 +3,7 @@
 namespace terminus {
 
 class ComponentRegistry;
+class Context;
 
 // Registers "MyDragCamera", "CameraManager", "AudioManager", "EffectManager", "HUDManager",
 // "HUDClickArea", "SetParticlePos" and the overlay kinds ("HUDRepairTip", "HUDCountdown", "HUDBuildLeftTime",
@@ -12,5 +13,7 @@ void RegisterPresentationComponents(ComponentRegistry& registry);
 // Fills the presentation hooks of WorldHooks (overlays, effects, sounds, camera focus) so the station
 // world reaches the overlays, the effect and audio managers and the camera.
 void InstallPresentationHooks();
+// Builds the state those hooks keep (overlays and held sounds by key) in the context; at start-up.
+void BuildPresentationHookState(Context& ctx);
 
 } // namespace terminus

@@ -6,6 +6,7 @@
 #include "platform/assets/AssetDatabase.h"
 #include "platform/context/Context.h"
 #include "platform/log/Log.h"
+#include "TestServices.h"
 
 namespace terminus {
 namespace {
@@ -14,7 +15,10 @@ using testing_config::TempAssetFolder;
 
 class ConfigStoreTest : public ::testing::Test {
 protected:
-    ConfigStoreTest() : scope(ctx) { MyGameEntry::Assets().SetRoot(folder.Root()); }
+    ConfigStoreTest() : scope(ctx) {
+        testing::BuildThroughConfig(ctx);
+        MyGameEntry::Assets().SetRoot(folder.Root());
+    }
 
     // Frames until the store is done; false when it never gets there.
     bool LoadAll(int maxFrames = 20) {
@@ -213,6 +217,7 @@ namespace {
 TEST(ShippedConfigTest, PackagedTablesLoadCleanly) {
     Context ctx;
     ContextScope scope(ctx);
+    testing::BuildThroughConfig(ctx);
     const std::string root = TERMINUS_SOURCE_ASSETS;
     if (!std::filesystem::exists(root + "/Configs")) GTEST_SKIP() << "no packaged tables in " << root;
     MyGameEntry::Assets().SetRoot(root);

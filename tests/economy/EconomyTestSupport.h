@@ -23,6 +23,7 @@
 #include "platform/context/Context.h"
 #include "platform/time/Time.h"
 #include "tasks/TaskUtils.h"
+#include "TestServices.h"
 
 namespace terminus::testing_economy {
 
@@ -68,7 +69,8 @@ inline const char* kSecurityTable = R"([{"id":0,"name":"Machine A"},{"id":1,"nam
 
 class EconomyTest : public ::testing::Test {
 protected:
-    EconomyTest() : scope(ctx) {
+    explicit EconomyTest(void (*build)(Context&) = testing::BuildThroughEconomy) : scope(ctx) {
+        build(ctx);
         auto c = std::make_unique<ManualWallClock>(kUnixEpochTicks + 1'700'000'000LL * kTicksPerSecond);
         c->SetFixedOffsetSeconds(0);
         clock = c.get();

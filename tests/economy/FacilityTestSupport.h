@@ -24,6 +24,7 @@
 #include "platform/context/Context.h"
 #include "platform/time/Timers.h"
 #include "tasks/TaskUtils.h"
+#include "TestServices.h"
 
 namespace terminus::facilitytest {
 
@@ -125,6 +126,7 @@ inline const char* kFixtureTexts = R"([
 inline const char* kFixtureBuildings = R"([{"id":2,"name":"短途巴士"},{"id":3,"name":"长途巴士"}])";
 
 inline FacilityTest::FacilityTest() : scope(ctx) {
+    testing::BuildThroughEconomy(ctx);
     Table<TextConfig>(kFixtureTexts);
     Table<TransportBuildingConfig>(kFixtureBuildings);
 }

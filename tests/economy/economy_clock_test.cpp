@@ -6,6 +6,7 @@
 #include "core/MyGameEntry.h"
 #include "economy/EconomyClock.h"
 #include "platform/context/Context.h"
+#include "TestServices.h"
 
 namespace terminus {
 namespace {
@@ -13,6 +14,7 @@ namespace {
 TEST(EconomyClockTest, HeldCountdownsStartWithTheGameAndSkipOwnersThatDied) {
     Context ctx;
     ContextScope scope(ctx);
+    testing::BuildThroughEconomy(ctx);
     EconomyClock& clock = EconomyClock::Get();
     clock.HoldUntilGameStarts();
     int ticks = 0;

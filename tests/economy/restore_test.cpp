@@ -19,6 +19,7 @@
 #include "core/MyGameEntry.h"
 #include "platform/time/Time.h"
 #include "platform/storage/KvStore.h"
+#include "TestServices.h"
 
 namespace fs = std::filesystem;
 
@@ -53,6 +54,7 @@ std::string StoredBuildings() {
 std::string StoredTimer(double secondsAgo) {
     Context ctx;
     ContextScope scope(ctx);
+    testing::BuildThroughPersistence(ctx);
     TimerSaveData timer;
     timer.InitSaveData();
     const int64_t then = MyGameEntry::Wall().UtcNowTicks() - static_cast<int64_t>(secondsAgo * kTicksPerSecond);

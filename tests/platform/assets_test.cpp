@@ -10,6 +10,7 @@
 
 #include "platform/assets/AssetDatabase.h"
 #include "platform/context/Context.h"
+#include "TestServices.h"
 
 using namespace terminus;
 namespace fs = std::filesystem;
@@ -19,6 +20,7 @@ namespace {
 struct AssetsTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     fs::path base, root;
     AssetDatabase db;
 

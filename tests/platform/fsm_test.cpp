@@ -6,6 +6,7 @@
 
 #include "platform/context/Context.h"
 #include "platform/fsm/Fsm.h"
+#include "TestServices.h"
 
 using namespace terminus;
 
@@ -41,6 +42,7 @@ struct Unknown : FsmState<Agent> {};
 struct FsmTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     Agent agent;
 };
 

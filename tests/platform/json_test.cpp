@@ -10,6 +10,7 @@
 
 #include "platform/context/Context.h"
 #include "platform/json/Json.h"
+#include "TestServices.h"
 
 using namespace terminus;
 using json::Value;
@@ -19,6 +20,7 @@ namespace {
 struct JsonTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
 };
 
 struct DumpCase {

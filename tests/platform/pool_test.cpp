@@ -5,6 +5,7 @@
 
 #include "platform/context/Context.h"
 #include "platform/pool/ReferencePool.h"
+#include "TestServices.h"
 
 using namespace terminus;
 
@@ -26,6 +27,7 @@ struct Other {
 struct PoolTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     ReferencePool pool;
 };
 

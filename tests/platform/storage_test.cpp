@@ -8,6 +8,7 @@
 
 #include "platform/context/Context.h"
 #include "platform/storage/KvStore.h"
+#include "TestServices.h"
 
 using namespace terminus;
 namespace fs = std::filesystem;
@@ -17,6 +18,7 @@ namespace {
 struct StorageTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     fs::path dir;
     std::string file;
 

@@ -6,6 +6,7 @@
 
 #include "platform/context/Context.h"
 #include "platform/time/Timers.h"
+#include "TestServices.h"
 
 using namespace terminus;
 
@@ -14,6 +15,7 @@ namespace {
 struct TimersTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     TimerService timers;
     TimerOwner owner;
     std::vector<std::string> fired;

@@ -22,6 +22,7 @@
 #include "tasks/Task.h"
 #include "tasks/TaskServices.h"
 #include "tasks/TaskUtils.h"
+#include "TestServices.h"
 
 namespace terminus::testing_tasks {
 
@@ -45,6 +46,7 @@ class TaskWorld {
 public:
     TaskWorld(const std::string& tasks = kTaskTable, const std::string& groups = kGroupTable, bool withRecord = true)
         : scope(ctx) {
+        testing::BuildThroughTasks(ctx);
         AddTable<TaskConfig>(tasks);
         AddTable<TaskGroupConfig>(groups);
         building = &AddRecord<BuildingSaveData>();

@@ -5,6 +5,7 @@
 
 #include "platform/context/Context.h"
 #include "util/GameTools.h"
+#include "TestServices.h"
 
 using namespace terminus;
 
@@ -13,6 +14,7 @@ namespace {
 struct GameToolsTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, terminus::testing::BuildThroughCore};
 };
 
 struct TimeCase {

@@ -7,6 +7,7 @@
 #include "platform/context/Context.h"
 #include "util/GlobalTools.h"
 #include "util/NumberFormat.h"
+#include "TestServices.h"
 
 using namespace terminus;
 
@@ -15,6 +16,7 @@ namespace {
 struct NumberTextTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, terminus::testing::BuildThroughCore};
 };
 
 struct SerializeCase {

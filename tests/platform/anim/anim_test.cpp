@@ -12,6 +12,7 @@
 #include "platform/scene/SceneTemplate.h"
 #include "platform/scene/SceneWorld.h"
 #include "platform/tween/TweenShortcuts.h"
+#include "TestServices.h"
 
 using namespace terminus;
 
@@ -20,6 +21,7 @@ namespace {
 struct AnimTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     SceneWorld& world = SceneWorld::Current();
     void SetUp() override { RegisterAnimComponents(ComponentRegistry::Current()); }
     SceneObject& Make(const char* text) {

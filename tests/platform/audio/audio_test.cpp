@@ -9,6 +9,7 @@
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneTemplate.h"
 #include "platform/scene/SceneWorld.h"
+#include "TestServices.h"
 
 using namespace terminus;
 
@@ -17,6 +18,7 @@ namespace {
 struct AudioTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     SceneWorld& world = SceneWorld::Current();
     AudioSystem& audio = AudioSystem::Current();
     SilentAudioBackend* silent = nullptr;

@@ -13,6 +13,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/scene/SceneWorld.h"
 #include "platform/ui/UiSystem.h"
+#include "TestServices.h"
 
 using namespace terminus;
 
@@ -47,6 +48,7 @@ struct ProbeWidget : Widget {
 struct InputTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     SceneWorld& world = SceneWorld::Current();
     InputSystem& input = InputSystem::Current();
     TapLog log;

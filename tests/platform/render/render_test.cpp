@@ -9,6 +9,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneWorld.h"
+#include "TestServices.h"
 
 namespace terminus {
 namespace {
@@ -16,6 +17,7 @@ namespace {
 struct RenderTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     SceneWorld& world = SceneWorld::Current();
 
     void SetUp() override {

@@ -9,6 +9,7 @@
 #include "platform/context/Context.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/SceneWorld.h"
+#include "TestServices.h"
 
 using namespace terminus;
 namespace fs = std::filesystem;
@@ -18,6 +19,7 @@ namespace {
 struct SceneLoaderTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     fs::path root;
     AssetDatabase assets;
     SceneWorld& world = SceneWorld::Current();

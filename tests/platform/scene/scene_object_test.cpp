@@ -7,6 +7,7 @@
 #include "platform/context/Context.h"
 #include "platform/log/Log.h"
 #include "platform/scene/SceneWorld.h"
+#include "TestServices.h"
 
 using namespace terminus;
 
@@ -32,6 +33,7 @@ struct Probe : Component {
 struct SceneObjectTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     SceneWorld& world = SceneWorld::Current();
     std::vector<std::string> journal;
 

@@ -7,6 +7,7 @@
 #include "platform/scene/Canvas.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneWorld.h"
+#include "TestServices.h"
 
 using namespace terminus;
 
@@ -43,6 +44,7 @@ struct Sign : Component {
 struct SceneTemplateTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     SceneWorld& world = SceneWorld::Current();
 
     SceneTemplateTest() {

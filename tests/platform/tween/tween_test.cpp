@@ -9,6 +9,7 @@
 #include "platform/tween/Ease.h"
 #include "platform/tween/TweenService.h"
 #include "platform/tween/TweenShortcuts.h"
+#include "TestServices.h"
 
 using namespace terminus;
 
@@ -46,6 +47,7 @@ TEST(EaseTest, CurvesAtKnownPoints) {
 struct TweenTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     SceneWorld& world = SceneWorld::Current();
     TweenService& tweens = TweenService::Current();
     SceneObject& a = world.CreateObject("A");

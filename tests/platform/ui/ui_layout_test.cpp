@@ -8,6 +8,7 @@
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneWorld.h"
 #include "platform/ui/UiSystem.h"
+#include "TestServices.h"
 
 using namespace terminus;
 
@@ -21,6 +22,7 @@ void ExpectNear(const Vec3& a, const Vec2& b, float eps = 1e-3f) {
 struct UiTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     SceneWorld& world = SceneWorld::Current();
     UiSystem& ui = UiSystem::Current();
 
