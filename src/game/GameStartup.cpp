@@ -44,14 +44,14 @@ void BuildGameServices(Context& ctx) {
 }
 
 void InstallFrameHooks() {
-    InstallPlatformFrameHooks();                      // Input: input; Draw: UI layout; Tweens: tweens
-    InstallStationNav();                              // Entity: the navigation scan
+    InstallPlatformFrameHooks(); // Input: input; Draw: UI layout; Tweens: tweens
+    InstallStationNav(); // Entity: the navigation scan
     EntityGroupService::Current().InstallFrameHook(); // Entity: the agents
-    AdManager::GetInstance().InstallFrameHook();      // Input: ad network events
+    AdManager::GetInstance().InstallFrameHook(); // Input: ad network events
     NetworkManager::GetInstance().InstallFrameHook(); // Input: telemetry answers
-    MyGameEntry::Resource().InstallFrameHook();       // Input: asset loads
-    MyGameEntry::Scene().InstallFrameHooks();         // Procedure: unloads; Entity: the scene world; FrameEnd: destroys
-    MyGameEntry::UI().InstallFrameHook();             // UIForms: the forms
+    MyGameEntry::Resource().InstallFrameHook(); // Input: asset loads
+    MyGameEntry::Scene().InstallFrameHooks(); // Procedure: unloads; Entity: the scene world; FrameEnd: destroys
+    MyGameEntry::UI().InstallFrameHook(); // UIForms: the forms
 }
 
 } // namespace terminus

@@ -96,7 +96,9 @@ void AudioManager::Init() {
     }
 }
 
-void AudioManager::ApplySavedSettingsSoon() { MyGameEntry::Timer().After(_timers, kSettingsDelay, [this] { ApplySavedSettings(); }); }
+void AudioManager::ApplySavedSettingsSoon() {
+    MyGameEntry::Timer().After(_timers, kSettingsDelay, [this] { ApplySavedSettings(); });
+}
 
 void AudioManager::ApplySavedSettings() {
     auto* settings = SaveComponent::Get().FindSaveData<SettingSaveDate>();

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "TestServices.h"
 #include "config/ConfigFixtures.h"
 #include "config/ConfigManager.h"
 #include "core/MyGameEntry.h"
 #include "platform/assets/AssetDatabase.h"
 #include "platform/context/Context.h"
 #include "platform/log/Log.h"
-#include "TestServices.h"
 
 namespace terminus {
 namespace {

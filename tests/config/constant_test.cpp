@@ -4,11 +4,11 @@
 #include <numeric>
 #include <set>
 
+#include "TestServices.h"
 #include "config/Constant.h"
 #include "platform/context/Context.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
-#include "TestServices.h"
 
 namespace terminus {
 namespace {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "TestServices.h"
 #include "config/ConfigFixtures.h"
 #include "config/ConfigManager.h"
 #include "config/Constant.h"
@@ -10,7 +11,6 @@
 #include "persistence/SettingSaveDate.h"
 #include "platform/context/Context.h"
 #include "platform/log/Log.h"
-#include "TestServices.h"
 
 namespace terminus {
 namespace {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "TestServices.h"
 #include "core/Events.h"
 #include "core/FrameLoop.h"
 #include "core/MyGameEntry.h"
@@ -19,7 +20,6 @@
 #include "platform/context/Context.h"
 #include "platform/time/Time.h"
 #include "platform/time/Timers.h"
-#include "TestServices.h"
 
 namespace terminus::testing {
 

@@ -3,11 +3,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include "TestServices.h"
 #include "core/GameEvents.h"
 #include "core/MyGameEntry.h"
 #include "core/Singleton.h"
 #include "platform/log/Log.h"
-#include "TestServices.h"
 
 using namespace terminus;
 

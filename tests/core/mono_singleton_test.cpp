@@ -3,10 +3,10 @@
 
 #include <stdexcept>
 
+#include "TestServices.h"
 #include "core/MonoSingleton.h"
 #include "platform/context/Context.h"
 #include "platform/scene/SceneWorld.h"
-#include "TestServices.h"
 
 namespace terminus {
 namespace {

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "TestServices.h"
 #include "config/ConfigManager.h"
 #include "config/ConfigTables.h"
 #include "config/TextManager.h"
@@ -23,7 +24,6 @@
 #include "platform/context/Context.h"
 #include "platform/time/Time.h"
 #include "tasks/TaskUtils.h"
-#include "TestServices.h"
 
 namespace terminus::testing_economy {
 

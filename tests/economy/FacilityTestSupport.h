@@ -10,6 +10,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "TestServices.h"
 #include "config/ConfigManager.h"
 #include "config/ConfigTables.h"
 #include "config/TextManager.h"
@@ -24,7 +25,6 @@
 #include "platform/context/Context.h"
 #include "platform/time/Timers.h"
 #include "tasks/TaskUtils.h"
-#include "TestServices.h"
 
 namespace terminus::facilitytest {
 

@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
+#include "TestServices.h"
 #include "core/MyGameEntry.h"
 #include "economy/EconomyClock.h"
 #include "platform/context/Context.h"
-#include "TestServices.h"
 
 namespace terminus {
 namespace {

@@ -7,8 +7,10 @@
 #include <random>
 #include <string>
 
+#include "TestServices.h"
 #include "config/ConfigTables.h"
 #include "core/Events.h"
+#include "core/MyGameEntry.h"
 #include "economy/TransportBuildingDataItem.h"
 #include "economy/TransportBuildingDataMgr.h"
 #include "game/Game.h"
@@ -16,10 +18,8 @@
 #include "persistence/FrequentSaveData.h"
 #include "persistence/SaveComponent.h"
 #include "persistence/TimerSaveData.h"
-#include "core/MyGameEntry.h"
-#include "platform/time/Time.h"
 #include "platform/storage/KvStore.h"
-#include "TestServices.h"
+#include "platform/time/Time.h"
 
 namespace fs = std::filesystem;
 

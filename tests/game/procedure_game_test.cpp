@@ -1,13 +1,13 @@
 // The running-game loop: spawn timing, caps and interval updates, driven through a fake station.
 #include <gtest/gtest.h>
 
+#include "TestServices.h"
 #include "core/Events.h"
 #include "core/GameEvents.h"
 #include "core/MyGameEntry.h"
-#include "game/Procedures.h"
 #include "core/StationRuntime.h"
+#include "game/Procedures.h"
 #include "platform/context/Context.h"
-#include "TestServices.h"
 
 namespace terminus {
 namespace {

@@ -45,7 +45,8 @@ TEST(BuildServicesTest, BuildsEveryLayersServicesOnceAndASecondBuildThrows) {
     EXPECT_NE(ctx.Find<BuildingRegistry>(), nullptr);
     EXPECT_NE(ctx.Find<EntityGroupService>(), nullptr);
     EXPECT_NE(ctx.Find<ProcedureManager>(), nullptr);
-    for (Component* boot : std::vector<Component*>{AudioManager::GetInstance(), CameraManager::GetInstance(), EffectManager::GetInstance()}) {
+    for (Component* boot :
+         std::vector<Component*>{AudioManager::GetInstance(), CameraManager::GetInstance(), EffectManager::GetInstance()}) {
         ASSERT_NE(boot, nullptr);
         ASSERT_NE(boot->Object().Parent(), nullptr);
         EXPECT_EQ(boot->Object().Parent()->Name(), "BootObj");
@@ -86,8 +87,9 @@ TEST_F(RunningGame, NoServiceIsMadeAfterTheStartUp) {
 TEST_F(RunningGame, FrameHooksOfAPhaseRunInTheWrittenOrder) {
     ContextScope scope(game.Ctx());
     FrameHooks& hooks = FrameHooks::Get();
-    EXPECT_EQ(hooks.Keys(FramePhase::Input), (std::vector<const void*>{&InputSystem::Current(), &AdManager::GetInstance(),
-                                                                       &NetworkManager::GetInstance(), &MyGameEntry::Resource()}));
+    EXPECT_EQ(hooks.Keys(FramePhase::Input),
+              (std::vector<const void*>{&InputSystem::Current(), &AdManager::GetInstance(), &NetworkManager::GetInstance(),
+                                        &MyGameEntry::Resource()}));
     // The navigation scan, then the agents, then the scene world.
     const std::vector<const void*> entity = hooks.Keys(FramePhase::Entity);
     ASSERT_EQ(entity.size(), 3u);

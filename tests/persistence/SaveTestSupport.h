@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "TestServices.h"
 #include "core/Global.h"
 #include "core/MyGameEntry.h"
 #include "persistence/SaveComponent.h"
@@ -18,7 +19,6 @@
 #include "platform/storage/KvStore.h"
 #include "platform/time/Time.h"
 #include "platform/time/Timers.h"
-#include "TestServices.h"
 
 namespace terminus::testing {
 

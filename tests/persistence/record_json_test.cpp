@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/json/Json.h"
+#include "TestServices.h"
 #include "persistence/BasicParaSaveData.h"
 #include "persistence/BuildingSaveData.h"
 #include "persistence/ExploreSaveDate.h"
@@ -16,7 +16,7 @@
 #include "persistence/TaskSaveData.h"
 #include "persistence/TimerSaveData.h"
 #include "platform/context/Context.h"
-#include "TestServices.h"
+#include "platform/json/Json.h"
 
 namespace terminus {
 namespace {

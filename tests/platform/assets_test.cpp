@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "TestServices.h"
 #include "platform/assets/AssetDatabase.h"
 #include "platform/context/Context.h"
-#include "TestServices.h"
 
 using namespace terminus;
 namespace fs = std::filesystem;

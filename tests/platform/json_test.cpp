@@ -8,9 +8,9 @@
 #include <map>
 #include <string>
 
+#include "TestServices.h"
 #include "platform/context/Context.h"
 #include "platform/json/Json.h"
-#include "TestServices.h"
 
 using namespace terminus;
 using json::Value;

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
+#include "TestServices.h"
 #include "platform/context/Context.h"
 #include "platform/pool/ReferencePool.h"
-#include "TestServices.h"
 
 using namespace terminus;
 

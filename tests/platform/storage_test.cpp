@@ -6,9 +6,9 @@
 #include <fstream>
 #include <string>
 
+#include "TestServices.h"
 #include "platform/context/Context.h"
 #include "platform/storage/KvStore.h"
-#include "TestServices.h"
 
 using namespace terminus;
 namespace fs = std::filesystem;

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "TestServices.h"
 #include "platform/context/Context.h"
 #include "platform/time/Time.h"
-#include "TestServices.h"
 
 using namespace terminus;
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "TestServices.h"
 #include "platform/context/Context.h"
 #include "platform/time/Timers.h"
-#include "TestServices.h"
 
 using namespace terminus;
 

@@ -5,6 +5,7 @@
 // updates, timers, tweens and the camera step, then layout and overlay placement).
 #include <gtest/gtest.h>
 
+#include "TestServices.h"
 #include "core/FrameLoop.h"
 #include "core/MyGameEntry.h"
 #include "game/PlatformSetup.h"
@@ -21,7 +22,6 @@
 #include "platform/tween/TweenService.h"
 #include "platform/ui/UiSystem.h"
 #include "presentation/PresentationComponents.h"
-#include "TestServices.h"
 
 namespace terminus::testing {
 

@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "TestServices.h"
 #include "core/PlayerPrefs.h"
 #include "platform/context/Context.h"
-#include "TestServices.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/log/Log.h"
 #include "services/NativeBridgeManager.h"

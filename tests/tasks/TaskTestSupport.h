@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "TestServices.h"
 #include "config/ConfigManager.h"
 #include "config/ConfigTables.h"
 #include "core/Events.h"
@@ -22,7 +23,6 @@
 #include "tasks/Task.h"
 #include "tasks/TaskServices.h"
 #include "tasks/TaskUtils.h"
-#include "TestServices.h"
 
 namespace terminus::testing_tasks {
 

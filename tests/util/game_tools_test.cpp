@@ -3,9 +3,9 @@
 #include <climits>
 #include <string>
 
+#include "TestServices.h"
 #include "platform/context/Context.h"
 #include "util/GameTools.h"
-#include "TestServices.h"
 
 using namespace terminus;
 

@@ -4,10 +4,10 @@
 #include <limits>
 #include <string>
 
+#include "TestServices.h"
 #include "platform/context/Context.h"
 #include "util/GlobalTools.h"
 #include "util/NumberFormat.h"
-#include "TestServices.h"
 
 using namespace terminus;
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "TestServices.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/ParticleSystem.h"
 #include "platform/context/Context.h"
@@ -12,7 +13,6 @@
 #include "platform/scene/SceneTemplate.h"
 #include "platform/scene/SceneWorld.h"
 #include "platform/tween/TweenShortcuts.h"
-#include "TestServices.h"
 
 using namespace terminus;
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "TestServices.h"
 #include "platform/audio/Audio.h"
 #include "platform/context/Context.h"
 #include "platform/json/Json.h"
@@ -9,7 +10,6 @@
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneTemplate.h"
 #include "platform/scene/SceneWorld.h"
-#include "TestServices.h"
 
 using namespace terminus;
 

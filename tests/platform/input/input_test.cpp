@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "TestServices.h"
 #include "platform/context/Context.h"
 #include "platform/input/Camera.h"
 #include "platform/input/InputSystem.h"
@@ -13,7 +14,6 @@
 #include "platform/physics/Physics.h"
 #include "platform/scene/SceneWorld.h"
 #include "platform/ui/UiSystem.h"
-#include "TestServices.h"
 
 using namespace terminus;
 

@@ -1,13 +1,13 @@
 // Walkable shapes and box cuts authored on scene objects.
 #include <gtest/gtest.h>
 
+#include "TestServices.h"
 #include "platform/context/Context.h"
 #include "platform/log/Log.h"
 #include "platform/nav/NavComponents.h"
 #include "platform/nav/NavWorld.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneWorld.h"
-#include "TestServices.h"
 
 namespace terminus {
 namespace {

@@ -5,10 +5,10 @@
 #include <optional>
 #include <vector>
 
+#include "TestServices.h"
 #include "platform/context/Context.h"
 #include "platform/nav/NavWorld.h"
 #include "platform/random/Random.h"
-#include "TestServices.h"
 
 using namespace terminus;
 using namespace terminus::nav;

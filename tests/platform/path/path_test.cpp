@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "TestServices.h"
 #include "platform/context/Context.h"
 #include "platform/json/Json.h"
 #include "platform/log/Log.h"
@@ -11,7 +12,6 @@
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneTemplate.h"
 #include "platform/scene/SceneWorld.h"
-#include "TestServices.h"
 
 using namespace terminus;
 

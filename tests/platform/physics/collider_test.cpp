@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "TestServices.h"
 #include "platform/context/Context.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneWorld.h"
-#include "TestServices.h"
 
 using namespace terminus;
 

@@ -1,6 +1,7 @@
 // Drawing data authored on scene objects and the frame a renderer is handed.
 #include <gtest/gtest.h>
 
+#include "TestServices.h"
 #include "platform/context/Context.h"
 #include "platform/input/Camera.h"
 #include "platform/input/InputSystem.h"
@@ -9,7 +10,6 @@
 #include "platform/render/Renderer.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneWorld.h"
-#include "TestServices.h"
 
 namespace terminus {
 namespace {

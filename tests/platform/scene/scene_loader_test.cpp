@@ -5,11 +5,11 @@
 #include <fstream>
 #include <string>
 
+#include "TestServices.h"
 #include "platform/assets/AssetDatabase.h"
 #include "platform/context/Context.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/SceneWorld.h"
-#include "TestServices.h"
 
 using namespace terminus;
 namespace fs = std::filesystem;

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "TestServices.h"
 #include "platform/context/Context.h"
 #include "platform/log/Log.h"
 #include "platform/scene/SceneWorld.h"
-#include "TestServices.h"
 
 using namespace terminus;
 

@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "TestServices.h"
 #include "platform/context/Context.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Canvas.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneWorld.h"
-#include "TestServices.h"
 
 using namespace terminus;
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "TestServices.h"
 #include "platform/context/Context.h"
 #include "platform/scene/SceneWorld.h"
 #include "platform/tween/Ease.h"
 #include "platform/tween/TweenService.h"
 #include "platform/tween/TweenShortcuts.h"
-#include "TestServices.h"
 
 using namespace terminus;
 

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "TestServices.h"
 #include "platform/context/Context.h"
 #include "platform/input/Screen.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneWorld.h"
 #include "platform/ui/UiSystem.h"
-#include "TestServices.h"
 
 using namespace terminus;
 
