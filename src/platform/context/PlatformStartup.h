@@ -4,9 +4,7 @@ namespace terminus {
 
 class Context;
 
-// Builds the platform's services, in this order: the random generator (seed 1 until the host seeds
-// it), the frame clock, assets, the save file, the component registry, input, UI, tweens, timers, the
-// scene world, the screen, the reference pool, paths and audio.
+// The random generator has seed 1 until the host seeds it; the station's NavWorld is the game's.
 void BuildPlatformServices(Context& ctx);
 
 } // namespace terminus
