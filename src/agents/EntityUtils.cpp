@@ -27,6 +27,7 @@ struct GenTable {
 };
 } // namespace
 
+void EntityUtils::BuildGenTable(Context& ctx) { ctx.Make<GenTable>(); }
 EntityRegistry& EntityUtils::Registry() { return Context::Current().Get<EntityRegistry>(); }
 
 const GenEntityData* EntityUtils::GetGenEntityData(EnumEntity kind) {

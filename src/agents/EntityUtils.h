@@ -12,6 +12,7 @@
 
 namespace terminus {
 
+class Context;
 class EntityTaxi;
 class EntityManager;
 
@@ -44,6 +45,8 @@ public:
     static constexpr int TAXI_QUEUE_MAX = 10;
     static constexpr float TAXI_QUEUE_INTERVAL = 4.5f;
 
+    // Builds the spawn table of the three kinds in the context; at start-up.
+    static void BuildGenTable(Context& ctx);
     static EntityRegistry& Registry();
     static const GenEntityData* GetGenEntityData(EnumEntity kind);
 

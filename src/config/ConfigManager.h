@@ -132,7 +132,7 @@ private:
 // The service through which game code reaches the tables (MyGameEntry's ConfigData).
 class ConfigDataComponent {
 public:
-    // The current context's store (made on first use, wired to the context's asset folder).
+    // The current context's store (built at start-up, wired to the context's asset folder).
     static ConfigDataComponent& Current();
 
     ConfigDataComponent();

@@ -107,11 +107,6 @@ bool FormatComposite(std::string_view format, const std::vector<std::string>& ar
 
 // ---- TextManager ----
 
-void TextManager::Init() {
-    mTextDic.clear();
-    SetDefaultLanguage(false);
-}
-
 void TextManager::Reset() {
     _curLanguageType = LanguageType::English;
     ResetTextDic();

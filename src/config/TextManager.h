@@ -57,6 +57,7 @@ public:
     bool HasText(std::string_view keyText) const { return mTextDic.find(std::string(keyText)) != mTextDic.end(); }
     size_t TextCount() const { return mTextDic.size(); }
 
+    // Null until the settings record hands over the player's choice (InitLanguageType).
     LanguageType CurLanguageType() const { return _curLanguageType; }
     // Adopts a stored choice; Null (or a value that is no language) picks the device's default and
     // stores it.
@@ -70,7 +71,6 @@ public:
     // Rebuilds the map from the text table for the current language (empty for Null).
     void ResetTextDic();
 
-    void Init() override;
     void Reset() override;
 
 private:

@@ -37,6 +37,13 @@ public:
         if (--_depth == 0) std::erase_if(_hooks, [](const Entry& e) { return e.removed; });
     }
     size_t Count() const { return _hooks.size(); }
+    // The owners of a phase's hooks, in the order they run.
+    std::vector<const void*> Keys(FramePhase phase) const {
+        std::vector<const void*> keys;
+        for (const Entry& e : _hooks)
+            if (e.phase == phase && !e.removed) keys.push_back(e.key);
+        return keys;
+    }
 
 private:
     struct Entry {

@@ -117,13 +117,14 @@ ResourceComponent::~ResourceComponent() {
 }
 
 ResourceComponent::ResourceComponent() {
-    // Made first so that they outlive this service in the context.
-    MyGameEntry::ObjectPool();
-    MyGameEntry::Assets();
-    Context::Current().Get<LoadingAssetNames>();
-    FrameHooks::Get().Add(FramePhase::Input, this, [this](float dt, float realDt) { Update(dt, realDt); });
     for (int i = 0; i < kLoadResourceAgentHelperCount; ++i)
         _manager.AddLoadResourceAgentHelper(std::make_unique<DefaultLoadResourceAgentHelper>(fmt::format("Load Resource Agent Helper - {0}", i)));
+}
+
+void ResourceComponent::InstallFrameHook() {
+    if (_hooked) return;
+    _hooked = true;
+    FrameHooks::Get().Add(FramePhase::Input, this, [this](float dt, float realDt) { Update(dt, realDt); });
 }
 
 int ResourceComponent::LoadAsset(const std::string& assetName, AssetKind assetType, int priority, const LoadAssetCallbacks& callbacks, UserData userData) {

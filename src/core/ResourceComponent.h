@@ -97,9 +97,12 @@ public:
     void SetMaxUnloadUnusedAssetsInterval(float seconds) { m_MaxUnloadUnusedAssetsInterval = seconds; }
 
     void Update(float elapseSeconds, float realElapseSeconds);
+    // Adds Update to the frame loop's Input phase (once).
+    void InstallFrameHook();
 
 private:
     ResourceManager _manager;
+    bool _hooked = false;
     float m_MaxUnloadUnusedAssetsInterval = kDefaultMaxUnloadUnusedAssetsInterval;
     float _lastUnloadUnusedAssetsOperationElapseSeconds = 0;
 };

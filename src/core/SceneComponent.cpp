@@ -14,10 +14,11 @@
 
 namespace terminus {
 
-SceneComponent::SceneComponent() {
-    // Made first so that they outlive this service in the context.
-    Context::Current().Get<ResourceComponent>();
-    MyGameEntry::Event();
+SceneComponent::SceneComponent() = default;
+
+void SceneComponent::InstallFrameHooks() {
+    if (_hooked) return;
+    _hooked = true;
     SceneWorld& world = SceneWorld::Current();
     FrameHooks& hooks = FrameHooks::Get();
     hooks.Add(FramePhase::Procedure, this, [this](float dt, float realDt) { Update(dt, realDt); });

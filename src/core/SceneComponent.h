@@ -63,6 +63,9 @@ public:
 
     // Carries out the pending unloads.
     void Update(float elapseSeconds, float realElapseSeconds);
+    // Adds the frame work (once): Update in the Procedure phase, the scene world's update in the
+    // Entity phase and its pending destroys in the FrameEnd phase.
+    void InstallFrameHooks();
 
 private:
     void OnLoadSuccess(const std::string& requested, float duration, const UserData& userData);
@@ -72,6 +75,7 @@ private:
     std::set<std::string, std::less<>> _loaded;
     std::vector<std::pair<std::string, UnloadResultCallback>> _unloading;
     std::map<std::string, std::string, std::less<>> _errors;
+    bool _hooked = false;
 };
 
 } // namespace terminus

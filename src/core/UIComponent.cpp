@@ -417,7 +417,6 @@ UIComponent::UIComponent()
       m_UIGroups{{"UIView", 1}, {"UIPopup", 2}, {"UITop", 3}} {
     Context& ctx = Context::Current();
     ResourceComponent& resource = ctx.Get<ResourceComponent>();
-    ctx.Get<SceneComponent>(); // drives the scene world the forms live in
     auto& registry = ComponentRegistry::Current();
     if (!registry.Has("UIForm")) registry.Register<UIForm>("UIForm");
 
@@ -427,6 +426,11 @@ UIComponent::UIComponent()
         if (!AddUIGroup(name, depth)) log::Warning(fmt::format("Add UI group '{0}' failure.", name));
     m_UsualUiDic = {"UIView_Main", "UITop_TopCurrency", "UITop_TaskTip", "UITop_Toast"};
     m_UIManager->SetCloseCb([this] { OnUIFormClosed(); });
+}
+
+void UIComponent::InstallFrameHook() {
+    if (_hooked) return;
+    _hooked = true;
     FrameHooks::Get().Add(FramePhase::UIForms, this, [this](float dt, float realDt) { Update(dt, realDt); });
 }
 

@@ -217,6 +217,8 @@ public:
     size_t WaitQueueCount() const { return m_WaitForQueue.size(); }
 
     void Update(float elapseSeconds, float realElapseSeconds);
+    // Adds Update to the frame loop's UIForms phase (once).
+    void InstallFrameHook();
 
 private:
     struct WaitEntry {
@@ -231,6 +233,7 @@ private:
     std::vector<std::pair<std::string, int>> m_UIGroups;
     std::deque<WaitEntry> m_WaitForQueue;
     std::set<std::string, std::less<>> m_UsualUiDic;
+    bool _hooked = false;
 };
 
 } // namespace terminus

@@ -28,17 +28,17 @@ ManagerSaveData* Record() { return SaveComponent::Get().FindSaveData<ManagerSave
 int64_t LocalNow() { return MyGameEntry::Wall().LocalNowTicks(); }
 void RaiseManagerUpdate(ManagerDataMgr* sender) { MyGameEntry::Event().Fire(sender, Event::ManagerUpdateEventArgs::Create()); }
 
-// The manager, created on first use once its record is loaded; nullptr before that.
+// The manager once its data is built; nullptr before that.
 ManagerDataMgr* Reachable() {
-    if (ManagerDataMgr::instanceExists()) return &ManagerDataMgr::instance();
-    if (!Record()) return nullptr;
-    return &ManagerDataMgr::instance();
+    ManagerDataMgr& mgr = ManagerDataMgr::instance();
+    return mgr.IsDataBuilt() ? &mgr : nullptr;
 }
 } // namespace
 
 // ---- building the data ----------------------------------------------------------------------------
 
 void ManagerDataMgr::InitAllData() {
+    _dataBuilt = true;
     _timerOwner.CancelAll();
     _managerDataItemDic.clear();
     _managerOrder.clear();

@@ -37,13 +37,13 @@ public:
     static constexpr int64_t kFreeRecruitIntervalTicks = 72'000'000'000; // 2 hours
     static constexpr int kGuideManagerId = 1;
 
-    void Init() override { InitAllData(); }
     // Builds every item from the table and the manager record (replacing earlier ones), starts the
     // one-second countdown, fills the recruit list and the availability, and wires EconomyHooks.
+    // Called when the manager record has loaded (SaveHooks::OnManagerLoaded).
     void InitAllData();
+    bool IsDataBuilt() const { return _dataBuilt; }
     // Points the economy's manager hooks (effects, new building, station level) at this manager. The
-    // hooks create the manager on first use once the manager record is loaded; before that they answer
-    // the neutral value.
+    // hooks reach the manager once its data is built; before that they answer the neutral value.
     static void InstallHooks();
 
     // ---- look-ups ----
@@ -122,6 +122,7 @@ private:
     std::map<int, std::map<EnumEffectType, float>> _buildingAddDic;
     bool _isUnlock = false;
     bool _guideFreeUpgradeGiven = false;
+    bool _dataBuilt = false;
     TimerOwner _timerOwner;
 };
 

@@ -20,8 +20,8 @@ class StoreDataMgr : public SingletonBase<StoreDataMgr> {
 public:
     static constexpr int kDay30PackDays = 30;
 
-    void Init() override { InitAllData(); }
-    // One item per table row, in table order (replacing earlier ones).
+    // One item per table row, in table order (replacing earlier ones). Called once the tables have
+    // loaded (EconomyStartup::InitTableData).
     void InitAllData();
 
     StoreDataItem* GetStoreDataItem(int id) const;

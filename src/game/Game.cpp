@@ -19,6 +19,7 @@
 #include "agents/AgentStation.h"
 #include "economy/IncomeLedger.h"
 #include "world/ItemTransportation.h"
+#include "game/GameStartup.h"
 #include "game/PlatformSetup.h"
 #include "game/SaveBackupSchedule.h"
 #include "persistence/SaveHooks.h"
@@ -31,6 +32,7 @@
 #include "world/WorldComponents.h"
 #include "world/WorldSupport.h"
 #include "platform/scene/SceneWorld.h"
+#include "presentation/AudioManager.h"
 #include "presentation/HUDManager.h"
 #include "presentation/PausedLabel.h"
 #include "presentation/PresentationComponents.h"
@@ -140,8 +142,8 @@ bool Game::Start(std::string& error) {
 
     _ctx = std::make_unique<Context>();
     _scope = std::make_unique<ContextScope>(*_ctx);
-    Context& ctx = *_ctx;
-    ctx.Set(std::make_unique<Random>(_options.seed));
+    BuildServices(*_ctx);
+    MyGameEntry::Rand().Seed(_options.seed);
     MyGameEntry::Time().SetTimeScale(_options.speed);
     MyGameEntry::Assets().SetRoot(_options.assetsDir);
     if (!MyGameEntry::Assets().RootIsReadable()) {
@@ -156,7 +158,6 @@ bool Game::Start(std::string& error) {
     }
     SaveBackupSchedule::Install(savePath);
     PlayerPrefs::Get().Attach(&MyGameEntry::Storage());
-    Global::Get();
     SaveComponent& save = SaveComponent::Get();
     save.SetSaveHelper(std::make_unique<CountingSaveHelper>(std::make_unique<DefaultSaveHelper>(), _recordsSaved));
 
@@ -174,7 +175,8 @@ bool Game::Start(std::string& error) {
 }
 
 void Game::InstallGameHooks() {
-    InstallPlatformServices();
+    RegisterPlatformComponents(ComponentRegistry::Current());
+    InstallFrameHooks();
     // World taps reach rooms and marks, vehicles and manager characters (other colliders are no
     // targets); people and vehicles stand inside the rooms' tap areas and take their own taps.
     InputSystem::Current().SetWorldLayerMask(LayerMask::Of({kBuildingsLayer, kVehiclesLayer, kRolesLayer}));
@@ -182,6 +184,10 @@ void Game::InstallGameHooks() {
     RegisterWorldComponents(ComponentRegistry::Current());
     RegisterPresentationComponents(ComponentRegistry::Current());
     InstallPresentationHooks();
+    // The stored sound switches reach the mixer shortly after the running game starts.
+    EnterGameHooks::Get().Add([] {
+        if (AudioManager* audio = AudioManager::GetInstance()) audio->ApplySavedSettingsSoon();
+    });
     // The overlays need their manager in the loaded station.
     EnterGameHooks::Get().Add([] {
         HUDManager::EnsureInScene(SceneWorld::Current());

@@ -1,5 +1,4 @@
 #include "game/PlatformSetup.h"
-#include "game/StationNav.h"
 
 #include <string>
 
@@ -21,8 +20,7 @@
 
 namespace terminus {
 
-void InstallPlatformServices() {
-    ComponentRegistry& registry = ComponentRegistry::Current();
+void RegisterPlatformComponents(ComponentRegistry& registry) {
     RegisterPathComponents(registry);
     RegisterAnimComponents(registry);
     RegisterAudioComponents(registry);
@@ -31,6 +29,9 @@ void InstallPlatformServices() {
     RegisterUiComponents(registry);
     RegisterRenderComponents(registry);
     RegisterNavComponents(registry);
+}
+
+void InstallPlatformFrameHooks() {
     FrameHooks& hooks = FrameHooks::Get();
     InputSystem& input = InputSystem::Current();
     hooks.Add(FramePhase::Input, &input, [&input](float, float realDt) { input.Update(realDt); });
@@ -38,7 +39,6 @@ void InstallPlatformServices() {
     hooks.Add(FramePhase::Draw, &ui, [&ui](float, float) { ui.UpdateLayout(); });
     TweenService& tweens = TweenService::Current();
     hooks.Add(FramePhase::Tweens, &tweens, [&tweens](float dt, float realDt) { tweens.Update(dt, realDt); });
-    InstallStationNav();
 }
 
 void LoadSoundClips() {

@@ -8,6 +8,7 @@
 #include "core/SceneComponent.h"
 #include "core/StationRuntime.h"
 #include "core/UIComponent.h"
+#include "economy/EconomyStartup.h"
 #include "persistence/SaveComponent.h"
 #include "platform/context/Context.h"
 #include "platform/log/Log.h"
@@ -40,7 +41,10 @@ void ProcedurePreload::OnUpdate(ProcedureFsm& fsm, float, float) {
         return;
     }
     SaveComponent& save = SaveComponent::Get();
-    if (config.IsLoadDone() && !save.IsLoaded() && !save.IsLoading()) save.LoadSave();
+    if (config.IsLoadDone() && !save.IsLoaded() && !save.IsLoading()) {
+        EconomyStartup::InitTableData(); // the tables are in: the data built from them alone
+        save.LoadSave();
+    }
     if (save.IsLoaded()) ChangeState<ProcedureChangeScene>(fsm);
 }
 

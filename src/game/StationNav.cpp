@@ -18,7 +18,9 @@ constexpr const char* kStationScene = "GameScene";
 constexpr int kLongDistanceBus = 3;
 
 // Key of the subscription and the frame hook.
-struct StationNavKey {};
+struct StationNavKey {
+    bool installed = false;
+};
 
 } // namespace
 
@@ -37,10 +39,16 @@ int StationNavGraphFromSave() {
     return bus && bus->Level > 0 ? 1 : 0;
 }
 
+void BuildStationNav(Context& ctx) {
+    ctx.Make<StationNavKey>();
+    ctx.Make<nav::NavWorld>();
+}
+
 void InstallStationNav() {
     Context& ctx = Context::Current();
-    if (ctx.Find<StationNavKey>()) return; // installed already
     StationNavKey& key = ctx.Get<StationNavKey>();
+    if (key.installed) return;
+    key.installed = true;
     nav::NavWorld& nav = ctx.Get<nav::NavWorld>();
     MyGameEntry::Event().Subscribe(Event::LoadSceneSuccessEventArgs::EventId(), &key, [&nav](void*, const GameEventArgs& e) {
         const auto& args = static_cast<const Event::LoadSceneSuccessEventArgs&>(e);

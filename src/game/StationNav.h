@@ -9,6 +9,7 @@
 
 namespace terminus {
 
+class Context;
 class SceneWorld;
 namespace nav {
 class NavWorld;
@@ -25,8 +26,10 @@ nav::Status BeginSceneNavScan(nav::NavWorld& nav, const SceneWorld& world, const
 // The graph the station's save asks for: 1 once the long-distance bus is built, else 0.
 int StationNavGraphFromSave();
 
-// Puts an empty NavWorld in the current context, subscribes to the scene loads and adds the scan's
-// frame tick. Called once at start (again: nothing happens).
+// Builds the station's (empty) NavWorld in the context; at start-up.
+void BuildStationNav(Context& ctx);
+// Subscribes to the scene loads and adds the scan's frame tick. Called once at start (again: nothing
+// happens).
 void InstallStationNav();
 
 // The station's NavWorld is being built.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "persistence/SaveHooks.h"
 #include "persistence/SaveJson.h"
 #include "platform/log/Log.h"
 
@@ -63,6 +64,10 @@ void ManagerSaveData::SetManagerTimer(int id, float time) {
 void ManagerSaveData::SetFreeRecruitTimeStamp(int64_t timeStamp) {
     FreeRecruitTimeStamp = timeStamp;
     SetDataChange();
+}
+
+void ManagerSaveData::LoadDone() {
+    if (auto& hook = SaveHooks::Get().OnManagerLoaded) hook();
 }
 
 void ManagerSaveData::InitSaveData() {

@@ -45,7 +45,7 @@ public:
     void SetFreeRecruitTimeStamp(int64_t timeStamp);
 
     void InitSaveData() override;
-    void LoadDone() override {}
+    void LoadDone() override;
 
     json::Value ToJson() const override;
     bool FromJson(const json::Value& o) override;

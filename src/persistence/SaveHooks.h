@@ -14,6 +14,8 @@ struct SaveHooks {
     // (TransportBuildingDataMgr, SecurityDataMgr, ParkingDataMgr, SupermarketDataMgr,
     // TransportUpgradeDataMgr, in that order).
     std::function<void()> OnBuildingLoaded;
+    // After the manager record has loaded: build the managers' data (ManagerDataMgr).
+    std::function<void()> OnManagerLoaded;
     // SettingSaveDate.LoadDone hands the stored language to the text manager (which may pick one and
     // store it back through SettingSaveDate::SetLanguageType).
     std::function<void(int languageType)> InitLanguageType;

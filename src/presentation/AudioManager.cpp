@@ -94,6 +94,9 @@ void AudioManager::Init() {
     for (auto& s : SoundList) {
         if (!_soundDic.emplace(s.Name, s).second) ContentError(std::string("duplicate sound ") + SoundNameText(s.Name));
     }
+}
+
+void AudioManager::ApplySavedSettingsSoon() {
     MyGameEntry::Timer().After(_timers, kSettingsDelay, [this] { ApplySavedSettings(); });
 }
 

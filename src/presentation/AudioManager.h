@@ -48,6 +48,9 @@ public:
 
     void SetMusicSetting(bool isOn);
     void SetSoundSetting(bool isOn);
+    // The stored music and sound switches reach the mixer kSettingsDelay seconds later (the running
+    // game's entry asks, once the settings record has loaded).
+    void ApplySavedSettingsSoon();
 
     void PlayMusic(MusicName name, bool isFade, bool isLoop);
 

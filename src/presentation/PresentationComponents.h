@@ -3,6 +3,7 @@
 namespace terminus {
 
 class ComponentRegistry;
+class Context;
 
 // Registers "MyDragCamera", "CameraManager", "AudioManager", "EffectManager", "HUDManager",
 // "HUDClickArea", "SetParticlePos", "StateTweens" and the overlay kinds ("HUDRepairTip", "HUDCountdown", "HUDBuildLeftTime",
@@ -15,5 +16,7 @@ void RegisterPresentationComponents(ComponentRegistry& registry);
 void InstallPresentationHooks();
 // Gives the security and shop managers their build-complete presentation; call once they exist.
 void InstallEconomyPresentation();
+// Builds the state those hooks keep (overlays and held sounds by key) in the context; at start-up.
+void BuildPresentationHookState(Context& ctx);
 
 } // namespace terminus

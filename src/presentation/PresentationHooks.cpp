@@ -45,6 +45,11 @@ struct PresentationHookState {
     int nextRingKey = 1;
 };
 PresentationHookState& State() { return Context::Current().Get<PresentationHookState>(); }
+} // namespace
+
+void BuildPresentationHookState(Context& ctx) { ctx.Make<PresentationHookState>(); }
+
+namespace {
 
 template <class T> void FreeKeyed(std::map<const void*, ObjectHandle<T>>& map, const void* key) {
     auto it = map.find(key);

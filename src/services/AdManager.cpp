@@ -52,6 +52,11 @@ void AdManager::Init() {
     _ui.SetBtnIsGray = [](SceneObject& button, bool isGray) {
         if (SceneObject* gray = button.FindChild("Gray")) gray->SetActive(isGray);
     };
+}
+
+void AdManager::InstallFrameHook() {
+    if (_hooked) return;
+    _hooked = true;
     // The hook outlives this object when the context drops it first; the token tells.
     std::weak_ptr<int> alive = _alive;
     FrameHooks::Get().Add(FramePhase::Input, this, [this, alive](float, float realDt) {

@@ -69,6 +69,8 @@ public:
 
     // Per frame (real seconds): lets the network deliver its events.
     void Update(double realDt);
+    // Adds Update to the frame loop's Input phase (once).
+    void InstallFrameHook();
 
     // State for the screens and tests.
     bool HasParkedRequest() const { return static_cast<bool>(_skipVideoCallback); }
@@ -158,6 +160,7 @@ private:
     std::vector<ObjectHandle<SceneObject>> _btnList;
     TimerOwner _owner;
     std::shared_ptr<int> _alive = std::make_shared<int>(0); // watched by the frame hook
+    bool _hooked = false;
 };
 
 } // namespace terminus

@@ -72,6 +72,8 @@ std::string_view NativeBridgeManager::FuncNameText(NativeFuncName name) {
     return "Default";
 }
 
+void NativeBridgeManager::BuildState(Context& ctx) { ctx.Make<NativeBridgeState>(); }
+
 void NativeBridgeManager::SetHost(std::unique_ptr<host::IHost> host) {
     Context::Current().Get<NativeBridgeState>().host = std::move(host);
 }

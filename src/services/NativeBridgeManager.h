@@ -12,6 +12,8 @@
 
 namespace terminus {
 
+class Context;
+
 class NativeBridgeManager {
 public:
     enum class NativeFuncName : int {
@@ -39,6 +41,8 @@ public:
     };
     static std::string_view FuncNameText(NativeFuncName name);
 
+    // Builds the bridge's state (which holds the host) in the context; at start-up.
+    static void BuildState(Context& ctx);
     // Replaces the current context's host. Without one, the first call makes the desktop host (install id
     // in the player preferences, the build's version and debug flag).
     static void SetHost(std::unique_ptr<host::IHost> host);

@@ -45,7 +45,9 @@ bool ReadInt(const json::Value& o, const char* key, int64_t& out) {
 
 } // namespace
 
-void NetworkManager::Init() {
+void NetworkManager::InstallFrameHook() {
+    if (_hooked) return;
+    _hooked = true;
     std::weak_ptr<int> alive = _alive;
     FrameHooks::Get().Add(FramePhase::Input, this, [this, alive](float, float) {
         if (!alive.expired()) Update();

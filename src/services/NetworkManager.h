@@ -71,6 +71,8 @@ public:
 
     // Main thread, once per frame: handles the answers that arrived.
     void Update();
+    // Adds Update to the frame loop's Input phase (once).
+    void InstallFrameHook();
     size_t InFlight() const { return _client ? _client->InFlight() : 0; }
     bool IsHeartRunning() const { return _heart.Active(); }
 
@@ -86,9 +88,6 @@ public:
     void HandleHeartAnswer(std::string_view body);
     void HandleOnlineKvAnswer(std::string_view body);
 
-protected:
-    void Init() override;
-
 private:
     enum class Kind { Start, GameData, AdData, Track, OnlineKv };
     // Queues one POST; false when there is no telemetry or the request was refused.
@@ -100,6 +99,7 @@ private:
     std::unique_ptr<net::HttpClient> _client;
     TimerOwner _owner;
     std::shared_ptr<int> _alive = std::make_shared<int>(0); // watched by the frame hook
+    bool _hooked = false;
     TimerHandle _heart;
     int _dropped = 0; // requests refused while the queue was full, since the last warning
 };

@@ -6,6 +6,13 @@
 
 namespace terminus {
 
+void BuildServiceServices(Context& ctx) {
+    ContextScope scope(ctx);
+    AdManager::BuildInstance(ctx);
+    NetworkManager::BuildInstance(ctx);
+    NativeBridgeManager::BuildState(ctx);
+}
+
 void ServicesStartup::Configure(ServicesSettings settings) {
     ads::DesktopAdSettings desktop = std::move(settings.DesktopAds);
     desktop.Enabled = desktop.Enabled && settings.Ads.Enabled;

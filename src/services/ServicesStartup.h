@@ -7,6 +7,12 @@
 
 namespace terminus {
 
+class Context;
+
+// Builds the services folder's services (after the economy's): the ad service, the telemetry client
+// and the host bridge's state.
+void BuildServiceServices(Context& ctx);
+
 struct ServicesSettings {
     AdSettings Ads;                   // Enabled false: rewarded requests fail with the toast
     ads::DesktopAdSettings DesktopAds; // the house-ad network used on the desktop

@@ -72,5 +72,6 @@ struct WorldHooksHolder {
 } // namespace
 
 WorldHooks& WorldHooks::Get() { return Context::Current().Get<WorldHooksHolder>().hooks; }
+void WorldHooks::Build(Context& ctx) { ctx.Make<WorldHooksHolder>(); }
 
 } // namespace terminus

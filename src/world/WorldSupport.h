@@ -21,6 +21,8 @@ inline constexpr const char* kBuildingsLayer = "Buildings";
 inline constexpr const char* kVehiclesLayer = "Vehicles";
 inline constexpr const char* kRolesLayer = "Roles";
 
+class Context;
+
 // A list of references authored as [{"ref": "path"}, ...]. The paths are kept when the field is set and
 // resolved from the owner's object once the tree is placed (Resolve, called from Awake), so they may
 // point anywhere in the same scene or template. Elements that find nothing (or lack the wanted
@@ -129,6 +131,8 @@ class ItemBase;
 // guide layers; held by the context.
 struct WorldHooks {
     static WorldHooks& Get();
+    // Builds the hooks, filled with their defaults, in the context; at start-up.
+    static void Build(Context& ctx);
 
     // Overlays (HUD): "+N" label at a point; countdown label of a scaffold (create/update/free by key).
     std::function<void(const Vec3& at, const std::string& text)> ShowAddNum;

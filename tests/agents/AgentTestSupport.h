@@ -114,6 +114,8 @@ class AgentWorld : public testing_economy::EconomyTest {
 public:
     static constexpr float kDt = 1.0f / 30.0f;
 
+    AgentWorld() : EconomyTest(testing::BuildThroughAgents) {}
+
     SceneWorld& world = SceneWorld::Current();
     log::Capture capture;
     std::vector<EnumEmojiType> emojis;
@@ -133,7 +135,7 @@ public:
         AgentHooks::Get().ShowEmojiHud = [this](EnumEmojiType t, SceneObject&) { emojis.push_back(t); };
         nav::BuildSettings settings;
         settings.cellSize = 0.2f;
-        auto& nav = ctx.Set(std::make_unique<nav::NavWorld>(settings));
+        auto& nav = ctx.Make<nav::NavWorld>(settings);
         nav::GraphData floor;
         floor.shapes.push_back(nav::WalkableShape::Box(-30, -30, 30, 30, 0, 0));
         floor.shapes.push_back(nav::WalkableShape::Box(-30, -30, 30, -7, 0, 1)); // outside: tag 1

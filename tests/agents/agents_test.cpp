@@ -355,7 +355,7 @@ protected:
         ManagerHooks::Get().SpawnManagerCharacter = [](int) {};
         AgentHooks::Get().OpenForm = [this](const std::string& form, int room) { opened.emplace_back(form, room); };
         Build();
-        ManagerDataMgr::instance();
+        ManagerDataMgr::instance().InitAllData(); // as when the manager record has loaded
     }
     static ManagerDataMgr& Mgr() { return ManagerDataMgr::instance(); }
     static float Dist(const EntityManager* m, Vec3 p) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "TestServices.h"
 #include "config/ConfigFixtures.h"
 #include "config/ConfigManager.h"
 #include "core/MyGameEntry.h"
@@ -14,7 +15,10 @@ using testing_config::TempAssetFolder;
 
 class ConfigStoreTest : public ::testing::Test {
 protected:
-    ConfigStoreTest() : scope(ctx) { MyGameEntry::Assets().SetRoot(folder.Root()); }
+    ConfigStoreTest() : scope(ctx) {
+        testing::BuildThroughConfig(ctx);
+        MyGameEntry::Assets().SetRoot(folder.Root());
+    }
 
     // Frames until the store is done; false when it never gets there.
     bool LoadAll(int maxFrames = 20) {
@@ -141,6 +145,7 @@ TEST(ConfigStoreFieldTest, MalformedFieldOfEachKindFailsItsTableAtLoad) {
     for (const Case& c : cases) {
         Context ctx;
         ContextScope scope(ctx);
+        testing::BuildThroughConfig(ctx);
         TempAssetFolder folder;
         folder.WriteAll();
         folder.WriteTable(c.table, c.rows);
@@ -259,6 +264,7 @@ namespace {
 TEST(ShippedConfigTest, PackagedTablesLoadCleanly) {
     Context ctx;
     ContextScope scope(ctx);
+    testing::BuildThroughConfig(ctx);
     const std::string root = TERMINUS_SOURCE_ASSETS;
     if (!std::filesystem::exists(root + "/Configs")) GTEST_SKIP() << "no packaged tables in " << root;
     MyGameEntry::Assets().SetRoot(root);

@@ -4,6 +4,7 @@
 #include <numeric>
 #include <set>
 
+#include "TestServices.h"
 #include "config/Constant.h"
 #include "platform/context/Context.h"
 #include "platform/log/Log.h"
@@ -51,6 +52,7 @@ TEST(ConstantTest, EffectDescriptionKeys) {
 TEST(ConstantTest, OnlineValuesReplaceOnlyWhenPositiveAndStayPerContext) {
     Context ctx;
     ContextScope scope(ctx);
+    testing::BuildThroughConfig(ctx);
     EXPECT_EQ(C::Inter_CD(), 300);
     EXPECT_EQ(C::Offline_Wait_Video_Time(), 3600);
     EXPECT_FALSE(C::SetOnlineInterCd(0));
@@ -64,6 +66,7 @@ TEST(ConstantTest, OnlineValuesReplaceOnlyWhenPositiveAndStayPerContext) {
     {
         Context other;
         ContextScope otherScope(other);
+        testing::BuildThroughConfig(other);
         EXPECT_EQ(C::Inter_CD(), 300);
         EXPECT_EQ(C::Offline_Wait_Video_Time(), 3600);
     }

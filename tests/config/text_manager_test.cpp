@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "TestServices.h"
 #include "config/ConfigFixtures.h"
 #include "config/ConfigManager.h"
 #include "config/Constant.h"
@@ -19,6 +20,7 @@ using testing_config::FixtureTables;
 class TextManagerTest : public ::testing::Test {
 protected:
     TextManagerTest() : scope(ctx) {
+        testing::BuildThroughPersistence(ctx);
         SystemLanguage::Get().Provider = [this] { return systemLanguage; };
         auto text = std::make_unique<TextConfig>();
         std::string error;
@@ -48,6 +50,9 @@ protected:
 };
 
 TEST_F(TextManagerTest, DefaultLanguageFollowsTheSystemLanguage) {
+    TextManager& texts = TextManager::instance();
+    EXPECT_EQ(texts.CurLanguageType(), LanguageType::Null) << "no language before the settings record";
+    EXPECT_EQ(texts.TextCount(), 0u) << "the map waits for the settings record";
     const std::pair<const char*, LanguageType> cases[] = {
         {"English", LanguageType::English},
         {"ChineseSimplified", LanguageType::ChineseSimplified},
@@ -58,13 +63,9 @@ TEST_F(TextManagerTest, DefaultLanguageFollowsTheSystemLanguage) {
         {"", LanguageType::English},
     };
     for (auto [system, expected] : cases) {
-        Context fresh;
-        ContextScope freshScope(fresh);
-        std::string name = system;
-        SystemLanguage::Get().Provider = [name] { return name; };
-        TextManager& texts = TextManager::instance();
+        systemLanguage = system;
+        texts.InitLanguageType(LanguageType::Null); // a settings record without a choice
         EXPECT_EQ(texts.CurLanguageType(), expected) << system;
-        EXPECT_EQ(texts.TextCount(), 0u) << "the map waits for the settings record";
     }
 }
 
@@ -186,6 +187,7 @@ TEST_F(TextManagerTest, ChangeWithoutSettingsRecordStillSwitchesAndWarns) {
 TEST_F(TextManagerTest, MissingTextTableLeavesKeysAndSaysWhy) {
     Context fresh;
     ContextScope freshScope(fresh);
+    testing::BuildThroughConfig(fresh);
     log::Capture capture;
     TextManager::instance().InitLanguageType(LanguageType::English);
     EXPECT_EQ(capture.Count(log::Level::Error, "Data Type 'TextConfig' is not exist."), 1);

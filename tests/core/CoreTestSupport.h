@@ -1,6 +1,7 @@
 #pragma once
 // A fresh context with its own asset folder and a frame step in the loop's order, for the loader,
-// scene and form tests.
+// scene and form tests. The context holds the services up to the core's (or those a derived fixture
+// asks for) with the frame work of the asset, scene and form loaders.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,9 +9,13 @@
 #include <fstream>
 #include <string>
 
+#include "TestServices.h"
 #include "core/Events.h"
 #include "core/FrameLoop.h"
 #include "core/MyGameEntry.h"
+#include "core/ResourceComponent.h"
+#include "core/SceneComponent.h"
+#include "core/UIComponent.h"
 #include "platform/assets/AssetDatabase.h"
 #include "platform/context/Context.h"
 #include "platform/time/Time.h"
@@ -18,10 +23,21 @@
 
 namespace terminus::testing {
 
+inline void InstallCoreFrameHooks() {
+    MyGameEntry::Resource().InstallFrameHook();
+    MyGameEntry::Scene().InstallFrameHooks();
+    MyGameEntry::UI().InstallFrameHook();
+}
+
 struct CoreFixture : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
     std::filesystem::path root;
+
+    explicit CoreFixture(void (*build)(Context&) = BuildThroughCore, void (*installHooks)() = InstallCoreFrameHooks) {
+        build(ctx);
+        installHooks();
+    }
 
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "TestServices.h"
 #include "core/GameEvents.h"
 #include "core/MyGameEntry.h"
 #include "core/Singleton.h"
@@ -15,6 +16,7 @@ namespace {
 struct EventsTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, terminus::testing::BuildThroughCore};
 };
 
 TEST_F(EventsTest, QueuedEventsArriveInOrderOnNextUpdateIncludingOnesFiredByHandlers) {
@@ -89,12 +91,22 @@ struct Counted : SingletonBase<Counted> {
     void Init() override { ++inits; }
 };
 
-TEST_F(EventsTest, SingletonIsPerContextAndExistsCheckCreatesNothing) {
+TEST_F(EventsTest, SingletonIsBuiltOncePerContextAndALookupMakesNone) {
+    log::Capture capture;
+    try {
+        Counted::instance();
+        ADD_FAILURE() << "an unbuilt singleton was found";
+    } catch (const std::logic_error& e) {
+        EXPECT_NE(std::string(e.what()).find("Counted was not built at start-up"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(capture.Count(log::Level::Error, "Counted was not built"), 1);
     EXPECT_FALSE(Counted::instanceExists());
-    EXPECT_FALSE(Counted::instanceExists());
+
+    Counted& built = Counted::BuildInstance(ctx);
+    EXPECT_EQ(built.inits, 1);
+    EXPECT_EQ(&Counted::instance(), &built);
+    EXPECT_THROW(Counted::BuildInstance(ctx), std::logic_error);
     EXPECT_EQ(Counted::instance().inits, 1);
-    EXPECT_EQ(Counted::instance().inits, 1);
-    EXPECT_TRUE(Counted::instanceExists());
     {
         Context other;
         ContextScope s(other);

@@ -1,8 +1,10 @@
-// Scene single instances: lookup, creation under BootObj, duplicates, destruction.
+// Scene single instances: lookup, creation under BootObj at start-up, duplicates, destruction.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
+#include "TestServices.h"
 #include "core/MonoSingleton.h"
-#include "core/Singleton.h"
 #include "platform/context/Context.h"
 #include "platform/scene/SceneWorld.h"
 
@@ -21,24 +23,49 @@ public:
     int inits = 0;
 };
 
+// Objects in every loaded scene, at any depth.
+size_t ObjectCount(const SceneWorld& world) {
+    size_t n = 0;
+    auto count = [&n](auto& self, const SceneObject& o) -> void {
+        ++n;
+        for (const SceneObject* c : o.Children()) self(self, *c);
+    };
+    for (const SceneObject* root : world.AllRoots()) count(count, *root);
+    return n;
+}
+
 class MonoSingletonTest : public ::testing::Test {
 protected:
-    MonoSingletonTest() : scope(ctx) {}
+    MonoSingletonTest() : scope(ctx) { testing::BuildThroughCore(ctx); }
     SceneWorld& World() { return SceneWorld::Current(); }
     Context ctx;
     ContextScope scope;
 };
 
-TEST_F(MonoSingletonTest, GetInstanceMakesOneUnderBootObjOnce) {
+TEST_F(MonoSingletonTest, GetInstanceOfAnAbsentOneAddsNothingToTheScene) {
+    World().CreateObject("Station");
+    const size_t before = ObjectCount(World());
+    EXPECT_EQ(AudioThing::GetInstance(), nullptr);
+    EXPECT_EQ(HudThing::GetInstance(), nullptr);
     EXPECT_FALSE(AudioThing::HasInstance());
-    AudioThing* a = AudioThing::GetInstance();
-    ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->inits, 1);
-    EXPECT_EQ(a->Object().Name(), "AudioThing");
-    ASSERT_NE(a->Object().Parent(), nullptr);
-    EXPECT_EQ(a->Object().Parent()->Name(), "BootObj");
-    EXPECT_EQ(AudioThing::GetInstance(), a);
-    EXPECT_TRUE(AudioThing::HasInstance());
+    EXPECT_EQ(ObjectCount(World()), before);
+    EXPECT_EQ(World().Find("BootObj", true), nullptr);
+}
+
+TEST_F(MonoSingletonTest, BuiltOnceUnderBootObjWhichOutlivesSceneLoads) {
+    AudioThing& a = AudioThing::BuildUnderBootObj(World());
+    HudThing& h = HudThing::BuildUnderBootObj(World());
+    EXPECT_EQ(a.inits, 1);
+    EXPECT_EQ(a.Object().Name(), "AudioThing");
+    ASSERT_NE(a.Object().Parent(), nullptr);
+    EXPECT_EQ(a.Object().Parent()->Name(), "BootObj");
+    EXPECT_EQ(h.Object().Parent(), a.Object().Parent()) << "one BootObj holds them all";
+    auto roots = World().Roots(SceneWorld::kDontDestroyOnLoad);
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(roots[0], a.Object().Parent());
+    EXPECT_EQ(AudioThing::GetInstance(), &a);
+    EXPECT_THROW(AudioThing::BuildUnderBootObj(World()), std::logic_error);
+    EXPECT_EQ(a.inits, 1);
 }
 
 TEST_F(MonoSingletonTest, FindsOneInTheSceneAndDestroysDuplicatesWithoutInit) {
@@ -52,8 +79,7 @@ TEST_F(MonoSingletonTest, FindsOneInTheSceneAndDestroysDuplicatesWithoutInit) {
     EXPECT_EQ(placed.inits, 1);
 }
 
-TEST_F(MonoSingletonTest, AutoNeverCreatesAndForgetsADestroyedInstance) {
-    EXPECT_EQ(HudThing::GetInstance(), nullptr);
+TEST_F(MonoSingletonTest, ForgetsADestroyedInstance) {
     HudThing& hud = World().CreateObject("Hud").AddComponent<HudThing>();
     EXPECT_EQ(HudThing::GetInstance(), &hud);
     HudThing::DestroyInstance();
@@ -63,12 +89,13 @@ TEST_F(MonoSingletonTest, AutoNeverCreatesAndForgetsADestroyedInstance) {
 }
 
 TEST_F(MonoSingletonTest, EachContextHasItsOwnInstances) {
-    AudioThing* first = AudioThing::GetInstance();
+    AudioThing* first = &AudioThing::BuildUnderBootObj(World());
     Context other;
     {
         ContextScope inner(other);
+        testing::BuildThroughCore(other);
         EXPECT_FALSE(AudioThing::HasInstance());
-        EXPECT_NE(AudioThing::GetInstance(), first);
+        EXPECT_EQ(AudioThing::GetInstance(), nullptr);
     }
     EXPECT_EQ(AudioThing::GetInstance(), first);
 }

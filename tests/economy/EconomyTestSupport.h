@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "TestServices.h"
 #include "config/ConfigManager.h"
 #include "config/ConfigTables.h"
 #include "config/TextManager.h"
@@ -68,7 +69,8 @@ inline const char* kSecurityTable = R"([{"id":0,"name":"Machine A"},{"id":1,"nam
 
 class EconomyTest : public ::testing::Test {
 protected:
-    EconomyTest() : scope(ctx) {
+    explicit EconomyTest(void (*build)(Context&) = testing::BuildThroughEconomy) : scope(ctx) {
+        build(ctx);
         auto c = std::make_unique<ManualWallClock>(kUnixEpochTicks + 1'700'000'000LL * kTicksPerSecond);
         c->SetFixedOffsetSeconds(0);
         clock = c.get();

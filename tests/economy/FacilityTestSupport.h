@@ -10,6 +10,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "TestServices.h"
 #include "config/ConfigManager.h"
 #include "config/ConfigTables.h"
 #include "config/TextManager.h"
@@ -125,6 +126,7 @@ inline const char* kFixtureTexts = R"([
 inline const char* kFixtureBuildings = R"([{"id":2,"name":"短途巴士"},{"id":3,"name":"长途巴士"}])";
 
 inline FacilityTest::FacilityTest() : scope(ctx) {
+    testing::BuildThroughEconomy(ctx);
     Table<TextConfig>(kFixtureTexts);
     Table<TransportBuildingConfig>(kFixtureBuildings);
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "TestServices.h"
 #include "core/MyGameEntry.h"
 #include "economy/EconomyClock.h"
 #include "platform/context/Context.h"
@@ -13,6 +14,7 @@ namespace {
 TEST(EconomyClockTest, HeldCountdownsStartWithTheGameAndSkipOwnersThatDied) {
     Context ctx;
     ContextScope scope(ctx);
+    testing::BuildThroughEconomy(ctx);
     EconomyClock& clock = EconomyClock::Get();
     clock.HoldUntilGameStarts();
     int ticks = 0;

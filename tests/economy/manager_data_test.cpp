@@ -8,6 +8,7 @@
 #include "core/GameEvents.h"
 #include "economy/EconomyClock.h"
 #include "economy/EconomyHooks.h"
+#include "economy/EconomyStartup.h"
 #include "economy/EconomyTestSupport.h"
 #include "economy/ManagerDataMgr.h"
 #include "economy/TransportBuildingDataMgr.h"
@@ -58,7 +59,7 @@ protected:
         ManagerHooks::Get().SpawnManagerCharacter = [this](int b) { spawned.push_back(b); };
         TransportBuildingDataMgr::instance().InitAllData();
         MyGameEntry::Event().Subscribe(Event::ManagerUpdateEventArgs::EventId(), this, [this](void*, const GameEventArgs&) { ++updates; });
-        Mgr();
+        Mgr().InitAllData(); // as when the manager record has loaded
         TakeUpdates();
     }
     static ManagerDataMgr& Mgr() { return ManagerDataMgr::instance(); }
@@ -456,15 +457,24 @@ TEST_F(ManagerTest, SameTypeManagersKeepTheWorkingOnesEffect) {
     EXPECT_FLOAT_EQ(M(1).Timer, before + 1);
 }
 
-TEST_F(ManagerTest, HooksReachTheManagerOnlyOnceItsRecordIsLoaded) {
+TEST_F(ManagerTest, HooksReachTheManagerOnlyOnceItsRecordHasLoaded) {
     SetUpStation();
     AddTable<ManagerConfig>(kManagers);
-    ManagerDataMgr::InstallHooks();
-    EXPECT_FLOAT_EQ(EconomyHooks::Get().GetBuildingAdd(2, EnumEffectType::AddTicketPrice), 0.0f);
-    EXPECT_FALSE(ManagerDataMgr::instanceExists());
-    AddRecord<ManagerSaveData>().InitSaveData();
-    EXPECT_FLOAT_EQ(EconomyHooks::Get().GetBuildingAdd(2, EnumEffectType::AddTicketPrice), 0.0f);
-    EXPECT_TRUE(ManagerDataMgr::instanceExists());
+    EconomyStartup::InstallSaveHooks();
+    log::Capture capture;
+    // A building without managers: the manager, once reached, says so.
+    EXPECT_FLOAT_EQ(EconomyHooks::Get().GetBuildingAdd(99, EnumEffectType::AddTicketPrice), 0.0f);
+    ManagerSaveData& managers = AddRecord<ManagerSaveData>();
+    managers.InitSaveData();
+    EXPECT_FLOAT_EQ(EconomyHooks::Get().GetBuildingAdd(99, EnumEffectType::AddTicketPrice), 0.0f);
+    EXPECT_EQ(capture.Count(log::Level::Warning, "未找到建筑99的加成"), 0) << "neutral until the record has loaded";
+    EXPECT_FALSE(Mgr().IsDataBuilt());
+
+    managers.LoadDone();
+    EXPECT_TRUE(Mgr().IsDataBuilt());
+    EXPECT_EQ(Mgr().GetManagersByBuilding(2), (std::array<int, 3>{1, 2, 3}));
+    EXPECT_FLOAT_EQ(EconomyHooks::Get().GetBuildingAdd(99, EnumEffectType::AddTicketPrice), 0.0f);
+    EXPECT_EQ(capture.Count(log::Level::Warning, "未找到建筑99的加成"), 1);
 }
 
 } // namespace

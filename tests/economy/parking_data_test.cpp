@@ -46,7 +46,7 @@ TEST_F(ParkingTest, LevelRowsGiveValueNextCostAndRoundedBonus) {
         Building().SetRoomItemLevel(1, c.track, c.level);
         ParkingDataMgr::instance().InitAllData();
         const ParkingDataItem& item = *ParkingDataMgr::instance().GetParkingDataItem(c.track);
-        SCOPED_TRACE(testing::Message() << "track " << c.track << " level " << c.level);
+        SCOPED_TRACE(::testing::Message() << "track " << c.track << " level " << c.level);
         EXPECT_EQ(item.Level(), c.level);
         EXPECT_FLOAT_EQ(item.ItemResultNum(), c.value);
         EXPECT_FLOAT_EQ(item.UpgradeCost(), c.cost);

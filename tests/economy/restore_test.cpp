@@ -7,8 +7,10 @@
 #include <random>
 #include <string>
 
+#include "TestServices.h"
 #include "config/ConfigTables.h"
 #include "core/Events.h"
+#include "core/MyGameEntry.h"
 #include "economy/TransportBuildingDataItem.h"
 #include "economy/TransportBuildingDataMgr.h"
 #include "game/Game.h"
@@ -16,9 +18,8 @@
 #include "persistence/FrequentSaveData.h"
 #include "persistence/SaveComponent.h"
 #include "persistence/TimerSaveData.h"
-#include "core/MyGameEntry.h"
-#include "platform/time/Time.h"
 #include "platform/storage/KvStore.h"
+#include "platform/time/Time.h"
 
 namespace fs = std::filesystem;
 
@@ -53,6 +54,7 @@ std::string StoredBuildings() {
 std::string StoredTimer(double secondsAgo) {
     Context ctx;
     ContextScope scope(ctx);
+    testing::BuildThroughPersistence(ctx);
     TimerSaveData timer;
     timer.InitSaveData();
     const int64_t then = MyGameEntry::Wall().UtcNowTicks() - static_cast<int64_t>(secondsAgo * kTicksPerSecond);

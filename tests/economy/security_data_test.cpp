@@ -78,7 +78,7 @@ TEST_F(SecurityTest, LevelGivesGradeBandPriceCheckTimeBonusAndCost) {
         Building().SetRoomItemLevel(13, c.id, c.level);
         Reload();
         const SecurityDataItem& m = Machine(c.id);
-        SCOPED_TRACE(testing::Message() << "machine " << c.id << " level " << c.level);
+        SCOPED_TRACE(::testing::Message() << "machine " << c.id << " level " << c.level);
         EXPECT_EQ(m.Grade(), c.grade);
         EXPECT_EQ(m.CurLevelStageInfo(), (std::vector<int>{c.bandStart, c.bandEnd}));
         EXPECT_FLOAT_EQ(m.TicketPrice(), c.price);

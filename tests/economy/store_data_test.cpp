@@ -9,6 +9,7 @@
 
 #include "core/GameEvents.h"
 #include "economy/EconomyHooks.h"
+#include "economy/EconomyStartup.h"
 #include "economy/EconomyTestSupport.h"
 #include "economy/StoreDataMgr.h"
 #include "platform/json/Json.h"
@@ -44,7 +45,7 @@ public:
         MyGameEntry::Event().Subscribe(Event::StoreDeadlineEventArgs::EventId(), this, [this](void*, const GameEventArgs& e) {
             deadlines.push_back(static_cast<const Event::StoreDeadlineEventArgs&>(e).Type());
         });
-        Mgr();
+        EconomyStartup::InitTableData(); // as when the tables have loaded
     }
     static StoreDataMgr& Mgr() { return StoreDataMgr::instance(); }
     std::vector<int> TakeDeadlines() {

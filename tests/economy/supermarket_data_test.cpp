@@ -58,7 +58,7 @@ TEST_F(SupermarketTest, ShopLevelFollowsUnlockedGoods) {
     for (const Case& c : cases) {
         SetGoods(c.room, c.goods);
         Reload();
-        SCOPED_TRACE(testing::Message() << "room " << c.room << " case level " << c.level);
+        SCOPED_TRACE(::testing::Message() << "room " << c.room << " case level " << c.level);
         EXPECT_EQ(Shop(c.room).Level(), c.level);
         EXPECT_EQ(Building().GetRoomLevel(c.room), c.level);
         EXPECT_EQ(Shop(c.room).BuildingStatus(), c.level > 0 ? SecurityItemStatus::Unlocked : SecurityItemStatus::Locked);
@@ -82,7 +82,7 @@ TEST_F(SupermarketTest, GoodsPriceIsTheRoundedSumOfUnlockedLines) {
     for (const Case& c : cases) {
         SetGoods(c.room, c.goods);
         Reload();
-        SCOPED_TRACE(testing::Message() << "room " << c.room << " price " << c.price);
+        SCOPED_TRACE(::testing::Message() << "room " << c.room << " price " << c.price);
         EXPECT_FLOAT_EQ(Shop(c.room).GetAvgGoodsPrice(), c.price);
     }
     Global::Get().IncomeAdd = 1;
@@ -112,7 +112,7 @@ TEST_F(SupermarketTest, CashierCostAndTime) {
         store.AddData(std::move(table), std::type_index(typeid(SupermarketConfig)));
         Building().SetRoomItemLevel(kSuper, kCashierItemId, c.level);
         Reload();
-        SCOPED_TRACE(testing::Message() << c.payment << " level " << c.level);
+        SCOPED_TRACE(::testing::Message() << c.payment << " level " << c.level);
         EXPECT_FLOAT_EQ(Shop(kSuper).CashierUpgradeCost(), c.cost);
         EXPECT_FLOAT_EQ(Shop(kSuper).CashierTime(), c.time);
     }

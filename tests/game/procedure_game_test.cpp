@@ -1,11 +1,12 @@
 // The running-game loop: spawn timing, caps and interval updates, driven through a fake station.
 #include <gtest/gtest.h>
 
+#include "TestServices.h"
 #include "core/Events.h"
 #include "core/GameEvents.h"
 #include "core/MyGameEntry.h"
-#include "game/Procedures.h"
 #include "core/StationRuntime.h"
+#include "game/Procedures.h"
 #include "platform/context/Context.h"
 
 namespace terminus {
@@ -34,7 +35,7 @@ public:
 
 class ProcedureGameTest : public ::testing::Test {
 protected:
-    ProcedureGameTest() : scope(ctx), fsm("test", nullptr) {
+    ProcedureGameTest() : scope(ctx), services(ctx, BuildServices), fsm("test", nullptr) {
         auto owned = std::make_unique<FakeStation>();
         station = owned.get();
         ctx.Get<StationRuntimeSlot>().Set(std::move(owned));
@@ -46,6 +47,7 @@ protected:
     }
     Context ctx;
     ContextScope scope;
+    testing::BuiltServices services;
     Fsm<ProcedureManager> fsm;
     FakeStation* station = nullptr;
     ProcedureGame* game = nullptr;

@@ -2,6 +2,8 @@
 // at the start replaced by the newest good backup.
 #include <gtest/gtest.h>
 
+#include "TestServices.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -27,6 +29,7 @@ TEST(SaveBackupScheduleTest, BacksUpAtTheStartAndAfterEachDayOfPlay) {
     testing::TempDir dir;
     Context ctx;
     ContextScope scope(ctx);
+    terminus::testing::BuildThroughGame(ctx);
     auto clock = std::make_unique<ManualWallClock>(CivilToTicks(2026, 12, 25, 8, 0, 0));
     ManualWallClock& wall = *clock;
     ctx.Get<WallClockService>().SetClock(std::move(clock));
@@ -55,6 +58,7 @@ TEST(SaveBackupScheduleTest, AnEmptyStoreIsNotBackedUp) {
     testing::TempDir dir;
     Context ctx;
     ContextScope scope(ctx);
+    terminus::testing::BuildThroughGame(ctx);
     const std::string savePath = (dir.path / "save.db").string();
     ASSERT_TRUE(MyGameEntry::Storage().Open(savePath));
     SaveBackupSchedule::Install(savePath);

@@ -13,6 +13,7 @@
 #include "core/SceneComponent.h"
 #include "agents/AgentStation.h"
 #include "game/Game.h"
+#include "game/GameStartup.h"
 #include "game/PlatformSetup.h"
 #include "game/StationNav.h"
 #include "platform/log/Log.h"
@@ -39,6 +40,7 @@ json::Value ReadJson(const fs::path& p) {
 }
 
 struct StationNavTest : testing::CoreFixture {
+    StationNavTest() : CoreFixture(BuildServices, InstallFrameHooks) {}
     log::Capture capture;
     json::Value sceneJson; // the index points into it
     std::optional<mapview::SceneIndex> index;
@@ -46,7 +48,7 @@ struct StationNavTest : testing::CoreFixture {
     void SetUp() override {
         CoreFixture::SetUp();
         MyGameEntry::Assets().SetRoot(TERMINUS_SOURCE_ASSETS);
-        InstallPlatformServices();
+        RegisterPlatformComponents(ComponentRegistry::Current());
         sceneJson = ReadJson(fs::path(TERMINUS_SOURCE_ASSETS) / "Scenes/GameScene.json");
         index = mapview::SceneIndex::Build(sceneJson);
         ASSERT_TRUE(index);

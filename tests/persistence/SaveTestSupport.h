@@ -1,6 +1,7 @@
 #pragma once
-// A fresh context with an in-memory save store, a standing wall clock (local = UTC + 8 h), a starting
-// wallet asset, and helpers to load the records and step frames.
+// A fresh context with the services up to the save store (or those a derived fixture asks for), an
+// in-memory save file, a standing wall clock (local = UTC + 8 h), a starting wallet asset, and helpers
+// to load the records and step frames.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "TestServices.h"
 #include "core/Global.h"
 #include "core/MyGameEntry.h"
 #include "persistence/SaveComponent.h"
@@ -24,7 +26,8 @@ class SaveTest : public ::testing::Test {
 protected:
     static constexpr int64_t kOffsetSeconds = 8 * 3600;
 
-    SaveTest() : scope(ctx) {
+    explicit SaveTest(void (*build)(Context&) = BuildThroughPersistence) : scope(ctx) {
+        build(ctx);
         auto c = std::make_unique<ManualWallClock>(LocalToUtc(CivilToTicks(2024, 3, 10, 12, 0, 0)));
         c->SetFixedOffsetSeconds(kOffsetSeconds);
         clock = c.get();

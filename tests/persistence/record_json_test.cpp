@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/json/Json.h"
+#include "TestServices.h"
 #include "persistence/BasicParaSaveData.h"
 #include "persistence/BuildingSaveData.h"
 #include "persistence/ExploreSaveDate.h"
@@ -16,6 +16,7 @@
 #include "persistence/TaskSaveData.h"
 #include "persistence/TimerSaveData.h"
 #include "platform/context/Context.h"
+#include "platform/json/Json.h"
 
 namespace terminus {
 namespace {
@@ -118,6 +119,7 @@ class RecordTextTest : public ::testing::TestWithParam<TextCase> {
 protected:
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, terminus::testing::BuildThroughPersistence};
 };
 
 TEST_P(RecordTextTest, WritesExactTextAndReadsItBack) {
@@ -141,6 +143,7 @@ INSTANTIATE_TEST_SUITE_P(AllRecords, RecordTextTest, ::testing::ValuesIn(kCases)
 TEST(RecordTextReadTest, WrongTypeFailsAndMissingMembersKeepDefaults) {
     Context ctx;
     ContextScope scope(ctx);
+    terminus::testing::BuildThroughPersistence(ctx);
     struct Bad {
         std::function<std::unique_ptr<SaveData>()> make;
         const char* text;

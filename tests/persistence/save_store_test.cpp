@@ -252,6 +252,7 @@ TEST_F(SaveStoreTest, UnreadableStoredTextIsKeptAsideAndTheRecordStartsFresh) {
         SCOPED_TRACE(text);
         Context local;
         ContextScope inner(local);
+        BuildThroughPersistence(local);
         auto c = std::make_unique<ManualWallClock>(clock->UtcNowTicks());
         local.Get<WallClockService>().SetClock(std::move(c));
         local.Get<Global>().IsDebug = false;

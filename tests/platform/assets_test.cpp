@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "TestServices.h"
 #include "platform/assets/AssetDatabase.h"
 #include "platform/context/Context.h"
 
@@ -19,6 +20,7 @@ namespace {
 struct AssetsTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     fs::path base, root;
     AssetDatabase db;
 

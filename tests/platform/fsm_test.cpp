@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "TestServices.h"
 #include "platform/context/Context.h"
 #include "platform/fsm/Fsm.h"
 
@@ -41,6 +42,7 @@ struct Unknown : FsmState<Agent> {};
 struct FsmTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     Agent agent;
 };
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "TestServices.h"
 #include "platform/context/Context.h"
 #include "platform/json/Json.h"
 
@@ -19,6 +20,7 @@ namespace {
 struct JsonTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
 };
 
 struct DumpCase {

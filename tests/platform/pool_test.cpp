@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "TestServices.h"
 #include "platform/context/Context.h"
 #include "platform/pool/ReferencePool.h"
 
@@ -26,6 +27,7 @@ struct Other {
 struct PoolTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     ReferencePool pool;
 };
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "TestServices.h"
 #include "platform/context/Context.h"
 #include "platform/storage/KvStore.h"
 
@@ -17,6 +18,7 @@ namespace {
 struct StorageTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     fs::path dir;
     std::string file;
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "TestServices.h"
 #include "platform/context/Context.h"
 #include "platform/time/Time.h"
 
@@ -17,6 +18,7 @@ namespace {
 struct TimeTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
 };
 
 // Pins TZ for the test and restores the previous value afterwards.
@@ -98,7 +100,7 @@ TEST_F(TimeTest, CivilKnownInstants) {
         {9999, 12, 31, 23, 59, 59, 3'155'378'975'990'000'000, 365},
     };
     for (const CivilCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day);
+        SCOPED_TRACE(::testing::Message() << c.year << "-" << c.month << "-" << c.day);
         EXPECT_EQ(CivilToTicks(c.year, c.month, c.day, c.hour, c.minute, c.second), c.ticks);
         const CivilTime t = TicksToCivil(c.ticks);
         EXPECT_EQ(t.year, c.year);

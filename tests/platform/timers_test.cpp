@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "TestServices.h"
 #include "platform/context/Context.h"
 #include "platform/time/Timers.h"
 
@@ -14,6 +15,7 @@ namespace {
 struct TimersTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     TimerService timers;
     TimerOwner owner;
     std::vector<std::string> fired;

@@ -1,11 +1,14 @@
 #pragma once
-// A fresh context with the component types of the overlays, camera, audio and effects registered, a
-// main camera over the station, and a frame step in the loop's order (scene updates, timers, tweens
-// and the camera step, then layout and overlay placement).
+// A fresh context with the game's services (the audio, camera and effect managers only when a test
+// builds them on BootObj or places its own), the component types of the overlays, camera, audio and
+// effects registered, a main camera over the station, and a frame step in the loop's order (scene
+// updates, timers, tweens and the camera step, then layout and overlay placement).
 #include <gtest/gtest.h>
 
+#include "TestServices.h"
 #include "core/FrameLoop.h"
 #include "core/MyGameEntry.h"
+#include "game/PlatformSetup.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/Audio.h"
 #include "platform/context/Context.h"
@@ -27,16 +30,14 @@ struct PresentationTest : ::testing::Test {
     ContextScope scope{ctx};
 
     PresentationTest() {
+        BuildThroughGame(ctx);
         ComponentRegistry& r = ComponentRegistry::Current();
         RegisterAnimComponents(r);
         RegisterAudioComponents(r);
         RegisterInputComponents(r);
         RegisterUiComponents(r);
         RegisterPresentationComponents(r);
-        FrameHooks& hooks = FrameHooks::Get();
-        hooks.Add(FramePhase::Input, &InputSystem::Current(), [](float, float real) { InputSystem::Current().Update(real); });
-        hooks.Add(FramePhase::Tweens, &TweenService::Current(), [](float dt, float real) { TweenService::Current().Update(dt, real); });
-        hooks.Add(FramePhase::Draw, &UiSystem::Current(), [](float, float) { UiSystem::Current().UpdateLayout(); });
+        InstallPlatformFrameHooks();
         Screen::Current().SetSize(1080, 1920);
     }
 

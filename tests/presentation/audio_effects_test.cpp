@@ -162,7 +162,10 @@ TEST(SoundNames, ParseByNameOrNumber) {
 
 struct EffectPoolTest : PresentationTest {
     EffectManager* fx = nullptr;
-    void SetUp() override { fx = EffectManager::GetInstance(); }
+    void SetUp() override {
+        BuildBootObjServices(ctx);
+        fx = EffectManager::GetInstance();
+    }
 };
 
 TEST_F(EffectPoolTest, SiteEffectsArePooledAndReused) {
@@ -220,12 +223,15 @@ namespace {
 
 struct SavedSoundSettingsTest : SaveTest {};
 
-TEST_F(SavedSoundSettingsTest, TheSavedSettingsReachTheMixerShortlyAfterStart) {
+TEST_F(SavedSoundSettingsTest, TheSavedSettingsReachTheMixerShortlyAfterTheyAreAskedFor) {
+    AudioManager& audio = SceneWorld::Current().CreateObject("Audio").AddComponent<AudioManager>();
     LoadAll();
     Record<SettingSaveDate>().IsMusicOn = false;
     Record<SettingSaveDate>().IsSoundOn = true;
     AudioSystem::Current().SetMixerFloat("SoundVolume", -100);
-    SceneWorld::Current().CreateObject("Audio").AddComponent<AudioManager>();
+    RunSeconds(0.1);
+    EXPECT_EQ(AudioSystem::Current().GetMixerFloat("SoundVolume"), -100.0f) << "nothing reaches the mixer until asked";
+    audio.ApplySavedSettingsSoon();
     EXPECT_EQ(AudioSystem::Current().GetMixerFloat("MusicVolume"), 0.0f); // not yet
     RunSeconds(0.1);
     EXPECT_EQ(AudioSystem::Current().GetMixerFloat("MusicVolume"), -100.0f);

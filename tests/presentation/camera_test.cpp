@@ -11,6 +11,7 @@ struct DragCameraTest : PresentationTest {
     MyDragCamera* drag = nullptr;
 
     void SetUp() override {
+        BuildBootObjServices(ctx);
         cam = &MakeCamera();
         drag = &cam->AddComponent<MyDragCamera>();
         drag->cameraStartPos = {0, 60, -70};
@@ -210,6 +211,7 @@ TEST_F(DragCameraTest, TheViewPansAndGlidesWhileTheGameClockIsPaused) {
 TEST(CameraManagerAlone, FocusWithoutADragCameraRunsTheActionAtOnce) {
     Context ctx;
     ContextScope scope(ctx);
+    BuildServices(ctx);
     int ran = 0;
     CameraManager::GetInstance()->OnCameraFocus({1, 0, 1}, false, [&] { ++ran; });
     EXPECT_EQ(ran, 1);

@@ -236,6 +236,7 @@ struct RepairTest : HudTest {
     int repaired = 0;
     void SetUp() override {
         HudTest::SetUp();
+        BuildBootObjServices(ctx);
         audio = AudioManager::GetInstance();
         bus = &World().CreateObject("Bus");
         vehicle = &bus->AddComponent<ItemBase>();

@@ -16,6 +16,7 @@ namespace {
 struct PresentationHooksTest : PresentationTest {
     HUDManager* mgr = nullptr;
     void SetUp() override {
+        BuildBootObjServices(ctx);
         MakeCamera();
         mgr = &HUDManager::EnsureInScene(World());
         AudioSystem::Current().RegisterClip("BuildingHammer", 1.0f);

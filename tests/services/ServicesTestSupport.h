@@ -18,7 +18,9 @@
 #include "platform/host/DesktopHost.h"
 #include "platform/json/Json.h"
 #include "platform/net/Http.h"
+#include "services/AdManager.h"
 #include "services/NativeBridgeManager.h"
+#include "services/NetworkManager.h"
 
 namespace terminus::testing {
 
@@ -62,7 +64,10 @@ inline bool WaitFor(const std::function<bool()>& done, const std::function<void(
 
 class ServicesTest : public SaveTest {
 protected:
+    ServicesTest() : SaveTest(BuildThroughServices) {}
     void SetUp() override {
+        AdManager::GetInstance().InstallFrameHook();
+        NetworkManager::GetInstance().InstallFrameHook();
         LoadAll();
         host::DesktopHostSettings settings;
         settings.Version = "0.1.0";

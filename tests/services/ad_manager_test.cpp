@@ -32,7 +32,8 @@ protected:
 
     // A fresh service over a fresh scripted network (a new run of the game keeps the preferences).
     void Install() {
-        if (AdManager::instanceExists()) ctx.Remove<AdManager>();
+        ctx.Remove<AdManager>();
+        AdManager::BuildInstance(ctx).InstallFrameHook();
         auto net = std::make_unique<ads::ScriptedAdNetwork>();
         network = net.get();
         AdManager& m = Ads();

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "TestServices.h"
 #include "core/PlayerPrefs.h"
 #include "platform/context/Context.h"
 #include "platform/host/DesktopHost.h"
@@ -35,6 +36,7 @@ struct TableHost : host::IHost {
 class NativeBridgeTest : public ::testing::Test {
 protected:
     NativeBridgeTest() : scope(ctx) {
+        terminus::testing::BuildThroughServices(ctx);
         auto h = std::make_unique<TableHost>();
         host = h.get();
         NativeBridgeManager::SetHost(std::move(h));
@@ -82,6 +84,7 @@ TEST_F(NativeBridgeTest, GenericCallsUseTheFunctionNames) {
 TEST(NativeBridgeDefaultHostTest, DesktopHostIsMadeOnceAndKeepsItsIdInThePreferences) {
     Context ctx;
     ContextScope scope(ctx);
+    terminus::testing::BuildThroughServices(ctx);
     host::IHost* first = &NativeBridgeManager::Host();
     EXPECT_EQ(&NativeBridgeManager::Host(), first);
     EXPECT_EQ(NativeBridgeManager::GetChannel(), "desktop");

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "TestServices.h"
 #include "config/ConfigManager.h"
 #include "config/ConfigTables.h"
 #include "core/Events.h"
@@ -45,6 +46,7 @@ class TaskWorld {
 public:
     TaskWorld(const std::string& tasks = kTaskTable, const std::string& groups = kGroupTable, bool withRecord = true)
         : scope(ctx) {
+        testing::BuildThroughTasks(ctx);
         AddTable<TaskConfig>(tasks);
         AddTable<TaskGroupConfig>(groups);
         building = &AddRecord<BuildingSaveData>();

@@ -2,6 +2,7 @@
 // must be readable by the game's table classes.
 #include <gtest/gtest.h>
 
+#include "TestServices.h"
 #include "TestTempDir.h"
 
 #include <cstdlib>
@@ -86,6 +87,7 @@ TEST(ContentGenerator, RegeneratedFilesAreByteIdenticalToCommittedOnes) {
 TEST(ContentGenerator, EveryTableIsAnArrayOfObjectsThatTheGameLoads) {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuildThroughConfig(ctx);
     for (const auto& type : AllConfigTableTypes()) {
         std::string relative = std::string("Configs/") + type.name + ".json";
         std::string text = ReadFile(CommittedAssets() / relative);

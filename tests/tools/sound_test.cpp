@@ -2,6 +2,8 @@
 // every sound and the music, and every clip decodes on the mixer at the length the catalog declares.
 #include <gtest/gtest.h>
 
+#include "TestServices.h"
+
 #include "TestTempDir.h"
 
 #include <algorithm>
@@ -124,6 +126,7 @@ TEST(SoundClips, EveryClipDecodesOnTheMixerAtItsCatalogLength) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     Context ctx;
     ContextScope scope(ctx);
+    BuildPlatformServices(ctx);
     ctx.Get<AssetDatabase>().SetRoot(Assets().string());
     AudioSystem& audio = AudioSystem::Current();
     std::string error;

@@ -3,6 +3,7 @@
 #include <climits>
 #include <string>
 
+#include "TestServices.h"
 #include "platform/context/Context.h"
 #include "util/GameTools.h"
 
@@ -13,6 +14,7 @@ namespace {
 struct GameToolsTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, terminus::testing::BuildThroughCore};
 };
 
 struct TimeCase {

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "TestServices.h"
 #include "platform/context/Context.h"
 #include "util/GlobalTools.h"
 #include "util/NumberFormat.h"
@@ -15,6 +16,7 @@ namespace {
 struct NumberTextTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, terminus::testing::BuildThroughCore};
 };
 
 struct SerializeCase {

@@ -89,6 +89,7 @@ std::shared_ptr<const SceneTemplate> Template(const char* text) {
 
 class VehicleTest : public testing_economy::EconomyTest {
 protected:
+    VehicleTest() : EconomyTest(terminus::testing::BuildThroughWorld) {}
     SceneWorld& world = SceneWorld::Current();
     log::Capture capture;
     std::shared_ptr<const SceneTemplate> model;

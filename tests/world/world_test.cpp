@@ -55,6 +55,7 @@ constexpr const char* kBusRoom = R"({
 
 class WorldTest : public testing_economy::EconomyTest {
 protected:
+    WorldTest() : EconomyTest(terminus::testing::BuildThroughWorld) {}
     SceneWorld& world = SceneWorld::Current();
     log::Capture capture;
 

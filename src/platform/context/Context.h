@@ -1,16 +1,22 @@
 #pragma once
 // The one holder of process-wide state. Every service, manager and registry that would otherwise be a
 // mutable static lives here; the app makes one at start and every test makes a fresh one. The only
-// static is the pointer to the current context.
-#include <cassert>
+// static is the pointer to the current context. Services are built explicitly, in one written order
+// (the layers' Build...Services functions, called by BuildServices in game/); a lookup never makes one.
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <typeinfo>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace terminus {
+
+// The demangled name of a type ("terminus::SceneWorld").
+std::string DemangledTypeName(const std::type_info& type);
 
 class Context {
 public:
@@ -31,18 +37,29 @@ public:
 
     // Stores an object (replacing none: a second Set of the same type throws). Returns it.
     template <class T> T& Set(std::unique_ptr<T> value) {
-        if (Find<T>()) throw std::logic_error("Context already holds this type");
+        if (Find<T>()) ThrowBuiltTwice(typeid(T));
         T* raw = value.get();
         _index.emplace(TypeKey<T>(), _entries.size());
-        _entries.push_back(Entry{raw, [p = value.release()]() { delete p; }});
+        _entries.push_back(Entry{TypeKey<T>(), raw, [p = value.release()]() { delete p; }});
         return *raw;
     }
 
-    // The object of type T, made with its default constructor on first use.
-    template <class T> T& Get() {
-        if (T* p = Find<T>()) return *p;
-        return Set<T>(std::make_unique<T>());
+    // Builds the service of type T from the arguments and stores it; a second Make (or Set) of the
+    // same type throws std::logic_error.
+    template <class T, class... Args> T& Make(Args&&... args) {
+        if (Find<T>()) ThrowBuiltTwice(typeid(T));
+        return Set<T>(std::make_unique<T>(std::forward<Args>(args)...));
     }
+
+    // The service of type T. One that was not built at start-up is a programming error: it is logged
+    // and std::logic_error is thrown, naming the type. Never makes one.
+    template <class T> T& Get() const {
+        if (T* p = Find<T>()) return *p;
+        ThrowNotBuilt(typeid(T));
+    }
+
+    // Number of objects held.
+    size_t Count() const { return _index.size(); }
 
     // Removes and destroys the object of type T, if any.
     template <class T> void Remove() {
@@ -51,12 +68,15 @@ public:
         const size_t i = it->second;
         _index.erase(it);
         auto del = std::move(_entries[i].destroy);
-        _entries[i] = Entry{nullptr, nullptr};
+        _entries[i] = Entry{nullptr, nullptr, nullptr};
         if (del) del();
     }
 
 private:
+    [[noreturn]] static void ThrowNotBuilt(const std::type_info& type);
+    [[noreturn]] static void ThrowBuiltTwice(const std::type_info& type);
     struct Entry {
+        const void* key;
         void* ptr;
         std::function<void()> destroy;
     };

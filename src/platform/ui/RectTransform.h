@@ -32,9 +32,10 @@ class RectMask;
 struct UiLayoutVersion {
     uint64_t sizes = 1;
     uint64_t layout = 1;
+    // The context's counters; null outside a context or before the platform services are built.
     static UiLayoutVersion* Find() {
         Context* c = Context::TryCurrent();
-        return c ? &c->Get<UiLayoutVersion>() : nullptr;
+        return c ? c->Find<UiLayoutVersion>() : nullptr;
     }
 };
 // What a layout pass computes may have changed (a text, a sprite, a layout setting).

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "TestServices.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/ParticleSystem.h"
 #include "platform/context/Context.h"
@@ -20,6 +21,7 @@ namespace {
 struct AnimTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     SceneWorld& world = SceneWorld::Current();
     void SetUp() override { RegisterAnimComponents(ComponentRegistry::Current()); }
     SceneObject& Make(const char* text) {

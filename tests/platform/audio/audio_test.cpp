@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "TestServices.h"
 #include "platform/audio/Audio.h"
 #include "platform/context/Context.h"
 #include "platform/json/Json.h"
@@ -17,6 +18,7 @@ namespace {
 struct AudioTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     SceneWorld& world = SceneWorld::Current();
     AudioSystem& audio = AudioSystem::Current();
     SilentAudioBackend* silent = nullptr;

@@ -3,6 +3,8 @@
 // be read warns once and plays nothing.
 #include <gtest/gtest.h>
 
+#include "TestServices.h"
+
 #include "TestTempDir.h"
 
 #include <chrono>
@@ -67,6 +69,7 @@ struct MixerTest : ::testing::Test {
     terminus::testing::TempDir dir{"terminus_mixer"};
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     MixerAudioBackend* mixer = nullptr;
     std::unique_ptr<MixerAudioBackend> owned;
 

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "TestServices.h"
 #include "platform/context/Context.h"
 #include "platform/input/Camera.h"
 #include "platform/input/InputSystem.h"
-#include "platform/input/Selectable.h"
 #include "platform/input/Screen.h"
+#include "platform/input/Selectable.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneWorld.h"
 
@@ -21,6 +22,7 @@ void ExpectNear(const Vec3& a, const Vec3& b, float eps = 1e-3f) {
 struct CameraTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     SceneWorld& world = SceneWorld::Current();
 
     CameraTest() { Screen::Current().SetSize(800, 600); }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "TestServices.h"
 #include "platform/context/Context.h"
 #include "platform/input/Camera.h"
 #include "platform/input/InputSystem.h"
@@ -49,6 +50,7 @@ struct ProbeWidget : Widget {
 struct InputTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     SceneWorld& world = SceneWorld::Current();
     InputSystem& input = InputSystem::Current();
     TapLog log;

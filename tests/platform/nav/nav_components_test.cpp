@@ -1,6 +1,7 @@
 // Walkable shapes and box cuts authored on scene objects.
 #include <gtest/gtest.h>
 
+#include "TestServices.h"
 #include "platform/context/Context.h"
 #include "platform/log/Log.h"
 #include "platform/nav/NavComponents.h"
@@ -14,6 +15,7 @@ namespace {
 struct NavComponentsTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     SceneWorld& world = SceneWorld::Current();
 
     void SetUp() override { RegisterNavComponents(ComponentRegistry::Current()); }
@@ -68,7 +70,7 @@ TEST_F(NavComponentsTest, ACutTakesPartWhileActiveFollowsItsObjectAndLeavesWithI
     EXPECT_FLOAT_EQ(cut->WorldBox().halfExtents.x, 2);
 
     // A NavWorld made after the cut was enabled gets it at the next update.
-    nav::NavWorld& nav = ctx.Get<nav::NavWorld>();
+    nav::NavWorld& nav = ctx.Make<nav::NavWorld>();
     ASSERT_TRUE(nav.Load({nav::GraphData{{nav::WalkableShape::Box(-20, -20, 20, 20)}}}));
     world.Update(0.1f, 0.1f);
     EXPECT_NE(cut->CutId(), 0u);

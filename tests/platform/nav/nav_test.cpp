@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "TestServices.h"
 #include "platform/context/Context.h"
 #include "platform/nav/NavWorld.h"
 #include "platform/random/Random.h"
@@ -26,7 +27,8 @@ GraphData Floor(float w = 20, float d = 10) { return GraphData{{WalkableShape::B
 struct NavTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
-    NavWorld& world = ctx.Set<NavWorld>(std::make_unique<NavWorld>(TestSettings()));
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
+    NavWorld& world = ctx.Make<NavWorld>(TestSettings());
 
     void LoadOrFail(std::vector<GraphData> graphs, int active = 0) {
         const Status st = world.Load(std::move(graphs), active);
@@ -335,6 +337,7 @@ std::vector<Vec3> RunCrowd(uint64_t seed) {
 TEST(NavDeterminism, SameInputsGiveSamePositions) {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     const auto first = RunCrowd(7);
     const auto second = RunCrowd(7);
     ASSERT_EQ(first.size(), second.size());
@@ -398,6 +401,7 @@ TEST_F(NavTest, BadShapesAreRefusedAndKeepTheLoadedGraphs) {
 TEST(NavLifetime, WalkerAndWorldMayDieInEitherOrder) {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     auto world = std::make_unique<NavWorld>(TestSettings());
     ASSERT_TRUE(world->Load({Floor()}).ok);
     auto kept = world->CreateWalker({2, 0, 2});

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "TestServices.h"
 #include "platform/context/Context.h"
 #include "platform/json/Json.h"
 #include "platform/log/Log.h"
@@ -68,6 +69,7 @@ TEST(PathShapeTest, CatmullRomPassesThroughItsWaypointsAndRoundsCorners) {
 struct PathFollowerTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     SceneWorld& world = SceneWorld::Current();
     SceneObject& car = world.CreateObject("Car");
     PathFollower& follower = car.AddComponent<PathFollower>();
@@ -247,6 +249,7 @@ TEST_F(PathFollowerTest, InactiveObjectsDoNotMove) {
 struct PathRegistryTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     SceneWorld& world = SceneWorld::Current();
     void SetUp() override { RegisterPathComponents(ComponentRegistry::Current()); }
     SceneObject& Make(const char* text) {

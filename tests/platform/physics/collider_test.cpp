@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "TestServices.h"
 #include "platform/context/Context.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -14,6 +15,7 @@ namespace {
 struct ColliderTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     SceneWorld& world = SceneWorld::Current();
 
     BoxCollider& Box(const std::string& name, const Vec3& pos, const Vec3& size = Vec3::One(), const std::string& layer = "Default") {

@@ -2,6 +2,8 @@
 // where the camera says things are.
 #include <gtest/gtest.h>
 
+#include "TestServices.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -32,6 +34,7 @@ float Distance(const Color& a, const Color& b) {
 struct GlRendererTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     SceneWorld& world = SceneWorld::Current();
     window::Window win;
     render::GlRenderer renderer;

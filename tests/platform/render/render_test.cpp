@@ -1,6 +1,7 @@
 // Drawing data authored on scene objects and the frame a renderer is handed.
 #include <gtest/gtest.h>
 
+#include "TestServices.h"
 #include "platform/context/Context.h"
 #include "platform/input/Camera.h"
 #include "platform/input/InputSystem.h"
@@ -16,6 +17,7 @@ namespace {
 struct RenderTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     SceneWorld& world = SceneWorld::Current();
 
     void SetUp() override {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "TestServices.h"
 #include "platform/assets/AssetDatabase.h"
 #include "platform/context/Context.h"
 #include "platform/scene/SceneLoader.h"
@@ -18,6 +19,7 @@ namespace {
 struct SceneLoaderTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     fs::path root;
     AssetDatabase assets;
     SceneWorld& world = SceneWorld::Current();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "TestServices.h"
 #include "platform/context/Context.h"
 #include "platform/log/Log.h"
 #include "platform/scene/SceneWorld.h"
@@ -32,6 +33,7 @@ struct Probe : Component {
 struct SceneObjectTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     SceneWorld& world = SceneWorld::Current();
     std::vector<std::string> journal;
 

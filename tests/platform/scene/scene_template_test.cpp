@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "TestServices.h"
 #include "platform/context/Context.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Canvas.h"
@@ -43,6 +44,7 @@ struct Sign : Component {
 struct SceneTemplateTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     SceneWorld& world = SceneWorld::Current();
 
     SceneTemplateTest() {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "TestServices.h"
 #include "platform/context/Context.h"
 #include "platform/scene/SceneWorld.h"
 #include "platform/tween/Ease.h"
@@ -46,6 +47,7 @@ TEST(EaseTest, CurvesAtKnownPoints) {
 struct TweenTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     SceneWorld& world = SceneWorld::Current();
     TweenService& tweens = TweenService::Current();
     SceneObject& a = world.CreateObject("A");

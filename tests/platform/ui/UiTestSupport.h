@@ -4,6 +4,8 @@
 // order. Helpers build canvases and boxes anchored at their parent's bottom-left corner.
 #include <gtest/gtest.h>
 
+#include "TestServices.h"
+
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@ namespace terminus::uitest {
 struct UiFixture : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     SceneWorld& world = SceneWorld::Current();
     UiSystem& ui = UiSystem::Current();
     InputSystem& input = InputSystem::Current();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "TestServices.h"
 #include "platform/context/Context.h"
 #include "platform/input/Screen.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -21,6 +22,7 @@ void ExpectNear(const Vec3& a, const Vec2& b, float eps = 1e-3f) {
 struct UiTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     SceneWorld& world = SceneWorld::Current();
     UiSystem& ui = UiSystem::Current();
 

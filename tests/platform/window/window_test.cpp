@@ -2,6 +2,8 @@
 // the wheel, window state changes and the keyboard table.
 #include <gtest/gtest.h>
 
+#include "TestServices.h"
+
 #include <SDL.h>
 
 #include "../render/GlTestSupport.h"
@@ -16,6 +18,7 @@ namespace {
 struct WindowTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
+    terminus::testing::BuiltServices services{ctx, BuildPlatformServices};
     Window win;
     InputSystem& input = InputSystem::Current();
 
