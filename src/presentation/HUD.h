@@ -58,6 +58,10 @@ public:
     bool inPool = false; // kept by HUDManager
 
 protected:
+    friend class HUDManager;
+    static constexpr size_t kNoSlot = static_cast<size_t>(-1);
+    size_t _activeSlot = kNoSlot; // index in HUDManager's active list while active
+
     // Gives this overlay back to the manager (nothing when it is already free).
     void FreeSelf();
 
