@@ -88,6 +88,8 @@ public:
 
     float Progress() const { return _progress; }
     bool IsRepairing() const { return _isStartRepair; }
+    // The repair is complete: the label shows so, then frees itself.
+    bool IsDone() const { return _done; }
     AudioSource* RepairSound() const;
 
     void Awake() override;
