@@ -18,6 +18,7 @@
 #include "game/PacingReport.h"
 #include "game/SaveTransfer.h"
 #include "game/Script.h"
+#include "game/StationNav.h"
 #include "platform/assets/AssetLocation.h"
 #include "platform/log/Log.h"
 #include "platform/time/Time.h"
@@ -92,6 +93,10 @@ int main(int argc, char** argv) {
     cli.add_option("--graph", mapOptions.graph, "Walkable graph drawn by --map-png: 0 or 1 (default 0)")->check(CLI::Range(0, 1));
     cli.add_option("--map-font", mapOptions.fontPath,
                    "Font file of the texts of --map-png (default $TERMINUS_FONT, else the text font of the assets' Fonts/Fonts.json)");
+    std::string navOut;
+    cli.add_option("--write-nav", navOut,
+                   "Build the station's walkable graphs and write them to this file (the shipped one is "
+                   "assets/Scenes/GameScene.nav) and exit");
     bool autoplay = false;
     terminus::AutoPlayOptions autoOptions;
     cli.add_flag("--autoplay", autoplay, "Let the automatic player play a new station and write the pacing report");
@@ -136,6 +141,14 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (!terminus::mapview::WriteStationMap(options.assetsDir.empty() ? assets.found : options.assetsDir, mapOptions, mapPng, error)) {
+            std::cerr << "terminus: " << error << "\n";
+            return 1;
+        }
+        return 0;
+    }
+    if (!navOut.empty()) {
+        std::string error;
+        if (!terminus::WriteStationNav(options.assetsDir.empty() ? TERMINUS_SOURCE_ASSETS : options.assetsDir, navOut, error)) {
             std::cerr << "terminus: " << error << "\n";
             return 1;
         }

@@ -4,7 +4,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
-  librecast-dev nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev
+  librecast-dev zlib1g-dev nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev
   libspdlog-dev libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   libepoxy-dev libgl1-mesa-dri libegl1 libgl1 libglx-mesa0 xvfb xauth

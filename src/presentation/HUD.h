@@ -58,6 +58,10 @@ public:
     bool inPool = false; // kept by HUDManager
 
 protected:
+    friend class HUDManager;
+    static constexpr size_t kNoSlot = static_cast<size_t>(-1);
+    size_t _activeSlot = kNoSlot; // index in HUDManager's active list while active
+
     // Gives this overlay back to the manager (nothing when it is already free).
     void FreeSelf();
 
@@ -84,6 +88,8 @@ public:
 
     float Progress() const { return _progress; }
     bool IsRepairing() const { return _isStartRepair; }
+    // The repair is complete: the label shows so, then frees itself.
+    bool IsDone() const { return _done; }
     AudioSource* RepairSound() const;
 
     void Awake() override;

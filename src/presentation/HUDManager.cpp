@@ -221,8 +221,17 @@ HUDBase* HUDManager::CreateHUD(HUDType type) {
         }
         hud->hudType = type;
     }
+    hud->_activeSlot = _active.size();
     _active.emplace_back(hud);
     return hud;
+}
+
+void HUDManager::RemoveActiveAt(size_t i) {
+    if (HUDBase* gone = _active[i].Get()) gone->_activeSlot = HUDBase::kNoSlot;
+    _active[i] = std::move(_active.back());
+    _active.pop_back();
+    if (i < _active.size())
+        if (HUDBase* moved = _active[i].Get()) moved->_activeSlot = i;
 }
 
 void HUDManager::FreeHud(HUDBase* hud) {
@@ -231,11 +240,8 @@ void HUDManager::FreeHud(HUDBase* hud) {
     hud->inPool = true;
     hud->Object().SetActive(false);
     _hudPool[hud->hudType].emplace_back(hud);
-    auto it = std::find_if(_active.begin(), _active.end(), [hud](const ObjectHandle<HUDBase>& h) { return h.Get() == hud; });
-    if (it != _active.end()) {
-        *it = std::move(_active.back());
-        _active.pop_back();
-    }
+    const size_t slot = hud->_activeSlot;
+    if (slot < _active.size() && _active[slot].Get() == hud) RemoveActiveAt(slot);
 }
 
 size_t HUDManager::FreeCount(HUDType type) const {
@@ -260,8 +266,7 @@ void HUDManager::LateUpdate() {
     for (size_t i = 0; i < _active.size();) {
         HUDBase* hud = _active[i].Get();
         if (!hud) {
-            _active[i] = std::move(_active.back());
-            _active.pop_back();
+            RemoveActiveAt(i);
             continue;
         }
         hud->FollowOwner(cam);

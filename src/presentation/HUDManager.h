@@ -68,11 +68,14 @@ private:
     void CreateHudGroups();
     SceneObject& MakeGroup(HUDType type);
     const HUDObj* FindObj(HUDType type) const;
+    // Drops entry i of the active list; the entry moved into its place learns its new index.
+    void RemoveActiveAt(size_t i);
 
     std::map<HUDType, std::deque<ObjectHandle<HUDBase>>> _hudPool;
     std::map<HUDType, ObjectHandle<SceneObject>> _hudGroup;
     ObjectHandle<Camera> _mainCamera;
-    std::vector<ObjectHandle<HUDBase>> _active;
+    std::vector<ObjectHandle<HUDBase>> _active; // unordered; each overlay knows its index
+
 };
 
 // The built-in template of an overlay kind.

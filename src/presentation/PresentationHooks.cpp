@@ -34,6 +34,7 @@ struct PresentationHookState {
     std::map<const void*, ObjectHandle<HUDCountdown>> vehicleRings;
     std::map<const void*, ObjectHandle<HUDBuyTicketPeople>> getInLabels;
     std::map<const void*, ObjectHandle<HUDManagerState>> managerBadges;
+    std::map<const void*, ObjectHandle<HUDRepairTip>> repairTips;
     // The use rings shown now, by key: a short list that keeps its storage (rings come and go with
     // every use of a counter or shelf).
     std::vector<std::pair<int, ObjectHandle<HUDCountdown>>> useRings;
@@ -59,6 +60,17 @@ template <class T> void FreeKeyed(std::map<const void*, ObjectHandle<T>>& map, c
     if (!hud || hud->inPool) return;
     if (HUDManager* mgr = HUDManager::GetInstance()) mgr->FreeHud(hud);
 }
+// The repair label kept under `key` goes: at once, unless it completed and is showing so before it
+// frees itself.
+void FreeRepairTipOf(std::map<const void*, ObjectHandle<HUDRepairTip>>& tips, const void* key) {
+    auto it = tips.find(key);
+    if (it == tips.end()) return;
+    HUDRepairTip* tip = it->second.Get();
+    tips.erase(it);
+    if (!tip || tip->inPool || tip->IsDone()) return;
+    if (HUDManager* mgr = HUDManager::GetInstance()) mgr->FreeHud(tip);
+}
+
 // The live overlay kept under `key`, or nullptr.
 template <class T> T* FindLive(std::map<const void*, ObjectHandle<T>>& map, const void* key) {
     auto it = map.find(key);
@@ -190,10 +202,16 @@ void InstallPresentationHooks() {
             hud->DoUpdateCurCount(text);
     };
     hooks.ShowRepairTip = [](ItemBase& vehicle, SceneObject* anchor, std::function<void()> repairOk) {
+        auto& tips = State().repairTips;
+        FreeRepairTipOf(tips, &vehicle);
         HUDManager* mgr = HUDManager::GetInstance();
         if (!mgr) return;
-        if (auto* tip = mgr->CreateHUD<HUDRepairTip>(HUDType::HUDRepairTip)) tip->InitHUD(anchor, std::move(repairOk), &vehicle);
+        if (auto* tip = mgr->CreateHUD<HUDRepairTip>(HUDType::HUDRepairTip)) {
+            tip->InitHUD(anchor, std::move(repairOk), &vehicle);
+            tips[&vehicle].Reset(tip);
+        }
     };
+    hooks.FreeRepairTip = [](ItemBase& vehicle) { FreeRepairTipOf(State().repairTips, &vehicle); };
 
     AgentHooks& agents = AgentHooks::Get();
     agents.PlayMainMusic = [] {

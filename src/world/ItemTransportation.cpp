@@ -113,6 +113,7 @@ void ItemTransportation::OnDestroy() {
     if (PathFollower* f = _subscribedMove.Get()) f->RemoveEndListener(_moveListener);
     if (Selectable* tap = _modelFingerTap.Get()) tap->OnSelectUp.Remove(this);
     FreeWaitOverlays();
+    FreeRepairTip();
 }
 
 void ItemTransportation::DoUpdateMoveTime() {
@@ -321,6 +322,7 @@ void ItemTransportation::ChangeStatus(State state) {
     case State::Null:
         _isStart = false;
         _isBrokenDown = false;
+        FreeRepairTip();
         _curPassengerCount = curPassengerCount = 0;
         _timer = startInterval - enterMoveTime - leaveMoveTime;
         SetModelShown(false);
@@ -330,6 +332,7 @@ void ItemTransportation::ChangeStatus(State state) {
     case State::Enter: {
         _isStart = true;
         _isBrokenDown = false;
+        FreeRepairTip();
         SetColliderEnabled(false);
         SetModelShown(true);
         PathComponent* path = enterPath.Get();
@@ -384,6 +387,12 @@ void ItemTransportation::FreeWaitOverlays() {
     _hudCountdown = _hudGetInPeople = false;
 }
 
+void ItemTransportation::FreeRepairTip() {
+    if (!_hudRepairTip) return;
+    _hudRepairTip = false;
+    if (auto& free = WorldHooks::Get().FreeRepairTip) free(*this);
+}
+
 // ---------------------------------------------------------------- boarding, breakdown, repair
 
 void ItemTransportation::AddPassenger() {
@@ -416,6 +425,7 @@ void ItemTransportation::BreakDownRoll() {
         hooks.ShowRepairTip(*this, GetMoveTrans(), [self] {
             if (ItemTransportation* v = self.Get()) v->RepairOk();
         });
+        _hudRepairTip = true;
     }
     BuildingUtils::AddRepairItem(*this);
     ++VehicleFlowStats::Get().breakdowns;
@@ -424,6 +434,7 @@ void ItemTransportation::BreakDownRoll() {
 void ItemTransportation::RepairOk() {
     if (!_isBrokenDown) return;
     _isBrokenDown = false;
+    FreeRepairTip();
     log::Info(fmt::format("交通工具{0}被修好了", KindName(id)));
     SetColliderEnabled(false);
     SetObjActive(breakDownEffect, false);

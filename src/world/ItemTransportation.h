@@ -126,6 +126,8 @@ private:
     void BreakDownRoll();
     void SetBoardText();
     void FreeWaitOverlays();
+    // The repair label goes with the breakdown, however it ended.
+    void FreeRepairTip();
     Vec3 MovePosition() const;
 
     int _curPassengerCount = 0;

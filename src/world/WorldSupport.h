@@ -161,9 +161,12 @@ struct WorldHooks {
     std::function<void(const void* key, SceneObject* anchor, float progress)> ShowVehicleCountdown;
     // The boarded count "{n}/{seats}" at the anchor; empty text frees it.
     std::function<void(const void* key, SceneObject* anchor, const std::string& text)> SetGetInPeopleLabel;
-    // The repair label of a broken vehicle: runs `repairOk` when the player completes the repair, then
-    // takes the vehicle off the repair list (BuildingUtils::RemoveRepairItem) and frees itself.
+    // The repair label of a broken vehicle, kept under the vehicle: runs `repairOk` when the player
+    // completes the repair, then takes the vehicle off the repair list (BuildingUtils::RemoveRepairItem)
+    // and frees itself. FreeRepairTip frees it when the breakdown ends otherwise (a repair that did not
+    // come from the label, the vehicle gone); a label that completed frees itself as before.
     std::function<void(ItemBase& vehicle, SceneObject* anchor, std::function<void()> repairOk)> ShowRepairTip;
+    std::function<void(ItemBase& vehicle)> FreeRepairTip;
     // Synchronous load of a built-in model template (train parts); nullptr when there is none.
     std::function<std::shared_ptr<const SceneTemplate>(const std::string& assetName)> LoadModelNow;
     // Asks the ad service for an interstitial ad.

@@ -3,7 +3,10 @@
 // the running game waits while that navigation is scanned.
 #include <gtest/gtest.h>
 
+#include <DetourNavMesh.h>
+
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -96,6 +99,7 @@ TEST_F(StationNavTest, TheStationLoadsWithKnownPlatformTypesAndScansBothGraphs) 
     nav::NavWorld* nav = Context::Current().Find<nav::NavWorld>();
     ASSERT_NE(nav, nullptr);
     ASSERT_TRUE(StationNavIsScanning()) << "the scan runs over frames";
+    EXPECT_TRUE(nav->ScanCopies()) << "the shipped graphs fit the scene";
     EXPECT_FALSE(nav->Nearest({0, 0, 11}).has_value()) << "nothing is walkable while scanning";
     int frames = 0;
     while (StationNavIsScanning() && frames < 2000) {
@@ -149,6 +153,40 @@ TEST_F(StationNavTest, TheStationLoadsWithKnownPlatformTypesAndScansBothGraphs) 
             EXPECT_TRUE(WalksOnTagZero(*nav, busArea, exit, why)) << "from the long-distance bus terminal: " << why;
         }
     }
+}
+
+// The station's shipped graphs must be what the builder makes of the station's shapes now.
+TEST_F(StationNavTest, TheShippedGraphsAreTheBuildOfTheStation) {
+    LoadStation();
+    std::vector<nav::GraphData> graphs;
+    ASSERT_TRUE(CollectSceneNavGraphs(SceneWorld::Current(), "GameScene", graphs));
+    nav::NavWorld fresh, shipped;
+    ASSERT_TRUE(fresh.Load(graphs));
+    const nav::Status st = shipped.LoadBuilt(graphs, ReadShippedStationNav());
+    ASSERT_TRUE(st) << st.message << "; run build/terminus --write-nav assets/" << kStationNavAsset;
+    for (int g = 0; g < 2; ++g) {
+        SCOPED_TRACE("graph " + std::to_string(g));
+        ASSERT_TRUE(fresh.SetActiveGraph(g) && shipped.SetActiveGraph(g));
+        const dtNavMesh* a = fresh.DetourMesh();
+        const dtNavMesh* b = shipped.DetourMesh();
+        ASSERT_EQ(a->getMaxTiles(), b->getMaxTiles());
+        for (int i = 0; i < a->getMaxTiles(); ++i) {
+            const dtMeshTile* ta = a->getTile(i);
+            const dtMeshTile* tb = b->getTile(i);
+            ASSERT_EQ(ta->dataSize, tb->dataSize) << "tile " << i << "; run build/terminus --write-nav assets/" << kStationNavAsset;
+            ASSERT_EQ(std::memcmp(ta->data, tb->data, static_cast<size_t>(ta->dataSize)), 0) << "tile " << i;
+        }
+    }
+}
+
+TEST_F(StationNavTest, GraphsThatDoNotFitTheSceneAreBuiltInstead) {
+    LoadStation();
+    nav::NavWorld nav;
+    ASSERT_TRUE(BeginSceneNavScan(nav, SceneWorld::Current(), "GameScene", 1, "TNAV and something else"));
+    EXPECT_TRUE(nav.IsScanning());
+    EXPECT_FALSE(nav.ScanCopies());
+    EXPECT_EQ(nav.ActiveGraph(), 1);
+    EXPECT_EQ(capture.Count(log::Level::Warning, "does not fit the scene"), 1);
 }
 
 TEST_F(StationNavTest, TheSecurityModelsCarryCutsThatTakeEffectOnRefresh) {
@@ -213,6 +251,8 @@ TEST(StationNavGame, TheRunningGameWaitsWhileTheStationIsScanned) {
     AgentStation* station = game.Station();
     ASSERT_NE(station, nullptr);
     ASSERT_TRUE(station->IsScanning()) << "the scan starts with the running game";
+    ASSERT_NE(Context::Current().Find<nav::NavWorld>(), nullptr);
+    EXPECT_TRUE(Context::Current().Find<nav::NavWorld>()->ScanCopies()) << "the game takes the shipped graphs";
     int frames = 0;
     while (station->IsScanning() && frames < 2000) {
         game.Frame();

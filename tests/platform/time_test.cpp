@@ -198,6 +198,26 @@ TEST_F(TzTest, DaylightSavingRulesAtTheInstant) {
     const int64_t mapped = clock.LocalToUtcTicks(gap);
     EXPECT_GE(mapped, CivilToTicks(2024, 3, 10, 6, 30));
     EXPECT_LE(mapped, CivilToTicks(2024, 3, 10, 7, 30));
+    EXPECT_EQ(mapped, CivilToTicks(2024, 3, 10, 7, 30)) << "read with the offset before the change";
+    // 01:30 on the fall-back day happens twice: the second one (standard time again) is taken.
+    EXPECT_EQ(clock.LocalToUtcTicks(CivilToTicks(2024, 11, 3, 1, 30)), CivilToTicks(2024, 11, 3, 6, 30));
+    // Hours next to a change keep their own side's offset.
+    EXPECT_EQ(clock.LocalToUtcTicks(CivilToTicks(2024, 3, 9, 23)), CivilToTicks(2024, 3, 10, 4));
+    EXPECT_EQ(clock.LocalToUtcTicks(CivilToTicks(2024, 3, 10, 3, 30)), CivilToTicks(2024, 3, 10, 7, 30));
+    EXPECT_EQ(clock.LocalToUtcTicks(CivilToTicks(2024, 11, 3, 2, 30)), CivilToTicks(2024, 11, 3, 7, 30));
+}
+
+TEST_F(TzTest, ConversionsFollowAChangedTzWithoutTheCallerReadingIt) {
+    SystemWallClock clock;
+    const int64_t utc = CivilToTicks(2024, 6, 1, 12);
+    ::setenv("TZ", "UTC0", 1);
+    EXPECT_EQ(clock.UtcToLocalTicks(utc), utc);
+    ::setenv("TZ", "JST-9", 1);
+    EXPECT_EQ(clock.UtcToLocalTicks(utc), utc + 9 * 3600 * kTicksPerSecond);
+    EXPECT_EQ(clock.LocalToUtcTicks(utc + 9 * 3600 * kTicksPerSecond), utc);
+    ::unsetenv("TZ");
+    ::setenv("TZ", "UTC0", 1);
+    EXPECT_EQ(clock.LocalToUtcTicks(utc), utc);
 }
 
 } // namespace

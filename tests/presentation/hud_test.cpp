@@ -3,6 +3,7 @@
 #include "config/ConfigTables.h"
 #include "economy/ManagerDataItem.h"
 #include "platform/input/Selectable.h"
+#include "platform/random/Random.h"
 #include "presentation/AudioManager.h"
 #include "presentation/HUDManager.h"
 #include "presentation/PresentationTestSupport.h"
@@ -83,6 +84,41 @@ TEST_F(HudTest, AnOverlayFollowsItsAnchorThroughTheCamera) {
     Vec2 stayed = ScreenOf(*hud);
     EXPECT_NEAR(stayed.x, s.x, 0.5f); // an overlay whose owner is gone stays where it was
     EXPECT_NEAR(stayed.y, s.y, 0.5f);
+}
+
+TEST_F(HudTest, OverlaysFreedOrDestroyedInAnyOrderLeaveTheOthersActiveAndPlaced) {
+    std::vector<std::pair<HUDBase*, Vec3>> huds;
+    for (int i = 0; i < 24; ++i) {
+        HUDBase* h = mgr->CreateHUD(i % 2 ? HUDType::HUDCountdown : HUDType::HUDBuyTicketPeople);
+        ASSERT_NE(h, nullptr);
+        const Vec3 at{static_cast<float>(i) * 2 - 20, 0, 10};
+        h->InitHUDAt(at);
+        huds.emplace_back(h, at);
+    }
+    Random rng(3);
+    for (size_t i = huds.size() - 1; i > 0; --i) std::swap(huds[i], huds[static_cast<size_t>(rng.Range(0, static_cast<int>(i) + 1))]);
+    // Half freed one by one, three destroyed, the rest still placed over their points.
+    for (size_t i = 0; i < 12; ++i) {
+        mgr->FreeHud(huds[i].first);
+        mgr->FreeHud(huds[i].first); // a second free changes nothing
+        EXPECT_EQ(mgr->ActiveCount(), 23 - i);
+    }
+    for (size_t i = 12; i < 15; ++i) huds[i].first->Object().Destroy();
+    World().FlushDestroyed();
+    cam->SetPosition({3, 50, -40});
+    Frame();
+    EXPECT_EQ(mgr->ActiveCount(), 9u);
+    for (size_t i = 15; i < huds.size(); ++i) {
+        const auto& [hud, at] = huds[i];
+        const Vec2 s = ScreenOf(*hud), e = Expected(at + hud->offset);
+        EXPECT_NEAR(s.x, e.x, 0.5f) << i;
+        EXPECT_NEAR(s.y, e.y, 0.5f) << i;
+    }
+    for (size_t i = 15; i < huds.size(); ++i) {
+        mgr->FreeHud(huds[i].first);
+        EXPECT_EQ(mgr->ActiveCount(), huds.size() - 1 - i);
+    }
+    EXPECT_EQ(mgr->FreeCount(HUDType::HUDCountdown) + mgr->FreeCount(HUDType::HUDBuyTicketPeople), 21u);
 }
 
 TEST_F(HudTest, CountdownTexts) {

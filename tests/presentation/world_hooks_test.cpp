@@ -1,4 +1,5 @@
 #include "presentation/AudioManager.h"
+#include "presentation/HUD.h"
 #include "presentation/HUDManager.h"
 #include "presentation/StateTweens.h"
 #include "presentation/PresentationTestSupport.h"
@@ -143,6 +144,41 @@ TEST_F(PresentationHooksTest, VehicleOverlaysThroughTheWorldHooks) {
     hooks.SetGetInPeopleLabel(&vehicle, &bus, "");
     EXPECT_EQ(mgr->ActiveCount(), 1u);
     EXPECT_EQ(mgr->FreeCount(HUDType::HUDGetInPeople), 1u);
+}
+
+TEST_F(PresentationHooksTest, ARepairLabelGoesWithItsBreakdownHoweverItEnds) {
+    WorldHooks& hooks = WorldHooks::Get();
+    SceneObject& bus = World().CreateObject("Bus");
+    auto& vehicle = bus.AddComponent<ItemBase>();
+    auto liveTip = [&]() -> HUDRepairTip* {
+        for (HUDRepairTip* t : World().FindObjectsOfType<HUDRepairTip>())
+            if (!t->inPool) return t;
+        return nullptr;
+    };
+    // Repaired elsewhere (a script, a manager): the label goes at once; a stale free changes nothing.
+    hooks.ShowRepairTip(vehicle, &bus, [] {});
+    EXPECT_EQ(mgr->ActiveCount(), 1u);
+    hooks.FreeRepairTip(vehicle);
+    hooks.FreeRepairTip(vehicle);
+    EXPECT_EQ(mgr->ActiveCount(), 0u);
+    EXPECT_EQ(mgr->FreeCount(HUDType::HUDRepairTip), 1u);
+
+    // A new breakdown while a label still shows replaces it.
+    hooks.ShowRepairTip(vehicle, &bus, [] {});
+    hooks.ShowRepairTip(vehicle, &bus, [] {});
+    EXPECT_EQ(mgr->ActiveCount(), 1u);
+
+    // Repaired on the label: the vehicle ends its breakdown from the label's callback, and the label
+    // shows the repair done before it frees itself.
+    hooks.ShowRepairTip(vehicle, &bus, [&] { hooks.FreeRepairTip(vehicle); });
+    HUDRepairTip* tip = liveTip();
+    ASSERT_NE(tip, nullptr);
+    for (int i = 0; i < 10; ++i) tip->OnClick();
+    EXPECT_TRUE(tip->IsDone());
+    EXPECT_EQ(mgr->ActiveCount(), 1u);
+    RunSeconds(0.15f);
+    EXPECT_EQ(mgr->ActiveCount(), 0u);
+    EXPECT_TRUE(tip->inPool);
 }
 
 TEST_F(PresentationHooksTest, FocusWithoutADragCameraStillRunsTheAction) {

@@ -98,6 +98,7 @@ protected:
     std::map<const void*, float> rings;              // live waiting rings by vehicle
     std::map<const void*, std::string> boardedLabels; // live boarded labels by vehicle
     std::function<void()> repairTip;                  // completion action of the last repair label
+    std::vector<const ItemBase*> freedTips;           // vehicles whose repair label was freed
     RoomMultiTransport* room = nullptr;
     ItemTransportation* bus = nullptr;
     TransportBuildingDataItem* data = nullptr;
@@ -129,6 +130,7 @@ protected:
             else boardedLabels[key] = text;
         };
         h.ShowRepairTip = [this](ItemBase&, SceneObject*, std::function<void()> ok) { repairTip = std::move(ok); };
+        h.FreeRepairTip = [this](ItemBase& v) { freedTips.push_back(&v); };
     }
 
     // Level 1 opens the platform. `interval`: the TravelTime track value (0 keeps the table's).
@@ -377,6 +379,37 @@ TEST_F(VehicleTest, BreaksDownOnArrivalAndWaitsForTheRepair) {
     EXPECT_EQ(CountTasks(EnumTask::RepairTransport), 1u);
     double waited = RunUntil(State::Leave);
     EXPECT_NEAR(waited, 10.0, 0.12) << "the wait resumes where it stopped";
+}
+
+TEST_F(VehicleTest, TheRepairLabelIsFreedWhenTheBreakdownEndsHoweverItEnds) {
+    Build();
+    data->BreakRate = 100;
+    const std::vector<const ItemBase*> once{bus};
+    struct Way {
+        const char* name;
+        std::function<void()> end;
+    } ways[] = {
+        {"repaired on the label", [&] { repairTip(); }},
+        {"repaired by a script or a manager", [&] { bus->RepairOk(); }},
+        {"the vehicle gone", [&] {
+             bus->Object().Destroy();
+             world.FlushDestroyed();
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        RunUntil(State::Wait);
+        ASSERT_TRUE(bus->IsBrokenDown());
+        EXPECT_TRUE(freedTips.empty()) << "the label shows while broken";
+        way.end();
+        EXPECT_EQ(freedTips, once);
+        freedTips.clear();
+        if (std::string(way.name) != "the vehicle gone") {
+            bus->RepairOk(); // a repair of a vehicle that is not broken frees nothing
+            EXPECT_TRUE(freedTips.empty());
+            RunUntil(State::Leave);
+        }
+    }
 }
 
 TEST_F(VehicleTest, RepairRewardDrawIsDeterministicForASeed) {

@@ -4,6 +4,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -156,6 +157,14 @@ std::shared_ptr<const Asset> AssetDatabase::LoadNow(const std::string& path, Ass
     if (before && Stamp(*file) == before && S_ISREG(before->mode) &&
         before->mtimeNs < NowNs() - kSettledNs) _cache[key] = Cached{*file, *before, asset};
     return asset;
+}
+
+std::vector<std::string> AssetDatabase::CachedFiles() const {
+    std::vector<std::string> files;
+    for (const auto& [key, cached] : _cache) files.push_back(cached.file);
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    return files;
 }
 
 std::shared_ptr<AssetRequest> AssetDatabase::LoadAsync(const std::string& path, AssetKind kind) {

@@ -81,6 +81,8 @@ public:
     std::shared_ptr<AssetRequest> LoadAsync(const std::string& path, AssetKind kind = AssetKind::Any);
     void Update();
     size_t InFlight() const { return _inFlight.size(); }
+    // The files served from memory now (every settled file read so far), each once; for benchmarks.
+    std::vector<std::string> CachedFiles() const;
 
 private:
     // What identifies a file's content for the cache: inode, type, size and modification time.

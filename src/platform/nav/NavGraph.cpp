@@ -3,6 +3,7 @@
 #include <DetourCommon.h>
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,19 +14,24 @@
 
 namespace terminus::nav {
 
-dtStatus PassThroughCompressor::compress(const unsigned char* buffer, const int bufferSize, unsigned char* compressed,
-                                         const int maxCompressedSize, int* compressedSize) {
-    if (bufferSize > maxCompressedSize) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
-    std::memcpy(compressed, buffer, static_cast<size_t>(bufferSize));
-    *compressedSize = bufferSize;
+int ZlibCompressor::maxCompressedSize(const int bufferSize) {
+    return static_cast<int>(compressBound(static_cast<uLong>(bufferSize)));
+}
+
+dtStatus ZlibCompressor::compress(const unsigned char* buffer, const int bufferSize, unsigned char* compressed,
+                                  const int maxCompressedSize, int* compressedSize) {
+    uLongf size = static_cast<uLongf>(maxCompressedSize);
+    if (compress2(compressed, &size, buffer, static_cast<uLong>(bufferSize), Z_BEST_SPEED) != Z_OK)
+        return DT_FAILURE | DT_BUFFER_TOO_SMALL;
+    *compressedSize = static_cast<int>(size);
     return DT_SUCCESS;
 }
 
-dtStatus PassThroughCompressor::decompress(const unsigned char* compressed, const int compressedSize,
-                                           unsigned char* buffer, const int maxBufferSize, int* bufferSize) {
-    if (compressedSize > maxBufferSize) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
-    std::memcpy(buffer, compressed, static_cast<size_t>(compressedSize));
-    *bufferSize = compressedSize;
+dtStatus ZlibCompressor::decompress(const unsigned char* compressed, const int compressedSize, unsigned char* buffer,
+                                    const int maxBufferSize, int* bufferSize) {
+    uLongf size = static_cast<uLongf>(maxBufferSize);
+    if (uncompress(buffer, &size, compressed, static_cast<uLong>(compressedSize)) != Z_OK) return DT_FAILURE;
+    *bufferSize = static_cast<int>(size);
     return DT_SUCCESS;
 }
 

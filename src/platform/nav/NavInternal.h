@@ -18,9 +18,10 @@ namespace terminus::nav {
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr int kLayersPerTile = 4;
 
-// Tile layers are stored as they are: the meshes are small and rebuilt in memory only.
-struct PassThroughCompressor final : dtTileCacheCompressor {
-    int maxCompressedSize(const int bufferSize) override { return bufferSize; }
+// Tile layers are deflated (a flat station's layers shrink about 30 times); the stored built graphs
+// hold them as the cache does.
+struct ZlibCompressor final : dtTileCacheCompressor {
+    int maxCompressedSize(const int bufferSize) override;
     dtStatus compress(const unsigned char* buffer, const int bufferSize, unsigned char* compressed,
                       const int maxCompressedSize, int* compressedSize) override;
     dtStatus decompress(const unsigned char* compressed, const int compressedSize, unsigned char* buffer,
@@ -92,7 +93,7 @@ struct Graph {
     dtTileCache* cache = nullptr;
     dtNavMeshQuery* query = nullptr;
     dtTileCacheAlloc alloc;
-    PassThroughCompressor compressor;
+    ZlibCompressor compressor;
     TagFlagsProcess process;
 };
 

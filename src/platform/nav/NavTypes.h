@@ -44,7 +44,7 @@ struct BoxCut {
 using CutId = uint32_t; // 0 is never a valid id
 
 struct BuildSettings {
-    float cellSize = 0.1f;        // horizontal voxel size
+    float cellSize = 0.2f;        // horizontal voxel size (the agent radius: the erosion keeps exactly it)
     float cellHeight = 0.1f;      // vertical voxel size
     float agentRadius = 0.2f;     // walkable area keeps this far from edges and cuts
     float agentHeight = 1.8f;

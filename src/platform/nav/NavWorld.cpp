@@ -83,16 +83,52 @@ Status NavWorld::Load(std::vector<GraphData> graphs, int activeGraph) {
     return Status::Ok();
 }
 
-Status NavWorld::BeginScan(std::vector<GraphData> graphs, int activeGraph) {
+Status NavWorld::PrepareGraphs(const std::vector<GraphData>& graphs, std::vector<std::unique_ptr<Graph>>& prepared) const {
     if (graphs.empty()) return Status::Error("nav: no graphs to build");
-    std::vector<std::unique_ptr<Graph>> built;
     for (size_t i = 0; i < graphs.size(); ++i) {
         auto g = std::make_unique<Graph>();
         Status st = g->Prepare(graphs[i], _settings, static_cast<int>(i));
         if (!st) return st;
-        built.push_back(std::move(g));
+        prepared.push_back(std::move(g));
     }
-    _graphs = std::move(built);
+    return Status::Ok();
+}
+
+Status NavWorld::BeginScan(std::vector<GraphData> graphs, int activeGraph) {
+    std::vector<std::unique_ptr<Graph>> prepared;
+    Status st = PrepareGraphs(graphs, prepared);
+    if (!st) return st;
+    _stored.clear();
+    _digest = BuildDigest(graphs, _settings);
+    StartScan(std::move(prepared), activeGraph);
+    return Status::Ok();
+}
+
+Status NavWorld::BeginScanBuilt(std::vector<GraphData> graphs, std::string built, int activeGraph) {
+    std::vector<std::unique_ptr<Graph>> prepared;
+    Status st = PrepareGraphs(graphs, prepared);
+    if (!st) return st;
+    const uint64_t digest = BuildDigest(graphs, _settings);
+    size_t payload = 0;
+    st = CheckBuilt(built, digest, prepared, payload);
+    if (!st) return st;
+    _stored = std::move(built);
+    _storedPos = payload + 4; // past the graph count
+    _digest = digest;
+    StartScan(std::move(prepared), activeGraph);
+    return Status::Ok();
+}
+
+Status NavWorld::LoadBuilt(std::vector<GraphData> graphs, std::string built, int activeGraph) {
+    Status st = BeginScanBuilt(std::move(graphs), std::move(built), activeGraph);
+    if (!st) return st;
+    while (ScanStep(1 << 30)) {
+    }
+    return Status::Ok();
+}
+
+void NavWorld::StartScan(std::vector<std::unique_ptr<Graph>> graphs, int activeGraph) {
+    _graphs = std::move(graphs);
     _active = (activeGraph >= 0 && activeGraph < GraphCount()) ? activeGraph : 0;
     _scanning = true;
     _scanGraph = 0;
@@ -101,14 +137,15 @@ Status NavWorld::BeginScan(std::vector<GraphData> graphs, int activeGraph) {
     // The new caches hold no obstacles yet: every live cut is placed again when the scan ends.
     _cuts.erase(std::remove_if(_cuts.begin(), _cuts.end(), [](const auto& c) { return c.second.removed; }), _cuts.end());
     for (auto& [id, cut] : _cuts) cut.pieces.assign(_graphs.size(), {});
-    return Status::Ok();
 }
 
 bool NavWorld::ScanStep(int maxTiles) {
     if (!_scanning) return false;
     for (int built = 0; built < maxTiles && _scanGraph < _graphs.size(); ++built) {
         Graph& g = *_graphs[_scanGraph];
-        const Status st = g.BuildTile(_scanTile % g.tilesX, _scanTile / g.tilesX);
+        const int tx = _scanTile % g.tilesX, ty = _scanTile / g.tilesX;
+        if (!_stored.empty() && _scanTile == 0) _storedPos += 8; // the graph's tile grid (checked)
+        const Status st = _stored.empty() ? g.BuildTile(tx, ty) : CopyStoredTile(g);
         if (!st) log::Error(st.message);
         if (++_scanTile >= g.TileCount()) {
             ++_scanGraph;
@@ -122,6 +159,8 @@ bool NavWorld::ScanStep(int maxTiles) {
 
 void NavWorld::FinishScan() {
     _scanning = false;
+    _stored.clear();
+    _stored.shrink_to_fit();
     const Status st = ApplyCuts(true);
     if (!st) log::Error(st.message);
     OnNavChanged();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/nav/NavTypes.h"
@@ -17,6 +18,9 @@ class dtNavMesh;
 namespace terminus::nav {
 
 struct Graph;
+
+// Digest of shapes and settings, as the stored tiles of SaveBuilt are named.
+uint64_t BuildDigest(const std::vector<GraphData>& graphs, const BuildSettings& settings);
 
 class NavWorld {
 public:
@@ -33,9 +37,19 @@ public:
     // Same, built a few tiles per ScanStep; IsScanning() holds until the last tile is built. The
     // previous graphs are dropped at once: while scanning nothing walks and queries find nothing.
     Status BeginScan(std::vector<GraphData> graphs, int activeGraph = 0);
-    // Builds up to maxTiles tile columns; returns true while scanning goes on.
+    // Same as BeginScan, but the scan copies in the tiles of `built` (bytes of SaveBuilt) instead of
+    // building them: the same mesh, many times faster. Bytes made from other shapes or settings, by
+    // another version or damaged are refused with the reason, and nothing is replaced.
+    Status BeginScanBuilt(std::vector<GraphData> graphs, std::string built, int activeGraph = 0);
+    Status LoadBuilt(std::vector<GraphData> graphs, std::string built, int activeGraph = 0);
+    // Builds (or copies) up to maxTiles tile columns; returns true while scanning goes on.
     bool ScanStep(int maxTiles);
     bool IsScanning() const { return _scanning; }
+    // The scan in progress copies stored tiles.
+    bool ScanCopies() const { return _scanning && !_stored.empty(); }
+    // Every tile of every graph as bytes for BeginScanBuilt, named by the digest of the shapes and
+    // settings they were built from; empty unless ready and free of cuts (save before placing any).
+    std::string SaveBuilt() const;
     // A graph is loaded and not being scanned.
     bool IsReady() const;
 
@@ -84,6 +98,12 @@ private:
     };
 
     Graph* ActiveGraphPtr() const;
+    Status PrepareGraphs(const std::vector<GraphData>& graphs, std::vector<std::unique_ptr<Graph>>& prepared) const;
+    void StartScan(std::vector<std::unique_ptr<Graph>> graphs, int activeGraph);
+    // Checks stored bytes against the prepared graphs; `payload` is where the graph count starts.
+    Status CheckBuilt(const std::string& built, uint64_t digest, const std::vector<std::unique_ptr<Graph>>& graphs,
+                      size_t& payload) const;
+    Status CopyStoredTile(Graph& g);
     void FinishScan();
     void OnNavChanged();
     Status ApplyCuts(bool all);
@@ -95,6 +115,9 @@ private:
     bool _scanning = false;
     size_t _scanGraph = 0;
     int _scanTile = 0;
+    uint64_t _digest = 0;  // of the graphs' shapes and the settings
+    std::string _stored;   // tiles the scan copies in (empty when it builds them)
+    size_t _storedPos = 0; // the next tile column in _stored
     std::vector<std::pair<CutId, Cut>> _cuts; // ascending ids
     CutId _nextCut = 1;
     std::vector<Walker*> _walkers; // creation order

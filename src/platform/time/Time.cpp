@@ -1,8 +1,12 @@
 #include "platform/time/Time.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
+#include <mutex>
+#include <string>
 
 namespace terminus {
 
@@ -42,13 +46,54 @@ void CivilFromDays(int64_t z, int64_t& y, int& m, int& d) {
 
 bool IsLeap(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
-// Offset (seconds east of UTC) of the machine's zone at a UTC instant given in Unix seconds.
-long ZoneOffsetAt(std::time_t unixSeconds) {
-    ::tzset(); // localtime_r does not re-read TZ by itself
-    std::tm tm{};
-    if (!::localtime_r(&unixSeconds, &tm)) return 0;
-    return tm.tm_gmtoff;
+// The machine's zone rules as the C library holds them. Reading them (tzset) stats /etc/localtime
+// when TZ is unset, so they are read once and again only when TZ changes, once a minute of real time
+// (a changed /etc/localtime is seen within it) and when the machine's local day changes.
+class ZoneRules {
+public:
+    // Offset (seconds east of UTC) of the zone at a UTC instant given in Unix seconds.
+    long OffsetAt(std::time_t unixSeconds) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        RefreshIfDue();
+        std::tm tm{};
+        return ::localtime_r(&unixSeconds, &tm) ? tm.tm_gmtoff : 0;
+    }
+
+private:
+    static constexpr auto kRefresh = std::chrono::seconds(60);
+
+    void RefreshIfDue() {
+        const char* tz = std::getenv("TZ");
+        const bool tzChanged = (tz != nullptr) != _hasTz || (tz && _tz != tz);
+        if (!_read || tzChanged || std::chrono::steady_clock::now() >= _nextRead || LocalDayNow() != _day) Read(tz);
+    }
+    int64_t LocalDayNow() const { return FloorDiv(static_cast<int64_t>(std::time(nullptr)) + _offsetNow, 86'400); }
+    void Read(const char* tz) {
+        ::tzset();
+        _read = true;
+        _hasTz = tz != nullptr;
+        if (tz) _tz = tz;
+        _nextRead = std::chrono::steady_clock::now() + kRefresh;
+        const std::time_t now = std::time(nullptr);
+        std::tm tm{};
+        _offsetNow = ::localtime_r(&now, &tm) ? tm.tm_gmtoff : 0;
+        _day = LocalDayNow();
+    }
+
+    std::mutex _mutex;
+    bool _read = false, _hasTz = false;
+    std::string _tz;
+    std::chrono::steady_clock::time_point _nextRead;
+    long _offsetNow = 0; // the zone's offset when the rules were read
+    int64_t _day = 0; // the machine's local day (days since 1970) when the rules were read
+};
+
+ZoneRules& Zone() {
+    static ZoneRules rules;
+    return rules;
 }
+
+long ZoneOffsetAt(std::time_t unixSeconds) { return Zone().OffsetAt(unixSeconds); }
 
 } // namespace
 
@@ -74,24 +119,24 @@ int64_t WallClock::UtcToLocalTicks(int64_t utcTicks) const {
 
 int64_t WallClock::LocalToUtcTicks(int64_t localTicks) const {
     const int64_t sinceEpoch = localTicks - kUnixEpochTicks;
-    const int64_t seconds = FloorDiv(sinceEpoch, kTicksPerSecond);
-    const int64_t fraction = sinceEpoch - seconds * kTicksPerSecond;
-    const CivilTime c = TicksToCivil(localTicks - fraction);
-    std::tm tm{};
-    tm.tm_year = c.year - 1900;
-    tm.tm_mon = c.month - 1;
-    tm.tm_mday = c.day;
-    tm.tm_hour = c.hour;
-    tm.tm_min = c.minute;
-    tm.tm_sec = c.second;
-    tm.tm_isdst = -1; // let the zone rules decide
-    ::tzset();
-    const std::time_t utc = std::mktime(&tm);
-    if (utc == static_cast<std::time_t>(-1)) {
-        // mktime cannot say (or the instant really is one second before the epoch): use the offset there.
-        return localTicks - static_cast<int64_t>(ZoneOffsetAt(static_cast<std::time_t>(seconds))) * kTicksPerSecond;
+    const int64_t local = FloorDiv(sinceEpoch, kTicksPerSecond);
+    const int64_t fraction = sinceEpoch - local * kTicksPerSecond;
+    // The instant whose local time is `local`: its offset is the one at the instant. A local time that
+    // a change of offset skips (spring forward) is read with the offset before the change; one that
+    // occurs twice (fall back) is the later instant. (The C library's mktime answered so.)
+    auto offsetAt = [](int64_t unixSeconds) { return static_cast<int64_t>(ZoneOffsetAt(static_cast<std::time_t>(unixSeconds))); };
+    const int64_t before = offsetAt(local - 86'400), after = offsetAt(local + 86'400);
+    int64_t utc = local - before;
+    if (before != after) {
+        const int64_t early = local - std::max(before, after), late = local - std::min(before, after);
+        if (late + offsetAt(late) == local) utc = late;
+        else if (early + offsetAt(early) == local) utc = early;
+    } else if (utc + offsetAt(utc) != local) {
+        // Two changes within two days: find an offset that holds at its instant.
+        const int64_t o = offsetAt(local - offsetAt(local));
+        utc = local - o;
     }
-    return kUnixEpochTicks + static_cast<int64_t>(utc) * kTicksPerSecond + fraction;
+    return kUnixEpochTicks + utc * kTicksPerSecond + fraction;
 }
 
 int64_t SystemWallClock::UtcNowTicks() const {

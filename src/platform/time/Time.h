@@ -46,7 +46,8 @@ public:
     int64_t LocalNowTicks() const { return UtcToLocalTicks(UtcNowTicks()); }
 };
 
-// The machine's clock and time zone (honours TZ).
+// The machine's clock and time zone (honours TZ). The zone's rules are read once, then again when TZ
+// changes, once a minute and at the day change, not at every conversion.
 class SystemWallClock : public WallClock {
 public:
     int64_t UtcNowTicks() const override;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <DetourNavMesh.h>
+
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -396,6 +399,90 @@ TEST_F(NavTest, BadShapesAreRefusedAndKeepTheLoadedGraphs) {
     EXPECT_NEAR(world.Nearest({8, 0, 8})->x, 8.0f, 0.01f); // pulled out of the missing corner...
     EXPECT_LT(world.Nearest({8, 0, 8})->z, 4.0f);          // ...onto the lower arm
     EXPECT_NEAR(world.Nearest({2, 0, 8})->z, 8.0f, 0.01f);
+}
+
+// The mesh tiles of graph g of both worlds hold the same bytes.
+void ExpectSameMesh(NavWorld& a, NavWorld& b, int g) {
+    SCOPED_TRACE("graph " + std::to_string(g));
+    ASSERT_TRUE(a.SetActiveGraph(g) && b.SetActiveGraph(g));
+    const dtNavMesh* ma = a.DetourMesh();
+    const dtNavMesh* mb = b.DetourMesh();
+    ASSERT_TRUE(ma && mb);
+    ASSERT_EQ(ma->getMaxTiles(), mb->getMaxTiles());
+    int tiles = 0;
+    for (int i = 0; i < ma->getMaxTiles(); ++i) {
+        const dtMeshTile* ta = ma->getTile(i);
+        const dtMeshTile* tb = mb->getTile(i);
+        ASSERT_EQ(ta->dataSize, tb->dataSize) << "tile " << i;
+        if (ta->dataSize == 0) continue;
+        ++tiles;
+        EXPECT_EQ(std::memcmp(ta->data, tb->data, static_cast<size_t>(ta->dataSize)), 0) << "tile " << i;
+    }
+    EXPECT_GT(tiles, 0);
+}
+
+TEST_F(NavTest, StoredTilesGiveTheSameMeshAndTakeTheCuts) {
+    const std::vector<GraphData> graphs{Floor(), FloorWithTagOneBlock()};
+    NavWorld built(TestSettings());
+    ASSERT_TRUE(built.Load(graphs).ok);
+    const std::string bytes = built.SaveBuilt();
+    ASSERT_FALSE(bytes.empty());
+
+    NavWorld copied(TestSettings());
+    ASSERT_TRUE(copied.BeginScanBuilt(graphs, bytes).ok);
+    EXPECT_TRUE(copied.ScanCopies());
+    EXPECT_TRUE(copied.SaveBuilt().empty()) << "nothing to store while scanning";
+    int steps = 0;
+    while (copied.ScanStep(2)) ++steps;
+    EXPECT_GT(steps, 3) << "the copy runs over steps like a build";
+    EXPECT_FALSE(copied.ScanCopies());
+    for (int g = 0; g < 2; ++g) ExpectSameMesh(built, copied, g);
+
+    // Cuts placed before the copy are applied when it ends; a mesh that holds cuts is not stored.
+    world.AddBoxCut(kWall);
+    ASSERT_TRUE(world.LoadBuilt(graphs, bytes).ok);
+    auto w = MakeWalker({2, 0, 2}, {18, 0, 2});
+    EXPECT_GT(w->RemainingDistance(), 20.0f);
+    EXPECT_TRUE(world.SaveBuilt().empty());
+}
+
+TEST_F(NavTest, StoredTilesOfOtherShapesOrSettingsAndDamagedOnesAreRefused) {
+    NavWorld built(TestSettings());
+    ASSERT_TRUE(built.Load({Floor()}).ok);
+    const std::string bytes = built.SaveBuilt();
+    auto changed = [&](size_t at) {
+        std::string b = bytes;
+        b[at] = static_cast<char>(b[at] ^ 0x20);
+        return b;
+    };
+    BuildSettings coarser = TestSettings();
+    coarser.cellSize = 0.2f;
+    struct Case {
+        const char* name;
+        std::vector<GraphData> graphs;
+        BuildSettings settings;
+        std::string built;
+        const char* fragment;
+    } cases[] = {
+        {"other shapes", {Floor(20, 9)}, TestSettings(), bytes, "other shapes or settings"},
+        {"more graphs", {Floor(), Floor()}, TestSettings(), bytes, "other shapes or settings"},
+        {"other settings", {Floor()}, coarser, bytes, "other shapes or settings"},
+        {"another format", {Floor()}, TestSettings(), changed(4), "another version"},
+        {"a changed tile", {Floor()}, TestSettings(), changed(bytes.size() / 2), "damaged"},
+        {"cut short", {Floor()}, TestSettings(), bytes.substr(0, bytes.size() - 1), "damaged"},
+        {"no navigation data", {Floor()}, TestSettings(), "{\"objects\": []}", "not navigation data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NavWorld target(c.settings);
+        ASSERT_TRUE(target.Load({Floor(5, 5)}).ok);
+        const Status st = target.BeginScanBuilt(c.graphs, c.built);
+        EXPECT_FALSE(st.ok);
+        EXPECT_NE(st.message.find(c.fragment), std::string::npos) << st.message;
+        EXPECT_FALSE(target.IsScanning());
+        EXPECT_TRUE(target.Nearest({4, 0, 4}, kAllTags, kAllGraphs, 0.1f).has_value()) << "the loaded graph stays";
+        EXPECT_FALSE(target.Nearest({8, 0, 4}, kAllTags, kAllGraphs, 0.1f).has_value());
+    }
 }
 
 TEST(NavLifetime, WalkerAndWorldMayDieInEitherOrder) {

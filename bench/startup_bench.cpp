@@ -1,0 +1,174 @@
+// Start-up: a new game from its construction to the running station with its navigation ready, on a
+// fresh data folder and on one that holds a fully built station (its models load too); beside it a
+// bare parse of the JSON files that same start read, and the start with the graphs built from the
+// shapes instead of taken from the shipped ones. Counters: frames to the running station, the
+// slowest of them, Start() apart (it runs before the first frame), and the JSON the start read.
+#include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/MyGameEntry.h"
+#include "game/Game.h"
+#include "game/Procedures.h"
+#include "game/StationNav.h"
+#include "platform/assets/AssetDatabase.h"
+#include "platform/json/Json.h"
+#include "platform/log/Log.h"
+#include "platform/storage/KvStore.h"
+
+namespace fs = std::filesystem;
+using namespace terminus;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Ms(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double, std::milli>(to - from).count(); }
+
+fs::path TempPath(const char* what) {
+    std::random_device rd;
+    return fs::temp_directory_path() / (std::string("terminus-") + what + "-" + std::to_string(rd()) + std::to_string(rd()));
+}
+
+// A copy of the asset folder without the shipped graphs, so that the start builds them (made on first
+// use; its files keep their times, so the asset cache holds them as it holds the originals).
+fs::path g_assetsCopy;
+const fs::path& AssetsWithoutGraphs() {
+    if (g_assetsCopy.empty()) {
+        g_assetsCopy = TempPath("assets");
+        fs::copy(TERMINUS_SOURCE_ASSETS, g_assetsCopy, fs::copy_options::recursive);
+        for (const auto& e : fs::recursive_directory_iterator(TERMINUS_SOURCE_ASSETS))
+            if (e.is_regular_file())
+                fs::last_write_time(g_assetsCopy / fs::relative(e.path(), TERMINUS_SOURCE_ASSETS), e.last_write_time());
+        fs::remove(g_assetsCopy / kStationNavAsset);
+    }
+    return g_assetsCopy;
+}
+
+struct StartRun {
+    double startMs = 0, totalMs = 0, worstFrameMs = 0;
+    int frames = 0;
+    std::vector<std::string> jsonFiles; // what the start read
+    std::string error;
+};
+
+// One start on a fresh data folder (holding the full station when asked) until the running game has
+// its navigation.
+StartRun RunStart(bool fullStation, const fs::path& assets) {
+    StartRun run;
+    const fs::path dir = TempPath("start-bench");
+    fs::create_directories(dir);
+    if (fullStation) {
+        KvStore store;
+        if (!store.Open((dir / "save.db").string())) return run.error = store.LastError(), run;
+        store.Save("BuildingSaveData", bench::FullStationSave());
+        store.Save("FrequentSaveData", bench::RichWalletSave());
+    }
+    {
+        GameOptions options;
+        options.dataDir = dir.string();
+        options.assetsDir = assets.string();
+        const auto t0 = Clock::now();
+        Game game(options);
+        if (!game.Start(run.error)) return run;
+        const auto started = Clock::now();
+        run.startMs = Ms(t0, started);
+        ContextScope scope(game.Ctx());
+        for (; run.frames < 100000; ++run.frames) {
+            if (ProcedureManager::Get().CurrentName() == "ProcedureGame" && !StationNavIsScanning()) break;
+            if (!ProcedureManager::Get().Failure().empty()) return run.error = ProcedureManager::Get().Failure(), run;
+            const auto f0 = Clock::now();
+            game.Frame();
+            run.worstFrameMs = std::max(run.worstFrameMs, Ms(f0, Clock::now()));
+        }
+        run.totalMs = Ms(t0, Clock::now());
+        for (const std::string& file : MyGameEntry::Assets().CachedFiles())
+            if (fs::path(file).extension() == ".json") run.jsonFiles.push_back(file);
+        game.Quit();
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return run;
+}
+
+void BM_StartToRunningStation(benchmark::State& state) {
+    log::SetLevel(log::Level::Error);
+    const bool full = state.range(0) != 0;
+    const bool shipped = state.range(1) != 0;
+    StartRun worst;
+    double slowestFrame = 0, start = 0;
+    for (auto _ : state) {
+        StartRun run = RunStart(full, shipped ? fs::path(TERMINUS_SOURCE_ASSETS) : AssetsWithoutGraphs());
+        if (!run.error.empty()) return state.SkipWithError(run.error.c_str());
+        state.SetIterationTime(run.totalMs / 1000);
+        slowestFrame = std::max(slowestFrame, run.worstFrameMs);
+        start = std::max(start, run.startMs);
+        worst = std::move(run);
+    }
+    state.counters["frames"] = worst.frames;
+    state.counters["worst_frame_ms"] = slowestFrame;
+    state.counters["start_call_ms"] = start;
+    state.counters["json_files"] = static_cast<double>(worst.jsonFiles.size());
+}
+
+// A bare parse of the JSON files the same start read, from memory.
+void BM_ParseStartJson(benchmark::State& state) {
+    log::SetLevel(log::Level::Error);
+    StartRun run = RunStart(state.range(0) != 0, TERMINUS_SOURCE_ASSETS);
+    if (!run.error.empty()) return state.SkipWithError(run.error.c_str());
+    std::vector<std::string> texts;
+    size_t bytes = 0;
+    for (const std::string& file : run.jsonFiles) {
+        std::ifstream in(file, std::ios::binary);
+        texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        bytes += texts.back().size();
+    }
+    for (auto _ : state)
+        for (const std::string& text : texts) {
+            auto value = json::Parse(text);
+            benchmark::DoNotOptimize(value);
+        }
+    state.counters["json_files"] = static_cast<double>(texts.size());
+    state.counters["json_kb"] = static_cast<double>(bytes) / 1024;
+}
+
+} // namespace
+
+BENCHMARK(BM_StartToRunningStation)
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->ArgNames({"full_station", "shipped_graphs"})
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseStartJson)->Arg(0)->Arg(1)->ArgName("full_station")->Iterations(50)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    for (const char* full : {"0", "1"}) {
+        const std::string start =
+            std::string("BM_StartToRunningStation/full_station:") + full + "/shipped_graphs:1/iterations:10/manual_time";
+        const std::string built =
+            std::string("BM_StartToRunningStation/full_station:") + full + "/shipped_graphs:0/iterations:10/manual_time";
+        const std::string parse = std::string("BM_ParseStartJson/full_station:") + full + "/iterations:50";
+        reporter.PrintRatio(start, parse, " (goal <= 3)");
+        reporter.PrintRatio(built, start, " (graphs built at start / taken from the shipped ones)");
+    }
+    std::error_code ec;
+    if (!g_assetsCopy.empty()) fs::remove_all(g_assetsCopy, ec);
+    return 0;
+}
