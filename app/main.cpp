@@ -51,7 +51,8 @@ std::string CheckSeed(const std::string& text) {
 }
 
 std::string CheckTelemetryUrl(const std::string& text) {
-    if (text.rfind("https://", 0) != 0 || text.size() <= 8) return "'" + text + "' is not an https:// address (telemetry is only sent encrypted)";
+    if (text.rfind("https://", 0) != 0 || text.size() <= 8)
+        return "'" + text + "' is not an https:// address (telemetry is only sent encrypted)";
     return {};
 }
 void OnSignal(int) { g_quitRequested = 1; }
@@ -64,8 +65,9 @@ int main(int argc, char** argv) {
     double seconds = 60;
     std::string logLevel = "info";
     cli.add_flag("--headless", headless, "Run without a window and print the station summary as one JSON line");
-    cli.add_option("--seconds", seconds,
-                   "Seconds of game time to run headless (default 60); in a window, seconds to play before quitting (default: until closed)")
+    cli.add_option(
+           "--seconds", seconds,
+           "Seconds of game time to run headless (default 60); in a window, seconds to play before quitting (default: until closed)")
         ->check(FiniteIn(0, 1e9));
     std::string screenshotPath;
     cli.add_option("--screenshot", screenshotPath, "Play --seconds in a window, write what it shows to this PNG file and quit");
@@ -73,7 +75,8 @@ int main(int argc, char** argv) {
     cli.add_option("--size", size, "Window size WxH in screen points (default: the last size, else 1280x720)");
     terminus::render::FontPaths fonts = terminus::render::DefaultFontPaths();
     cli.add_option("--font", fonts.text, "Font file of the texts (default $TERMINUS_FONT, else the WenQuanYi Micro Hei package's)");
-    cli.add_option("--icon-font", fonts.icons, "Font file of the pictograms (default $TERMINUS_ICON_FONT, else the Font Awesome package's)");
+    cli.add_option("--icon-font", fonts.icons,
+                   "Font file of the pictograms (default $TERMINUS_ICON_FONT, else the Font Awesome package's)");
     cli.add_option("--speed", options.speed, "Time scale of the game (default 1)")->check(FiniteIn(0.01, 1000));
     cli.add_option("--seed", options.seed, "Seed of the game's random generator (default 1)")->check(CheckSeed, "UINT64");
     cli.add_option("--data-dir", options.dataDir,
@@ -121,7 +124,8 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return cli.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::cerr << "terminus: " << e.what() << "\n" << "Run 'terminus --help' for the options.\n";
+        std::cerr << "terminus: " << e.what() << "\n"
+                  << "Run 'terminus --help' for the options.\n";
         return 2;
     }
     terminus::log::Level level;

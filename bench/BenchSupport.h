@@ -1,8 +1,8 @@
 #pragma once
 // What the benchmarks share: the passenger-sized Detour crowd agent our walkers are compared against,
 // and a console reporter that keeps each run's time and counters for the ratios printed at the end.
-#include <benchmark/benchmark.h>
 #include <DetourCrowd.h>
+#include <benchmark/benchmark.h>
 
 #include <DetourCommon.h>
 #include <DetourNavMeshQuery.h>
@@ -28,8 +28,8 @@ inline dtCrowdAgentParams PassengerAgentParams(float maxSpeed, bool avoidance, u
     ap.maxSpeed = maxSpeed;
     ap.collisionQueryRange = ap.radius * 12.0f;
     ap.pathOptimizationRange = ap.radius * 30.0f;
-    ap.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS |
-                     (avoidance ? DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION : 0);
+    ap.updateFlags =
+        DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | (avoidance ? DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION : 0);
     ap.separationWeight = 2.0f;
     ap.queryFilterType = queryFilterType;
     return ap;
@@ -47,8 +47,8 @@ inline void MoveAgentTo(dtCrowd& crowd, int idx, const Vec3& p, int filter = 0) 
 
 // `count` passenger-sized agents spread over the start points (up to 2 m aside), each given its
 // first target; the ids in order (-1 where the crowd was full).
-inline std::vector<int> AddPassengerAgents(dtCrowd& crowd, const std::vector<Vec3>& starts, int count, Random& rng,
-                                           bool avoidance, const std::function<void(int)>& target) {
+inline std::vector<int> AddPassengerAgents(dtCrowd& crowd, const std::vector<Vec3>& starts, int count, Random& rng, bool avoidance,
+                                           const std::function<void(int)>& target) {
     std::vector<int> ids;
     for (int i = 0; i < count; ++i) {
         const Vec3 p = starts[static_cast<size_t>(i) % starts.size()] + Vec3{rng.RangeF(-2, 2), 0, 0};
@@ -71,7 +71,8 @@ namespace detail {
 inline std::string Items(std::initializer_list<int> ids, int level) {
     std::string out;
     for (int id : ids)
-        out += (out.empty() ? "" : ",") + ("{\"_id\":" + std::to_string(id) + ",\"_level\":" + std::to_string(level) + ",\"_leftBuildTime\":0}");
+        out += (out.empty() ? "" : ",") +
+            ("{\"_id\":" + std::to_string(id) + ",\"_level\":" + std::to_string(level) + ",\"_leftBuildTime\":0}");
     return out;
 }
 

@@ -14,8 +14,8 @@ using terminus::json::Value;
 // A record like the timer and wallet records together: floats, 64-bit integers, strings, an int-keyed map.
 Value Record() {
     Value v = Value::object();
-    std::map<int, float> wallet = {{1, 150.0f}, {2, 12.5f}, {3, 0.1f}, {4, 0.0f}, {5, 3.75f},
-                                   {10, 2.0f}, {100, 1234.5f}, {101, 7.0f}, {201, 0.0f}, {202, 99.9f}};
+    std::map<int, float> wallet = {{1, 150.0f}, {2, 12.5f},     {3, 0.1f},   {4, 0.0f},   {5, 3.75f},
+                                   {10, 2.0f},  {100, 1234.5f}, {101, 7.0f}, {201, 0.0f}, {202, 99.9f}};
     v["CurrencyDict"] = terminus::json::FromIntMap(wallet);
     v["OfflineTime"] = "-8585326612554775808";
     v["FirstLoginTime"] = int64_t{638'412'345'678'901'234};

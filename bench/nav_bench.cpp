@@ -29,15 +29,12 @@ std::unique_ptr<NavWorld> MakeStation() {
     if (!world->Load({g}).ok) return nullptr;
     Random rng(11);
     for (int i = 0; i < 12; ++i)
-        world->AddBoxCut({{rng.RangeF(5, 55), 0, rng.RangeF(14, 36)}, {rng.RangeF(0.5f, 3), 1, rng.RangeF(0.5f, 3)},
-                          rng.RangeF(0, 90)});
+        world->AddBoxCut({{rng.RangeF(5, 55), 0, rng.RangeF(14, 36)}, {rng.RangeF(0.5f, 3), 1, rng.RangeF(0.5f, 3)}, rng.RangeF(0, 90)});
     world->RefreshCuts();
     return world;
 }
 
-Vec3 Pick(NavWorld& world, Random& rng) {
-    return world.Nearest({rng.RangeF(1, 59), 0, rng.RangeF(1, 39)}).value_or(Vec3{30, 0, 20});
-}
+Vec3 Pick(NavWorld& world, Random& rng) { return world.Nearest({rng.RangeF(1, 59), 0, rng.RangeF(1, 39)}).value_or(Vec3{30, 0, 20}); }
 
 void BM_NavWalkers(benchmark::State& state) {
     auto world = MakeStation();
@@ -63,8 +60,8 @@ void BM_NavWalkers(benchmark::State& state) {
             }
     }
     state.counters["arrivals"] = static_cast<double>(arrivals);
-    state.counters["frame_us"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["frame_us"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_BareDetourCrowd(benchmark::State& state) {
@@ -89,7 +86,8 @@ void BM_BareDetourCrowd(benchmark::State& state) {
     std::vector<int> ids;
     for (int i = 0; i < kAgents; ++i) {
         const Vec3 p = Pick(*world, rng);
-        const dtCrowdAgentParams ap = bench::PassengerAgentParams(rng.RangeF(1.5f, 3.0f), avoidance, static_cast<unsigned char>(i % 3 == 0 ? 1 : 0));
+        const dtCrowdAgentParams ap =
+            bench::PassengerAgentParams(rng.RangeF(1.5f, 3.0f), avoidance, static_cast<unsigned char>(i % 3 == 0 ? 1 : 0));
         const float pos[3] = {p.x, p.y, p.z};
         const int idx = crowd->addAgent(pos, &ap);
         ids.push_back(idx);
@@ -109,8 +107,8 @@ void BM_BareDetourCrowd(benchmark::State& state) {
         }
     }
     state.counters["arrivals"] = static_cast<double>(arrivals);
-    state.counters["frame_us"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["frame_us"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     dtFreeCrowd(crowd);
 }
 

@@ -6,8 +6,8 @@
 // The ratios are printed at the end.
 #include <benchmark/benchmark.h>
 
-#include "platform/json/Json.h"
 #include "BenchSupport.h"
+#include "platform/json/Json.h"
 
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
@@ -36,7 +36,7 @@ constexpr int kFrames = 1200; // 20 s of game time per run
 constexpr int kQueries = 2000;
 constexpr float kDt = 1.0f / 60.0f;
 constexpr uint32_t kOutsideTags = 3; // tags 0 and 1
-constexpr uint32_t kInsideTags = 1;  // tag 0 only
+constexpr uint32_t kInsideTags = 1; // tag 0 only
 
 // The station's points a passenger walks between.
 struct Station {

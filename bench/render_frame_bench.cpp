@@ -45,7 +45,8 @@ constexpr int kWidth = 1280, kHeight = 720;
 std::string Items(std::initializer_list<int> ids, int level) {
     std::string out;
     for (int id : ids)
-        out += (out.empty() ? "" : ",") + ("{\"_id\":" + std::to_string(id) + ",\"_level\":" + std::to_string(level) + ",\"_leftBuildTime\":0}");
+        out += (out.empty() ? "" : ",") +
+            ("{\"_id\":" + std::to_string(id) + ",\"_level\":" + std::to_string(level) + ",\"_leftBuildTime\":0}");
     return out;
 }
 
@@ -101,7 +102,8 @@ struct Station {
                 return;
             }
             store.Save("BuildingSaveData", FullStation());
-            store.Save("FrequentSaveData", R"({"CurrencyDict":{"1":1e12,"2":1e6,"3":0.0,"4":0.0,"5":0.0,"10":0.0,"100":0.0,"101":0.0,"201":0.0,"202":0.0}})");
+            store.Save("FrequentSaveData",
+                       R"({"CurrencyDict":{"1":1e12,"2":1e6,"3":0.0,"4":0.0,"5":0.0,"10":0.0,"100":0.0,"101":0.0,"201":0.0,"202":0.0}})");
         }
         GameOptions options;
         options.dataDir = dir.string();
@@ -273,10 +275,11 @@ int main(int argc, char** argv) {
         auto c = r->second.find(name);
         return c == r->second.end() ? -1.0 : c->second;
     };
-    std::printf("draw calls per frame = %.0f with %.0f passengers (goal <= 64)\n", counter("BM_RenderFrameCpu/iterations:300/manual_time", "draw_calls"),
+    std::printf("draw calls per frame = %.0f with %.0f passengers (goal <= 64)\n",
+                counter("BM_RenderFrameCpu/iterations:300/manual_time", "draw_calls"),
                 counter("BM_RenderFrameCpu/iterations:300/manual_time", "passengers"));
-    std::printf("frames per second = %.1f at %dx%d, %.0fx multisampling\n", counter("BM_RenderFrameFull/iterations:120", "fps"), kWidth, kHeight,
-                counter("BM_RenderFrameFull/iterations:120", "samples"));
+    std::printf("frames per second = %.1f at %dx%d, %.0fx multisampling\n", counter("BM_RenderFrameFull/iterations:120", "fps"), kWidth,
+                kHeight, counter("BM_RenderFrameFull/iterations:120", "samples"));
     std::printf("peak memory = %.0f MB (goal <= 200); %.0f MB of it before the window opened\n", PeakRssMb(), Shared().simulationPeakMb);
     return 0;
 }

@@ -19,13 +19,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <new>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -220,7 +220,8 @@ void BM_StationFrame(benchmark::State& state) {
         PrintAllocTrace(*trace, static_cast<double>(state.iterations()));
         g_trace = nullptr;
     }
-    state.counters["allocs_per_frame"] = static_cast<double>(g_allocations.load() - allocationsBefore) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(g_allocations.load() - allocationsBefore) / static_cast<double>(state.iterations());
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0; // the station at its fullest so far
@@ -235,7 +236,8 @@ void BM_StationFrame(benchmark::State& state) {
             if (now - c->ShownAt() < 300) continue;
             const Vec3 p = c->Object().Position();
             std::fprintf(stderr, "OLD %d age %.0f state %s intent %s pos %.1f %.1f %.1f dest %s\n", c->Id(), now - c->ShownAt(),
-                         std::string(c->CurFsmStateName()).c_str(), c->CurIntentName().c_str(), p.x, p.y, p.z, c->CurDestinationPos().c_str());
+                         std::string(c->CurFsmStateName()).c_str(), c->CurIntentName().c_str(), p.x, p.y, p.z,
+                         c->CurDestinationPos().c_str());
         }
     }
     state.counters["timers"] = static_cast<double>(MyGameEntry::Timer().PendingCount());
@@ -318,12 +320,17 @@ void BM_StationFastForward(benchmark::State& state) {
     state.counters["game_s_per_wall_s"] = rate;
 }
 
-
 } // namespace
 
 BENCHMARK(BM_StationFrame)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StationDetourCrowd)->Arg(0)->Arg(1)->ArgName("avoidance")->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StationFastForward)->Args({1, 600})->Args({60, 3600})->ArgNames({"speed", "seconds"})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StationFastForward)
+    ->Args({1, 600})
+    ->Args({60, 3600})
+    ->ArgNames({"speed", "seconds"})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -53,12 +53,13 @@ void BM_BareSqliteUpsert(benchmark::State& state) {
     const fs::path dir = BenchDir("raw");
     sqlite3* db = nullptr;
     sqlite3_open((dir / "save.db").string().c_str(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-                     "CREATE TABLE kv(key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                 "CREATE TABLE kv(key TEXT PRIMARY KEY, value TEXT NOT NULL)",
                  nullptr, nullptr, nullptr);
     sqlite3_stmt* upsert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                       -1, &upsert, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value", -1, &upsert,
+                       nullptr);
     const std::string key = "BuildingSaveData";
     const std::string value = Record();
     for (auto _ : state) {

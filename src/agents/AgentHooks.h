@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
+#include "core/Enums.h"
 #include "platform/context/Context.h"
 #include "platform/scene/Math.h"
-#include "core/Enums.h"
 
 namespace terminus {
 

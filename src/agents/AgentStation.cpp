@@ -24,7 +24,9 @@ AgentStation& AgentStation::Install() {
     auto station = std::make_unique<AgentStation>();
     AgentStation& ref = *station;
     Context::Current().Get<StationRuntimeSlot>().Set(std::move(station));
-    ManagerHooks::Get().SpawnManagerCharacter = [](int buildingId) { EntityUtils::CreateRoleManagerEntity(static_cast<EnumRoomID>(buildingId)); };
+    ManagerHooks::Get().SpawnManagerCharacter = [](int buildingId) {
+        EntityUtils::CreateRoleManagerEntity(static_cast<EnumRoomID>(buildingId));
+    };
     EntityGroupService::Current().InstallFrameHook();
     return ref;
 }
@@ -40,7 +42,8 @@ float AgentStation::TaxiInterval() {
 }
 
 void AgentStation::InitBuildings() {
-    if (BuildingCom::HasInstance() || SceneWorld::Current().FindObjectOfType<BuildingCom>(true)) BuildingCom::GetInstance()->InitBuildings();
+    if (BuildingCom::HasInstance() || SceneWorld::Current().FindObjectOfType<BuildingCom>(true))
+        BuildingCom::GetInstance()->InitBuildings();
     else log::Error("Content error: the station has no BuildingCom.");
 }
 

@@ -249,8 +249,9 @@ void CustomerUseState::OnUpdate(Fsm<EntityCustomer>& fsm, float dt, float) {
     if (r > 0 && target->ID() != EnumItemID::Checker) {
         facility::Wallet().AddCurrency(EnumCurrency::Coin, r);
         IncomeLedger::Get().Add(target->ID() == EnumItemID::SecurityMachine ? IncomeSource::Security
-                                : (target->ID() == EnumItemID::Shelves || target->ID() == EnumItemID::Cashier) ? IncomeSource::Supermarket
-                                                                                                            : IncomeSource::Tickets,
+                                    : (target->ID() == EnumItemID::Shelves || target->ID() == EnumItemID::Cashier)
+                                    ? IncomeSource::Supermarket
+                                    : IncomeSource::Tickets,
                                 r);
         if (world.ShowAddNum)
             world.ShowAddNum(target->GetUsedPoint(), "+" + GlobalTools::serializeNumber(static_cast<float>(DataTools::RoundToEvenInt(r))));

@@ -272,7 +272,8 @@ bool EntityCustomer::RunIntent() {
     }
     _candidates.clear();
     if (_intent)
-        if (const TargetInfo* info = _intent->GetTargetInfo()) BuildingUtils::GetValidItemsInRoom(info->RoomID(), info->ItemID(), _candidates);
+        if (const TargetInfo* info = _intent->GetTargetInfo())
+            BuildingUtils::GetValidItemsInRoom(info->RoomID(), info->ItemID(), _candidates);
     ItemBase* target = PickTarget(_candidates);
 
     if (!target) {

@@ -113,7 +113,7 @@ private:
     ObjectHandle<Animator> _roleAnimator;
     unsigned _modelGeneration = 0;
     std::string _pickedAsset; // the look picked at the last show
-    std::string _lookAsset;   // the asset of the look worn (replaceObj)
+    std::string _lookAsset; // the asset of the look worn (replaceObj)
     const char* curFsmStateName = "";
     std::vector<ItemBase*> _candidates; // reused by RunIntent // a state's name literal
     std::string curIntentName;

@@ -25,8 +25,7 @@ void EntityGroupService::InstallFrameHook() {
     });
 }
 
-bool EntityGroupService::AddEntityGroup(const std::string& name, float autoReleaseInterval, int capacity, float expireTime,
-                                        int priority) {
+bool EntityGroupService::AddEntityGroup(const std::string& name, float autoReleaseInterval, int capacity, float expireTime, int priority) {
     if (HasEntityGroup(name)) return false;
     Group& g = _groups[name];
     g.settings = {autoReleaseInterval, capacity, expireTime, priority};

@@ -21,9 +21,10 @@ namespace terminus {
 
 namespace {
 std::string RoomIdName(EnumRoomID id) {
-    static constexpr const char* kNames[] = {"None", "Parking", "ShortDistanceBus", "LongDistanceBus", "Rail", "HighRail", "Ship",
-                                             "OceanLiner", "Helicopter", "Balloon", "RegionalJet", "Plane", "Rocket", "Security",
-                                             "SuperMarket", "Coffee", "Hamburger", "Candy", "Milk", "IceCream", "TransportStation"};
+    static constexpr const char* kNames[] = {"None",   "Parking",    "ShortDistanceBus", "LongDistanceBus", "Rail",        "HighRail",
+                                             "Ship",   "OceanLiner", "Helicopter",       "Balloon",         "RegionalJet", "Plane",
+                                             "Rocket", "Security",   "SuperMarket",      "Coffee",          "Hamburger",   "Candy",
+                                             "Milk",   "IceCream",   "TransportStation"};
     int i = static_cast<int>(id);
     return i >= 0 && i <= 20 ? kNames[i] : std::to_string(i);
 }
@@ -67,7 +68,8 @@ void EntityManager::OnInit(const std::any& userData) {
     RefreshState();
     if (!_subscribed) {
         _subscribed = true;
-        MyGameEntry::Event().Subscribe(Event::ManagerUpdateEventArgs::EventId(), this, [this](void*, const GameEventArgs&) { RefreshState(); });
+        MyGameEntry::Event().Subscribe(Event::ManagerUpdateEventArgs::EventId(), this,
+                                       [this](void*, const GameEventArgs&) { RefreshState(); });
     }
 }
 

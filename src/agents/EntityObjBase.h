@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/Enums.h"
-#include "platform/tween/Tween.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/tween/Tween.h"
 #include "world/WorldSupport.h"
 
 namespace terminus {
@@ -57,7 +57,7 @@ private:
 
 class EntityRole : public EntityObjBase {
 public:
-    static constexpr uint32_t kTagOpen = 0b11;   // tags 0 and 1
+    static constexpr uint32_t kTagOpen = 0b11; // tags 0 and 1
     static constexpr uint32_t kTagSecured = 0b01; // tag 0 only
 
     EntityRole();

@@ -104,7 +104,7 @@ void EntityTaxi::SetRoleModel() {
     auto names = Constant::Config::TaxiNames(group);
     if (names.empty()) return;
     std::string asset = std::string(Constant::Config::TaxiModelFolder) +
-                        std::string(names[static_cast<size_t>(rand.Range(0, static_cast<int>(names.size())))]);
+        std::string(names[static_cast<size_t>(rand.Range(0, static_cast<int>(names.size())))]);
     auto& load = WorldHooks::Get().LoadModel;
     if (!load) return;
     unsigned generation = ++_modelGeneration;
@@ -176,7 +176,8 @@ void EntityTaxi::OnUpdate(float dt) {
         _queueIdx = it == queue.end() ? -1 : static_cast<int>(it - queue.begin());
         if (!f->HasMovement()) return;
         if (_queueIdx > 0 &&
-            Vec3::Distance(queue[static_cast<size_t>(_queueIdx - 1)]->Object().Position(), Object().Position()) < EntityUtils::TAXI_QUEUE_INTERVAL) {
+            Vec3::Distance(queue[static_cast<size_t>(_queueIdx - 1)]->Object().Position(), Object().Position()) <
+                EntityUtils::TAXI_QUEUE_INTERVAL) {
             PauseIfPlaying();
             return;
         }
@@ -240,9 +241,7 @@ void EntityTaxi::OnUpdate(float dt) {
         if (!f->HasMovement()) _pendingHide = true;
         return;
     }
-    case MoveState::LeavingPark:
-        ResumeIfNotPlaying();
-        return;
+    case MoveState::LeavingPark: ResumeIfNotPlaying(); return;
     }
 }
 
@@ -278,8 +277,7 @@ void EntityTaxi::OnMovementEndEvent() {
         std::erase(reg.TaxiLeavingList, this);
         _pendingHide = true; // hidden in the taxi's own update, not inside the follower's
         return;
-    default:
-        return;
+    default: return;
     }
 }
 

@@ -34,9 +34,7 @@ bool DefaultConfigHelper::CreateConfigData(ConfigManager& configManager, const A
 ConfigManager::ConfigManager() = default;
 ConfigManager::~ConfigManager() = default;
 
-std::string ConfigManager::NotExistMessage(std::string_view typeName) {
-    return "Data Type '" + std::string(typeName) + "' is not exist.";
-}
+std::string ConfigManager::NotExistMessage(std::string_view typeName) { return "Data Type '" + std::string(typeName) + "' is not exist."; }
 
 const char* ConfigManager::NameOf(std::type_index type) {
     for (const ConfigTableType& t : AllConfigTableTypes())
@@ -79,10 +77,8 @@ void ConfigManager::Update() {
     for (const Pending& p : answered) {
         --m_loadingCount;
         std::shared_ptr<const Asset> asset = p.request ? p.request->Result() : nullptr;
-        if (asset)
-            OnLoadSuccess(p, *asset);
-        else
-            OnLoadFailure(p, p.request ? p.request->Error() : std::string("no request"));
+        if (asset) OnLoadSuccess(p, *asset);
+        else OnLoadFailure(p, p.request ? p.request->Error() : std::string("no request"));
     }
 }
 

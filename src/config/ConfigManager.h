@@ -34,8 +34,8 @@ public:
 
 // One fault found while loading a table.
 struct ConfigLoadError {
-    std::string Table;   // table class, e.g. "GoodsConfig" (empty for a fault of the asset folder)
-    std::string Path;    // asset path, e.g. "Configs/GoodsConfig"
+    std::string Table; // table class, e.g. "GoodsConfig" (empty for a fault of the asset folder)
+    std::string Path; // asset path, e.g. "Configs/GoodsConfig"
     std::string Message; // the whole logged line
 };
 
@@ -54,8 +54,7 @@ class DefaultConfigHelper final : public IConfigHelper {
 public:
     // "Configs/{0}" with the table class's short name.
     std::string GetConfigPath(const ConfigTableType& type) const override;
-    bool CreateConfigData(ConfigManager& configManager, const Asset* asset, const ConfigTableType& type,
-                          std::string* error) const override;
+    bool CreateConfigData(ConfigManager& configManager, const Asset* asset, const ConfigTableType& type, std::string* error) const override;
 };
 
 class ConfigManager {

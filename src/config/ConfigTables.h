@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/json/Json.h"
 #include "config/ConfigData.h"
 #include "config/ConfigTable.h"
 #include "core/Enums.h"
+#include "platform/json/Json.h"
 
 namespace terminus {
 

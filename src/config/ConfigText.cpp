@@ -44,8 +44,9 @@ template <class T> bool ParseList(std::string_view text, std::vector<T>& out, st
     for (std::string_view element : Split(text, ',')) {
         T value{};
         if (!ParseNumber(element, value)) {
-            SetError(error, Trim(element).empty() ? "empty element in '" + std::string(text) + "'"
-                                                  : "bad number '" + std::string(Trim(element)) + "' in '" + std::string(text) + "'");
+            SetError(error,
+                     Trim(element).empty() ? "empty element in '" + std::string(text) + "'"
+                                           : "bad number '" + std::string(Trim(element)) + "' in '" + std::string(text) + "'");
             out.clear();
             return false;
         }

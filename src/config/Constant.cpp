@@ -32,9 +32,7 @@ std::span<const std::string_view> Constant::Config::TaxiNames(int group) {
 
 int Constant::Config::Inter_CD() { return Context::Current().Get<ConstantOnlineValues>().Inter_CD; }
 
-int Constant::Config::Offline_Wait_Video_Time() {
-    return Context::Current().Get<ConstantOnlineValues>().Offline_Wait_Video_Time;
-}
+int Constant::Config::Offline_Wait_Video_Time() { return Context::Current().Get<ConstantOnlineValues>().Offline_Wait_Video_Time; }
 
 bool Constant::Config::SetOnlineInterCd(int value) {
     if (value <= 0) return false;
@@ -78,25 +76,17 @@ std::string Constant::Config::GetStoreItemIconPath(int storeItemId) {
 
 std::string Constant::Config::GetMapIconPath(int mapId) { return WithId("UI/Images/MapIcon/", mapId); }
 
-std::shared_ptr<const Asset> Constant::Config::GetCurrencyIcon(EnumCurrency currency) {
-    return LoadSprite(GetCurrencyIconPath(currency));
-}
+std::shared_ptr<const Asset> Constant::Config::GetCurrencyIcon(EnumCurrency currency) { return LoadSprite(GetCurrencyIconPath(currency)); }
 std::shared_ptr<const Asset> Constant::Config::GetTransportBuildingIcon(EnumRoomID room) {
     return LoadSprite(GetTransportBuildingIconPath(room));
 }
 std::shared_ptr<const Asset> Constant::Config::GetCityIcon(int city) { return LoadSprite(GetCityIconPath(city)); }
-std::shared_ptr<const Asset> Constant::Config::GetManagerIcon(int managerId) {
-    return LoadSprite(GetManagerIconPath(managerId));
-}
+std::shared_ptr<const Asset> Constant::Config::GetManagerIcon(int managerId) { return LoadSprite(GetManagerIconPath(managerId)); }
 std::shared_ptr<const Asset> Constant::Config::GetManagerEffectIcon(EnumEffectType effectType) {
     return LoadSprite(GetManagerEffectIconPath(effectType));
 }
-std::shared_ptr<const Asset> Constant::Config::GetShopIcon(int shopId, int level) {
-    return LoadSprite(GetShopIconPath(shopId, level));
-}
-std::shared_ptr<const Asset> Constant::Config::GetStoreItemIcon(int storeItemId) {
-    return LoadSprite(GetStoreItemIconPath(storeItemId));
-}
+std::shared_ptr<const Asset> Constant::Config::GetShopIcon(int shopId, int level) { return LoadSprite(GetShopIconPath(shopId, level)); }
+std::shared_ptr<const Asset> Constant::Config::GetStoreItemIcon(int storeItemId) { return LoadSprite(GetStoreItemIconPath(storeItemId)); }
 std::shared_ptr<const Asset> Constant::Config::GetMapIcon(int mapId) { return LoadSprite(GetMapIconPath(mapId)); }
 
 std::string_view Constant::Config::GetEffectTypeDesKey(EnumEffectType effectType) {

@@ -59,8 +59,8 @@ struct Constant {
         static constexpr int GET_MONEY_TIME = 10;
         static constexpr int NEWBIE_PACK_EXIST_DAYS = 2;
         static constexpr int OFFLINE_X3_NEED_DIAMOND_NUM = 50;
-        static constexpr int OFFLINE_MIN_TIME = 5;         // minutes
-        static constexpr int OFFLINE_MAX_TIME = 2;         // hours
+        static constexpr int OFFLINE_MIN_TIME = 5; // minutes
+        static constexpr int OFFLINE_MAX_TIME = 2; // hours
         static constexpr int OFFLINE_MANAGER_MAX_TIME = 6; // hours
         static constexpr int DOUBLE_INCOME_MAX_TIME = 3600;
         static constexpr int DOUBLE_INCOME_PER_VIDEO = 600;
@@ -92,19 +92,16 @@ struct Constant {
         static constexpr std::array<IntRange, 3> ExploreRewardRangeArr{{{6, 9}, {12, 15}, {18, 21}}};
 
         static constexpr std::array<std::string_view, 39> CustomerNames{
-            "KY_NPC_BL_1",   "KY_NPC_BL_2",   "KY_NPC_BL_3",   "KY_NPC_DJ_1",  "KY_NPC_DJ_2",  "KY_NPC_DJ_3",
-            "KY_NPC_GF_1",   "KY_NPC_GF_2",   "KY_NPC_GF_3",   "KY_NPC_GR_1",  "KY_NPC_GR_2",  "KY_NPC_GR_3",
-            "KY_NPC_GRIL_1", "KY_NPC_GRIL_2", "KY_NPC_GRIL_3", "KY_NPC_HJT_1", "KY_NPC_HJT_2", "KY_NPC_HJT_3",
-            "KY_NPC_JT_1",   "KY_NPC_JT_2",   "KY_NPC_JT_3",   "KY_NPC_KD_1",  "KY_NPC_KD_2",  "KY_NPC_KD_3",
-            "KY_NPC_LF_1",   "KY_NPC_LF_2",   "KY_NPC_LF_3",   "KY_NPC_SS_1",  "KY_NPC_SS_2",  "KY_NPC_SS_3",
-            "KY_NPC_WY_1",   "KY_NPC_WY_2",   "KY_NPC_WY_3",   "KY_NPC_XF_1",  "KY_NPC_XF_2",  "KY_NPC_XF_3",
-            "KY_NPC_YD_1",   "KY_NPC_YD_2",   "KY_NPC_YD_3",
+            "KY_NPC_BL_1",  "KY_NPC_BL_2",  "KY_NPC_BL_3", "KY_NPC_DJ_1", "KY_NPC_DJ_2",   "KY_NPC_DJ_3",   "KY_NPC_GF_1",   "KY_NPC_GF_2",
+            "KY_NPC_GF_3",  "KY_NPC_GR_1",  "KY_NPC_GR_2", "KY_NPC_GR_3", "KY_NPC_GRIL_1", "KY_NPC_GRIL_2", "KY_NPC_GRIL_3", "KY_NPC_HJT_1",
+            "KY_NPC_HJT_2", "KY_NPC_HJT_3", "KY_NPC_JT_1", "KY_NPC_JT_2", "KY_NPC_JT_3",   "KY_NPC_KD_1",   "KY_NPC_KD_2",   "KY_NPC_KD_3",
+            "KY_NPC_LF_1",  "KY_NPC_LF_2",  "KY_NPC_LF_3", "KY_NPC_SS_1", "KY_NPC_SS_2",   "KY_NPC_SS_3",   "KY_NPC_WY_1",   "KY_NPC_WY_2",
+            "KY_NPC_WY_3",  "KY_NPC_XF_1",  "KY_NPC_XF_2", "KY_NPC_XF_3", "KY_NPC_YD_1",   "KY_NPC_YD_2",   "KY_NPC_YD_3",
         };
 
         // Cumulative percentages choosing a taxi model group.
         static constexpr std::array<int, 3> TaxiRateArr{40, 80, 100};
-        static constexpr std::array<std::string_view, 5> TaxiNamesGroup0{"CAR_1_1", "CAR_1_5", "CAR_1_9", "CAR_1_10",
-                                                                         "CAR_1_11"};
+        static constexpr std::array<std::string_view, 5> TaxiNamesGroup0{"CAR_1_1", "CAR_1_5", "CAR_1_9", "CAR_1_10", "CAR_1_11"};
         static constexpr std::array<std::string_view, 3> TaxiNamesGroup1{"CAR_1_6", "CAR_1_7", "CAR_1_8"};
         static constexpr std::array<std::string_view, 23> TaxiNamesGroup2{
             "CAR_1_2", "CAR_1_3", "CAR_1_4", "CAR_2_1", "CAR_2_2", "CAR_2_3", "CAR_2_4", "CAR_3_1",
@@ -208,15 +205,43 @@ struct Constant {
         static constexpr std::string_view UITop_TaskTip = "UITop_TaskTip";
 
         static constexpr std::array<std::string_view, 37> AllForms{
-            UIView_Main, UIView_Administration, UIView_ManagerRoom, UIView_ManagerAssign, UIView_Loading,
-            UIView_Store, UIView_TransportUpgrade, UIView_Explore,
-            UIPopup_Task, UIPopup_Confirm, UIPopup_Debug, UIPopup_TransportBuilding, UIPopup_Security,
-            UIPopup_ParkingLotUpgrade, UIPopup_ShopUpgrade, UIPopup_ShopBuild, UIPopup_ManagerGetNew,
-            UIPopup_ManagerInfo, UIPopup_Setting, UIPopup_Map, UIPopup_OfflineTime, UIPopup_DoubleIncome,
-            UIPopup_GetMoney, UIPopup_Newbie, UIPopup_SkipVideo, UIPopup_ExchangeMoney, UIPopup_Login,
-            UIPopup_Rating, UIPopup_ManagerSpeedUp, UIPopup_DiamondBonus, UIPopup_QueueTimeAdd,
-            UIPopup_CustomerAdd, UIPopup_Turntable,
-            UITop_Guide, UITop_TopCurrency, UITop_Toast, UITop_TaskTip,
+            UIView_Main,
+            UIView_Administration,
+            UIView_ManagerRoom,
+            UIView_ManagerAssign,
+            UIView_Loading,
+            UIView_Store,
+            UIView_TransportUpgrade,
+            UIView_Explore,
+            UIPopup_Task,
+            UIPopup_Confirm,
+            UIPopup_Debug,
+            UIPopup_TransportBuilding,
+            UIPopup_Security,
+            UIPopup_ParkingLotUpgrade,
+            UIPopup_ShopUpgrade,
+            UIPopup_ShopBuild,
+            UIPopup_ManagerGetNew,
+            UIPopup_ManagerInfo,
+            UIPopup_Setting,
+            UIPopup_Map,
+            UIPopup_OfflineTime,
+            UIPopup_DoubleIncome,
+            UIPopup_GetMoney,
+            UIPopup_Newbie,
+            UIPopup_SkipVideo,
+            UIPopup_ExchangeMoney,
+            UIPopup_Login,
+            UIPopup_Rating,
+            UIPopup_ManagerSpeedUp,
+            UIPopup_DiamondBonus,
+            UIPopup_QueueTimeAdd,
+            UIPopup_CustomerAdd,
+            UIPopup_Turntable,
+            UITop_Guide,
+            UITop_TopCurrency,
+            UITop_Toast,
+            UITop_TaskTip,
         };
 
         // The layer group of a form: the part of its name before the first "_" when that is one of

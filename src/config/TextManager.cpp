@@ -47,8 +47,8 @@ std::string SystemLanguage::FromLocale(std::string_view locale) {
         return "Chinese";
     }
     static constexpr std::pair<std::string_view, std::string_view> kOthers[] = {
-        {"fr", "French"}, {"de", "German"}, {"ja", "Japanese"}, {"ko", "Korean"}, {"es", "Spanish"},
-        {"it", "Italian"}, {"pt", "Portuguese"}, {"ru", "Russian"}, {"nl", "Dutch"}, {"ar", "Arabic"},
+        {"fr", "French"},  {"de", "German"},     {"ja", "Japanese"}, {"ko", "Korean"}, {"es", "Spanish"},
+        {"it", "Italian"}, {"pt", "Portuguese"}, {"ru", "Russian"},  {"nl", "Dutch"},  {"ar", "Arabic"},
     };
     for (auto [code, name] : kOthers)
         if (language == code) return std::string(name);
@@ -153,9 +153,9 @@ void TextManager::ResetTextDic() {
         return;
     }
     for (const TextItemConfig& row : table->TextDic()) {
-        const std::string& text = _curLanguageType == LanguageType::English             ? row.en
-                                  : _curLanguageType == LanguageType::ChineseSimplified ? row.s_cn
-                                                                                        : row.t_cn;
+        const std::string& text = _curLanguageType == LanguageType::English ? row.en
+            : _curLanguageType == LanguageType::ChineseSimplified           ? row.s_cn
+                                                                            : row.t_cn;
         mTextDic.emplace(row.key, text);
     }
 }
@@ -164,7 +164,8 @@ void TextManager::InitLanguageType(LanguageType languageType) {
     int value = static_cast<int>(languageType);
     // A stored value that names no language would leave every text showing its key; choose anew.
     if (value < static_cast<int>(LanguageType::English) || value > static_cast<int>(LanguageType::ChineseTraditional)) {
-        if (languageType != LanguageType::Null) log::Warning("Language type " + std::to_string(value) + " is unknown; the default is chosen");
+        if (languageType != LanguageType::Null)
+            log::Warning("Language type " + std::to_string(value) + " is unknown; the default is chosen");
         languageType = LanguageType::Null;
     }
     _curLanguageType = languageType;

@@ -2,8 +2,8 @@
 // Per-frame work that subsystems add to the frame loop. The loop (game/Game.cpp) runs the phases in a
 // fixed order: Input, Procedure, Entity, UIForms, then the event pool, the save store and the timers,
 // then Tweens, Draw and FrameEnd. Hooks of one phase run in the order they were added.
-#include <functional>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "platform/context/Context.h"

@@ -21,7 +21,11 @@ public:
         e->Init(roomId, itemId, leftTime);
         return e;
     }
-    void Init(int roomId, int itemId, int leftTime) { _roomId = roomId; _itemId = itemId; _leftTime = leftTime; }
+    void Init(int roomId, int itemId, int leftTime) {
+        _roomId = roomId;
+        _itemId = itemId;
+        _leftTime = leftTime;
+    }
     int RoomId() const { return _roomId; }
     int ItemId() const { return _itemId; }
     int LeftTime() const { return _leftTime; }
@@ -51,7 +55,10 @@ public:
         e->Init(currencyType, num);
         return e;
     }
-    void Init(int currencyType, float num) { _currencyType = currencyType; _num = num; }
+    void Init(int currencyType, float num) {
+        _currencyType = currencyType;
+        _num = num;
+    }
     int CurrencyType() const { return _currencyType; }
     float Num() const { return _num; }
 
@@ -67,7 +74,10 @@ public:
         e->Init(startRect, currencyType);
         return e;
     }
-    void Init(UIRect startRect, int currencyType) { _startRect = startRect; _currencyType = currencyType; }
+    void Init(UIRect startRect, int currencyType) {
+        _startRect = startRect;
+        _currencyType = currencyType;
+    }
     const UIRect& StartRect() const { return _startRect; }
     int CurrencyType() const { return _currencyType; }
 
@@ -76,10 +86,10 @@ private:
     int _currencyType = 0;
 };
 
-#define TERMINUS_EMPTY_EVENT(Name)                                  \
-    class Name : public GameEvent<Name> {                           \
-    public:                                                         \
-        static std::unique_ptr<Name> Create() { return Acquire(); } \
+#define TERMINUS_EMPTY_EVENT(Name)                                                                                                         \
+    class Name : public GameEvent<Name> {                                                                                                  \
+    public:                                                                                                                                \
+        static std::unique_ptr<Name> Create() { return Acquire(); }                                                                        \
     };
 
 TERMINUS_EMPTY_EVENT(CustomerAddEventArgs)
@@ -97,7 +107,10 @@ public:
         e->Init(roomID, effectType);
         return e;
     }
-    void Init(int roomID, int effectType) { _roomID = roomID; _effectType = effectType; }
+    void Init(int roomID, int effectType) {
+        _roomID = roomID;
+        _effectType = effectType;
+    }
     int RoomID() const { return _roomID; }
     int EffectType() const { return _effectType; }
 
@@ -140,7 +153,10 @@ public:
         e->Init(roomId, transportItem);
         return e;
     }
-    void Init(int roomId, int transportItem) { _roomId = roomId; _transportItem = transportItem; }
+    void Init(int roomId, int transportItem) {
+        _roomId = roomId;
+        _transportItem = transportItem;
+    }
     int RoomId() const { return _roomId; }
     int TransportItem() const { return _transportItem; }
 

@@ -8,13 +8,13 @@ class Global {
 public:
     static Global& Get();
 
-    bool IsDebug = false;       // debug build
-    std::string Version;        // application version text
-    float IncomeAdd = 0;        // 1 while the double-income boost runs
-    float AdQueueTimeAdd = 0;   // 1 while the queue-time boost runs
+    bool IsDebug = false; // debug build
+    std::string Version; // application version text
+    float IncomeAdd = 0; // 1 while the double-income boost runs
+    float AdQueueTimeAdd = 0; // 1 while the queue-time boost runs
     float AdQueueTimeAddCd = 0; // seconds of the queue-time boost's cool-down
-    float AdCustomerAdd = 0;    // 1 while the passenger boost runs
-    float AdCustomerAddCd = 0;  // seconds of the passenger boost's cool-down
+    float AdCustomerAdd = 0; // 1 while the passenger boost runs
+    float AdCustomerAddCd = 0; // seconds of the passenger boost's cool-down
     bool HasTaskCompleted = false;
     bool IsSaveDate = true;
     bool IsFirstSend = true;

@@ -65,8 +65,8 @@ void LoadResourceTaskBase::Clear() {
     _startTime = -1;
 }
 
-std::unique_ptr<LoadAssetTask> LoadAssetTask::Create(ReferencePool& pool, int serialId, std::string assetName, AssetKind assetType, int priority,
-                                                     std::shared_ptr<const LoadAssetCallbacks> callbacks, UserData userData) {
+std::unique_ptr<LoadAssetTask> LoadAssetTask::Create(ReferencePool& pool, int serialId, std::string assetName, AssetKind assetType,
+                                                     int priority, std::shared_ptr<const LoadAssetCallbacks> callbacks, UserData userData) {
     auto task = pool.Acquire<LoadAssetTask>();
     task->Init(serialId, std::move(assetName), assetType, priority, std::move(userData));
     task->_callbacks = std::move(callbacks);

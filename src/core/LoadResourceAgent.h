@@ -26,8 +26,10 @@ using AssetPtr = std::shared_ptr<const Asset>;
 
 class LoadAssetCallbacks {
 public:
-    using SuccessCallback = std::function<void(const std::string& assetName, const AssetPtr& asset, float duration, const UserData& userData)>;
-    using FailureCallback = std::function<void(const std::string& assetName, LoadResourceStatus status, const std::string& errorMessage, const UserData& userData)>;
+    using SuccessCallback =
+        std::function<void(const std::string& assetName, const AssetPtr& asset, float duration, const UserData& userData)>;
+    using FailureCallback = std::function<void(const std::string& assetName, LoadResourceStatus status, const std::string& errorMessage,
+                                               const UserData& userData)>;
     using UpdateCallback = std::function<void(const std::string& assetName, float progress, const UserData& userData)>;
 
     // Throws std::logic_error "Load asset success callback is invalid." without a success callback.
@@ -45,7 +47,8 @@ private:
 class LoadSceneCallbacks {
 public:
     using SuccessCallback = std::function<void(const std::string& sceneName, float duration, const UserData& userData)>;
-    using FailureCallback = std::function<void(const std::string& sceneName, LoadResourceStatus status, const std::string& errorMessage, const UserData& userData)>;
+    using FailureCallback = std::function<void(const std::string& sceneName, LoadResourceStatus status, const std::string& errorMessage,
+                                               const UserData& userData)>;
     using UpdateCallback = std::function<void(const std::string& sceneName, float progress, const UserData& userData)>;
 
     explicit LoadSceneCallbacks(SuccessCallback success = {}, FailureCallback failure = {}, UpdateCallback update = {})
@@ -107,8 +110,8 @@ private:
 
 class LoadAssetTask final : public LoadResourceTaskBase {
 public:
-    static std::unique_ptr<LoadAssetTask> Create(ReferencePool& pool, int serialId, std::string assetName, AssetKind assetType, int priority,
-                                                 std::shared_ptr<const LoadAssetCallbacks> callbacks, UserData userData);
+    static std::unique_ptr<LoadAssetTask> Create(ReferencePool& pool, int serialId, std::string assetName, AssetKind assetType,
+                                                 int priority, std::shared_ptr<const LoadAssetCallbacks> callbacks, UserData userData);
     bool IsScene() const override { return false; }
     void OnLoadSuccess(const AssetPtr& asset, float duration) override;
     void OnLoadFailure(LoadResourceStatus status, const std::string& errorMessage) override;

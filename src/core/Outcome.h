@@ -10,25 +10,31 @@ namespace terminus {
 enum class OutcomeKind {
     Done,
     NotEnoughCurrency, // `currency` names which one
-    ConditionNotMet,   // `conditionText` says why
-    AtCap,             // already at its highest level / count
-    NotPossibleNow,    // wrong state (locked, already building, nothing to claim, ...)
+    ConditionNotMet, // `conditionText` says why
+    AtCap, // already at its highest level / count
+    NotPossibleNow, // wrong state (locked, already building, nothing to claim, ...)
 };
 
 struct Outcome {
     OutcomeKind kind = OutcomeKind::Done;
     EnumCurrency currency = EnumCurrency::Default;
-    float amount = 0;          // price paid when done; amount missing when not enough
+    float amount = 0; // price paid when done; amount missing when not enough
     std::string conditionText; // for ConditionNotMet
-    std::string reason;        // short English note for logs and scripts
+    std::string reason; // short English note for logs and scripts
 
     bool Ok() const { return kind == OutcomeKind::Done; }
     static Outcome Success(EnumCurrency paid = EnumCurrency::Default, float amount = 0) {
         return Outcome{OutcomeKind::Done, paid, amount, {}, {}};
     }
-    static Outcome NotEnough(EnumCurrency c, float missing) { return Outcome{OutcomeKind::NotEnoughCurrency, c, missing, {}, "not enough currency"}; }
-    static Outcome Condition(std::string text) { return Outcome{OutcomeKind::ConditionNotMet, EnumCurrency::Default, 0, std::move(text), "condition not met"}; }
-    static Outcome Cap(std::string why = "already at its cap") { return Outcome{OutcomeKind::AtCap, EnumCurrency::Default, 0, {}, std::move(why)}; }
+    static Outcome NotEnough(EnumCurrency c, float missing) {
+        return Outcome{OutcomeKind::NotEnoughCurrency, c, missing, {}, "not enough currency"};
+    }
+    static Outcome Condition(std::string text) {
+        return Outcome{OutcomeKind::ConditionNotMet, EnumCurrency::Default, 0, std::move(text), "condition not met"};
+    }
+    static Outcome Cap(std::string why = "already at its cap") {
+        return Outcome{OutcomeKind::AtCap, EnumCurrency::Default, 0, {}, std::move(why)};
+    }
     static Outcome NotNow(std::string why) { return Outcome{OutcomeKind::NotPossibleNow, EnumCurrency::Default, 0, {}, std::move(why)}; }
 };
 

@@ -30,12 +30,13 @@ void ResourceManager::Shutdown() {
     }
 }
 
-int ResourceManager::LoadAsset(const std::string& assetName, int priority, std::shared_ptr<const LoadAssetCallbacks> callbacks, UserData userData) {
+int ResourceManager::LoadAsset(const std::string& assetName, int priority, std::shared_ptr<const LoadAssetCallbacks> callbacks,
+                               UserData userData) {
     return LoadAsset(assetName, AssetKind::Any, priority, std::move(callbacks), std::move(userData));
 }
 
-int ResourceManager::LoadAsset(const std::string& assetName, AssetKind assetType, int priority, std::shared_ptr<const LoadAssetCallbacks> callbacks,
-                               UserData userData) {
+int ResourceManager::LoadAsset(const std::string& assetName, AssetKind assetType, int priority,
+                               std::shared_ptr<const LoadAssetCallbacks> callbacks, UserData userData) {
     if (assetName.empty()) {
         log::Error("Asset name is invalid.");
         return 0;
@@ -45,11 +46,13 @@ int ResourceManager::LoadAsset(const std::string& assetName, AssetKind assetType
         return 0;
     }
     int serial = ++_serial;
-    Enqueue(LoadAssetTask::Create(MyGameEntry::ObjectPool(), serial, assetName, assetType, priority, std::move(callbacks), std::move(userData)));
+    Enqueue(LoadAssetTask::Create(MyGameEntry::ObjectPool(), serial, assetName, assetType, priority, std::move(callbacks),
+                                  std::move(userData)));
     return serial;
 }
 
-int ResourceManager::LoadScene(const std::string& sceneAssetName, int priority, std::shared_ptr<const LoadSceneCallbacks> callbacks, UserData userData) {
+int ResourceManager::LoadScene(const std::string& sceneAssetName, int priority, std::shared_ptr<const LoadSceneCallbacks> callbacks,
+                               UserData userData) {
     if (sceneAssetName.empty()) {
         log::Error("Scene asset name is invalid.");
         return 0;
@@ -118,7 +121,8 @@ ResourceComponent::~ResourceComponent() {
 
 ResourceComponent::ResourceComponent() {
     for (int i = 0; i < kLoadResourceAgentHelperCount; ++i)
-        _manager.AddLoadResourceAgentHelper(std::make_unique<DefaultLoadResourceAgentHelper>(fmt::format("Load Resource Agent Helper - {0}", i)));
+        _manager.AddLoadResourceAgentHelper(
+            std::make_unique<DefaultLoadResourceAgentHelper>(fmt::format("Load Resource Agent Helper - {0}", i)));
 }
 
 void ResourceComponent::InstallFrameHook() {
@@ -127,7 +131,8 @@ void ResourceComponent::InstallFrameHook() {
     FrameHooks::Get().Add(FramePhase::Input, this, [this](float dt, float realDt) { Update(dt, realDt); });
 }
 
-int ResourceComponent::LoadAsset(const std::string& assetName, AssetKind assetType, int priority, const LoadAssetCallbacks& callbacks, UserData userData) {
+int ResourceComponent::LoadAsset(const std::string& assetName, AssetKind assetType, int priority, const LoadAssetCallbacks& callbacks,
+                                 UserData userData) {
     if (assetName.empty()) {
         log::Error("Asset name is invalid.");
         return 0;

@@ -12,7 +12,6 @@
 
 namespace terminus {
 
-
 class UnloadSceneCallbacks {
 public:
     using SuccessCallback = std::function<void(const std::string& sceneName, const UserData& userData)>;
@@ -41,7 +40,8 @@ public:
     int LoadAsset(const std::string& assetName, AssetKind assetType, int priority, std::shared_ptr<const LoadAssetCallbacks> callbacks,
                   UserData userData = {});
     // Queue a scene request ("Scene asset name is invalid.", "Load scene callbacks is invalid.").
-    int LoadScene(const std::string& sceneAssetName, int priority, std::shared_ptr<const LoadSceneCallbacks> callbacks, UserData userData = {});
+    int LoadScene(const std::string& sceneAssetName, int priority, std::shared_ptr<const LoadSceneCallbacks> callbacks,
+                  UserData userData = {});
     // Whether the asset folder has the asset.
     bool HasAsset(const std::string& assetName) const;
     void UnloadAsset(const AssetPtr&) {}
@@ -84,7 +84,8 @@ public:
     ResourceComponent& operator=(const ResourceComponent&) = delete;
 
     // An empty name logs "Asset name is invalid." and does nothing; returns the serial id (0: refused).
-    int LoadAsset(const std::string& assetName, AssetKind assetType, int priority, const LoadAssetCallbacks& callbacks, UserData userData = {});
+    int LoadAsset(const std::string& assetName, AssetKind assetType, int priority, const LoadAssetCallbacks& callbacks,
+                  UserData userData = {});
     int LoadAsset(const std::string& assetName, const LoadAssetCallbacks& callbacks, UserData userData = {}) {
         return LoadAsset(assetName, AssetKind::Any, 0, callbacks, std::move(userData));
     }

@@ -88,7 +88,8 @@ void SceneComponent::OnLoadSuccess(const std::string& requested, float duration,
     if (auto* cb = std::any_cast<LoadResultCallback>(&userData)) (*cb)(name, true, {});
 }
 
-void SceneComponent::OnLoadFailure(const std::string& requested, LoadResourceStatus status, const std::string& message, const UserData& userData) {
+void SceneComponent::OnLoadFailure(const std::string& requested, LoadResourceStatus status, const std::string& message,
+                                   const UserData& userData) {
     std::string name = SceneNameOfPath(requested);
     _loading.erase(name);
     _errors[name] = message.empty() ? std::string("Load scene failure.") : message;

@@ -12,7 +12,7 @@ class StationRuntime {
 public:
     virtual ~StationRuntime() = default;
     virtual float SubwayNumWithAdd() = 0; // passengers per minute, boost included
-    virtual float TaxiInterval() = 0;     // seconds between taxis
+    virtual float TaxiInterval() = 0; // seconds between taxis
     virtual void InitBuildings() = 0;
     virtual bool IsScanning() = 0;
     virtual void SetAutoGraphUpdateInterval(float seconds) = 0;

@@ -207,10 +207,11 @@ std::string UIManager::ShortName(std::string_view path) {
 
 UIManager::UIManager(std::string mainViewPath)
     : _mainViewPath(std::move(mainViewPath)),
-      m_LoadAssetCallbacks([this](const std::string& path, const AssetPtr& asset, float, const UserData& userData) { OnLoadSuccess(path, asset, userData); },
-                           [this](const std::string& path, LoadResourceStatus status, const std::string& message, const UserData&) {
-                               OnLoadFailure(path, status, message);
-                           }) {}
+      m_LoadAssetCallbacks(
+          [this](const std::string& path, const AssetPtr& asset, float, const UserData& userData) { OnLoadSuccess(path, asset, userData); },
+          [this](const std::string& path, LoadResourceStatus status, const std::string& message, const UserData&) {
+              OnLoadFailure(path, status, message);
+          }) {}
 
 UIGroup* UIManager::GetUIGroup(const std::string& name) const {
     for (auto& g : m_UIGroups)
@@ -305,7 +306,8 @@ void UIManager::OnLoadSuccess(const std::string& path, const AssetPtr& asset, co
 }
 
 void UIManager::OnLoadFailure(const std::string& path, LoadResourceStatus status, const std::string& message) {
-    log::Error(fmt::format("Load UI form failure, asset name '{0}', status '{1}', error message '{2}'.", path, LoadResourceStatusName(status), message));
+    log::Error(fmt::format("Load UI form failure, asset name '{0}', status '{1}', error message '{2}'.", path,
+                           LoadResourceStatusName(status), message));
     // Forget the name: a later opening tries again, and waiting forms are not held back forever.
     RemoveUINamesShow(path);
     m_HasUIFormClosed = true;
@@ -339,7 +341,8 @@ void UIManager::CloseUIForm(UIForm* uiForm, const UserData& userData) {
         return;
     }
     if (!group->RemoveUIForm(*uiForm)) {
-        log::Error(fmt::format("UI group '{0}' not exists specified UI form '[{1}]{2}'.", group->Name(), uiForm->SerialId(), uiForm->UIFormAssetName()));
+        log::Error(fmt::format("UI group '{0}' not exists specified UI form '[{1}]{2}'.", group->Name(), uiForm->SerialId(),
+                               uiForm->UIFormAssetName()));
         return;
     }
     uiForm->OnClose(m_IsShutdown, userData);
@@ -497,7 +500,8 @@ void UIComponent::CloseAllViewsBesides(const std::vector<std::string>& besidesUi
         UIForm* f = h.Get();
         if (!f || !m_UIManager->HasUIForm(f->UIFormAssetName())) continue;
         const std::string& path = f->UIFormAssetName();
-        bool kept = std::any_of(besidesUiNames.begin(), besidesUiNames.end(), [&](const std::string& s) { return path.find(s) != std::string::npos; });
+        bool kept = std::any_of(besidesUiNames.begin(), besidesUiNames.end(),
+                                [&](const std::string& s) { return path.find(s) != std::string::npos; });
         if (!kept) m_UIManager->CloseUIForm(f);
     }
 }

@@ -165,7 +165,8 @@ public:
 private:
     bool AddUINamesShow(const std::string& path);
     void RemoveUINamesShow(const std::string& path);
-    void InternalOpenUIForm(int serialId, const std::string& path, UIGroup& group, SceneObject* instance, bool isNewInstance, const UserData& userData);
+    void InternalOpenUIForm(int serialId, const std::string& path, UIGroup& group, SceneObject* instance, bool isNewInstance,
+                            const UserData& userData);
     void OnLoadSuccess(const std::string& path, const AssetPtr& asset, const UserData& userData);
     void OnLoadFailure(const std::string& path, LoadResourceStatus status, const std::string& message);
 

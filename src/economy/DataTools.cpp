@@ -7,6 +7,7 @@
 #include "config/ConfigTables.h"
 #include "config/TextManager.h"
 #include "economy/EconomyHooks.h"
+#include "economy/OfflineMath.h"
 #include "economy/TransportBuildingDataMgr.h"
 #include "persistence/BuildingSaveData.h"
 #include "persistence/SaveComponent.h"
@@ -14,7 +15,6 @@
 #include "persistence/TimerSaveData.h"
 #include "platform/log/Log.h"
 #include "util/NumberFormat.h"
-#include "economy/OfflineMath.h"
 
 namespace terminus {
 namespace {
@@ -191,7 +191,8 @@ int32_t DataTools::CeilToInt32(float value) {
 std::string DataTools::FormatText(std::string_view format, const std::vector<std::string>& args) {
     std::string out;
     std::string error;
-    if (!FormatComposite(format, args, out, &error)) log::Warning("Text '" + std::string(format) + "' does not fit its arguments: " + error);
+    if (!FormatComposite(format, args, out, &error))
+        log::Warning("Text '" + std::string(format) + "' does not fit its arguments: " + error);
     return out;
 }
 

@@ -49,7 +49,9 @@ public:
     // Round to the nearest integer, halves to even.
     static int RoundToEvenInt(double value);
     // Diamonds that finish a build now: one per started ten seconds left.
-    static int FinishNowDiamonds(int leftBuildTime) { return leftBuildTime <= 0 ? 0 : leftBuildTime / 10 + (leftBuildTime % 10 != 0 ? 1 : 0); }
+    static int FinishNowDiamonds(int leftBuildTime) {
+        return leftBuildTime <= 0 ? 0 : leftBuildTime / 10 + (leftBuildTime % 10 != 0 ? 1 : 0);
+    }
     // The finish-now price of a build: nothing while `freeDuring`, the guide that teaches this build,
     // runs; FinishNowDiamonds otherwise.
     static int FinishNowCost(int leftBuildTime, GuideId freeDuring);

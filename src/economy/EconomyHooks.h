@@ -33,10 +33,10 @@ struct EconomyHooks {
     std::function<void(std::function<void(bool rewarded)> done)> ShowStoreRewardAd;
 
     // Rates and build timers of the facilities managed elsewhere (coins per second at base prices).
-    std::function<float()> SecurityIncome;     // SecurityDataMgr.GetIncome
-    std::function<float()> SupermarketIncome;  // SupermarketDataMgr.GetSuperMarketIncome
-    std::function<float()> ShopIncome;         // SupermarketDataMgr.GetShopIncome
-    std::function<void(int seconds)> ReduceShopBuildTime;     // SupermarketDataMgr.ReduceLeftBuildTime
+    std::function<float()> SecurityIncome; // SecurityDataMgr.GetIncome
+    std::function<float()> SupermarketIncome; // SupermarketDataMgr.GetSuperMarketIncome
+    std::function<float()> ShopIncome; // SupermarketDataMgr.GetShopIncome
+    std::function<void(int seconds)> ReduceShopBuildTime; // SupermarketDataMgr.ReduceLeftBuildTime
     std::function<void(int seconds)> ReduceSecurityBuildTime; // SecurityDataMgr.ReduceLeftBuildTime
 };
 

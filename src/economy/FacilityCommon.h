@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/Enums.h"
-#include "economy/DataTools.h"
 #include "core/Outcome.h"
+#include "economy/DataTools.h"
 #include "persistence/BuildingSaveData.h"
 #include "persistence/FrequentSaveData.h"
 #include "persistence/SaveComponent.h"

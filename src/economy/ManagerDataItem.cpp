@@ -51,7 +51,8 @@ bool ManagerDataItem::IsBuildingUnlocked(bool isLog) const {
     const TransportBuildingDataItem* building = TransportBuildingDataMgr::instance().GetTransportBuildingDataItem(TargetBuilding);
     const bool unlocked = building && building->BuildingStatus == SecurityItemStatus::Unlocked;
     if (!unlocked && isLog)
-        log::Warning(DataTools::FormatText("经理{0}对应建筑{1}还未解锁，不能进行操作", {std::to_string(Id), std::to_string(TargetBuilding)}));
+        log::Warning(
+            DataTools::FormatText("经理{0}对应建筑{1}还未解锁，不能进行操作", {std::to_string(Id), std::to_string(TargetBuilding)}));
     return unlocked;
 }
 
@@ -68,7 +69,9 @@ void ManagerDataItem::CalculateCommonData(bool isUpdateBuildingAdd) {
     Timer = data->Timer;
     if (Level >= 1 && !_effectLevelList.empty()) {
         // A stored level beyond the table (content shortened since) keeps the last row's values.
-        if (Level > MaxLevel) log::Warning("Manager " + std::to_string(Id) + " has stored level " + std::to_string(Level) + " beyond its table; the last row is used");
+        if (Level > MaxLevel)
+            log::Warning("Manager " + std::to_string(Id) + " has stored level " + std::to_string(Level) +
+                         " beyond its table; the last row is used");
         const size_t row = std::min(static_cast<size_t>(Level - 1), _effectLevelList.size() - 1);
         const std::vector<int>& values = _effectLevelList[row];
         Effect = At(values, 0);

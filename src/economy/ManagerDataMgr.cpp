@@ -6,8 +6,8 @@
 #include "config/ConfigTables.h"
 #include "core/GameEvents.h"
 #include "core/MyGameEntry.h"
-#include "economy/EconomyClock.h"
 #include "economy/DataTools.h"
+#include "economy/EconomyClock.h"
 #include "economy/EconomyHooks.h"
 #include "economy/FacilityCommon.h"
 #include "economy/TransportBuildingDataMgr.h"
@@ -59,10 +59,13 @@ void ManagerDataMgr::InitAllData() {
             if (isNew) _buildingOrder.push_back(building);
             if (item->Slot >= 1 && item->Slot <= kSlotCount) {
                 int& slot = slots->second[static_cast<size_t>(item->Slot - 1)];
-                if (slot != -1) log::Error("Manager " + std::to_string(row.id) + " takes slot " + std::to_string(item->Slot) + " of building " + std::to_string(building) + " from manager " + std::to_string(slot));
+                if (slot != -1)
+                    log::Error("Manager " + std::to_string(row.id) + " takes slot " + std::to_string(item->Slot) + " of building " +
+                               std::to_string(building) + " from manager " + std::to_string(slot));
                 slot = row.id;
             } else {
-                log::Error("Manager " + std::to_string(row.id) + " has slot " + std::to_string(item->Slot) + " outside 1..3; it serves no slot");
+                log::Error("Manager " + std::to_string(row.id) + " has slot " + std::to_string(item->Slot) +
+                           " outside 1..3; it serves no slot");
             }
 
             // Only the working manager sets the value: a later idle manager of the same effect type must
@@ -74,7 +77,8 @@ void ManagerDataMgr::InitAllData() {
             if (item->Tab >= 1 && item->Tab <= kTabCount && item->Row >= 1 && item->Row <= kRowCount)
                 grid[static_cast<size_t>(item->Tab - 1)][static_cast<size_t>(item->Row - 1)] = building;
             else
-                log::Error("Manager " + std::to_string(row.id) + " has room view position " + std::to_string(item->Tab) + "," + std::to_string(item->Row) + " outside the three tabs of ten rows");
+                log::Error("Manager " + std::to_string(row.id) + " has room view position " + std::to_string(item->Tab) + "," +
+                           std::to_string(item->Row) + " outside the three tabs of ten rows");
 
             _managerOrder.push_back(row.id);
             _managerDataItemDic[row.id] = std::move(item);
@@ -258,7 +262,8 @@ void ManagerDataMgr::Tick() {
     bool ticked = false;
     for (int id : _managerOrder) {
         ManagerDataItem& item = *GetManagerDataItem(id);
-        if (item.State != EnumManagerState::IdleCd && item.State != EnumManagerState::Working && item.State != EnumManagerState::Cd) continue;
+        if (item.State != EnumManagerState::IdleCd && item.State != EnumManagerState::Working && item.State != EnumManagerState::Cd)
+            continue;
         item.AddTimer(1);
         ticked = true;
     }
@@ -275,7 +280,8 @@ int ManagerDataMgr::DoRecruit(bool isFree, int buildingId) {
     }
     int id = candidates[static_cast<size_t>(MyGameEntry::Rand().Range(0, static_cast<int>(candidates.size())))];
     // The tutorial recruits its own manager (when it is still to be had).
-    if (IsManagerGuideRunning() && std::find(candidates.begin(), candidates.end(), kGuideManagerId) != candidates.end()) id = kGuideManagerId;
+    if (IsManagerGuideRunning() && std::find(candidates.begin(), candidates.end(), kGuideManagerId) != candidates.end())
+        id = kGuideManagerId;
     if (!GetManagerDataItem(id)->DoUnlock()) return -1;
     UpdateRecruitList();
     if (isFree) SetFreeRecruitTimeStamp(LocalNow() + kFreeRecruitIntervalTicks);
@@ -296,8 +302,9 @@ Outcome ManagerDataMgr::Recruit(int buildingId, int* recruitedId) {
     if (recruitedId) *recruitedId = -1;
     if (!Record()) return Outcome::NotNow("the manager record is not loaded");
     if (!_isUnlock) {
-        return Outcome::Condition(DataTools::FormatText(DataTools::GetText("解锁文本"),
-                                                        {DataTools::instance().GetTransportBuildingName(kStationRoom), kUnlockColor, std::to_string(kUnlockStationLevel)}));
+        return Outcome::Condition(DataTools::FormatText(
+            DataTools::GetText("解锁文本"),
+            {DataTools::instance().GetTransportBuildingName(kStationRoom), kUnlockColor, std::to_string(kUnlockStationLevel)}));
     }
     if (buildingId != kAllBuildings) {
         if (!_buildingManagersDic.count(buildingId)) return Outcome::NotNow("no manager serves this building");
@@ -381,14 +388,16 @@ Outcome ManagerDataMgr::SpeedUp(int id) {
         if (currencyId == static_cast<int>(EnumCurrency::Default) || amount <= 0) continue;
         if (!IsWalletCurrency(currencyId)) return Outcome::NotNow("the skip price names no wallet currency");
         const float balance = wallet.GetCurrency(currencyId);
-        if (balance < static_cast<float>(amount)) return Outcome::NotEnough(static_cast<EnumCurrency>(currencyId), static_cast<float>(amount) - balance);
+        if (balance < static_cast<float>(amount))
+            return Outcome::NotEnough(static_cast<EnumCurrency>(currencyId), static_cast<float>(amount) - balance);
     }
     Outcome paid = Outcome::Success();
     for (const auto& [currencyId, amount] : item->SpeedUpCostDict) {
         if (currencyId == static_cast<int>(EnumCurrency::Default) || amount <= 0) continue;
         Outcome refusal;
         facility::TrySpend(static_cast<EnumCurrency>(currencyId), static_cast<float>(amount), refusal);
-        if (paid.currency == EnumCurrency::Default) paid = Outcome::Success(static_cast<EnumCurrency>(currencyId), static_cast<float>(amount));
+        if (paid.currency == EnumCurrency::Default)
+            paid = Outcome::Success(static_cast<EnumCurrency>(currencyId), static_cast<float>(amount));
     }
     item->DoAccelerate();
     return paid;

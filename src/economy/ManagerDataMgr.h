@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/Outcome.h"
 #include "core/Singleton.h"
 #include "economy/ManagerDataItem.h"
-#include "core/Outcome.h"
 #include "platform/context/Context.h"
 #include "platform/time/Timers.h"
 

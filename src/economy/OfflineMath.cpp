@@ -21,8 +21,7 @@ int OfflineValidSeconds(int offlineSeconds, bool hasOfflineManager) {
 }
 
 float IncomeOverSeconds(float securityRate, float transportRate, float supermarketRate, float shopRate, int seconds) {
-    return ((securityRate + transportRate + supermarketRate) * Constant::Config::INCOME_RATE + shopRate) *
-           static_cast<float>(seconds);
+    return ((securityRate + transportRate + supermarketRate) * Constant::Config::INCOME_RATE + shopRate) * static_cast<float>(seconds);
 }
 
 } // namespace terminus::offline

@@ -35,10 +35,8 @@ Outcome ParkingDataMgr::UpgradeItem(int itemId) {
     if (!facility::TrySpend(EnumCurrency::Coin, cost, refusal)) return refusal;
     facility::PayReward(item->UpgradeRewardInfo());
     item->AddLevel();
-    if (itemId == static_cast<int>(EnumParkingItem::Parking) && _panelOpen)
-        _parkingChangePending = true;
-    else
-        RaiseTrackUpdate(itemId);
+    if (itemId == static_cast<int>(EnumParkingItem::Parking) && _panelOpen) _parkingChangePending = true;
+    else RaiseTrackUpdate(itemId);
     return Outcome::Success(EnumCurrency::Coin, cost);
 }
 

@@ -3,8 +3,8 @@
 #include <map>
 #include <memory>
 
-#include "core/Singleton.h"
 #include "core/Outcome.h"
+#include "core/Singleton.h"
 #include "economy/ParkingDataItem.h"
 
 namespace terminus {

@@ -6,8 +6,8 @@
 #include "config/ConfigTables.h"
 #include "core/GameEvents.h"
 #include "core/MyGameEntry.h"
-#include "economy/EconomyClock.h"
 #include "economy/DataTools.h"
+#include "economy/EconomyClock.h"
 #include "economy/FacilityCommon.h"
 #include "economy/SecurityDataMgr.h"
 #include "tasks/TaskUtils.h"
@@ -118,12 +118,9 @@ void SecurityDataItem::CalculateTicketPrice() {
 }
 
 void SecurityDataItem::CalculateItemStatus() {
-    if (_level <= 0)
-        _itemStatus = SecurityItemStatus::Locked;
-    else if (_leftBuildTime > 0)
-        _itemStatus = SecurityItemStatus::Unlocking;
-    else
-        _itemStatus = SecurityItemStatus::Unlocked;
+    if (_level <= 0) _itemStatus = SecurityItemStatus::Locked;
+    else if (_leftBuildTime > 0) _itemStatus = SecurityItemStatus::Unlocking;
+    else _itemStatus = SecurityItemStatus::Unlocked;
 }
 
 // ---- conditions ----
@@ -153,11 +150,10 @@ std::string SecurityDataItem::GetConditionStr(bool isUnlock) const {
     const std::string level = std::to_string(facility::At(list, 3));
     const DataTools& tools = DataTools::instance();
     if (list[0] != 1) return DataTools::FormatText("City{0} required!", {std::to_string(building)});
-    if (track == -1)
-        return DataTools::FormatText(DataTools::GetText("解锁文本"), {tools.GetTransportBuildingName(building), color, level});
-    return DataTools::FormatText("{0} {1} <color={2}>LV.{3}</color> required!",
-                                 {tools.GetTransportBuildingName(building), tools.GetTransportBuildingSubItemName(building, track),
-                                  color, level});
+    if (track == -1) return DataTools::FormatText(DataTools::GetText("解锁文本"), {tools.GetTransportBuildingName(building), color, level});
+    return DataTools::FormatText(
+        "{0} {1} <color={2}>LV.{3}</color> required!",
+        {tools.GetTransportBuildingName(building), tools.GetTransportBuildingSubItemName(building, track), color, level});
 }
 
 // ---- changes ----

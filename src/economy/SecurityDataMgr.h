@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/Singleton.h"
 #include "core/Outcome.h"
+#include "core/Singleton.h"
 #include "economy/SecurityDataItem.h"
 
 namespace terminus {

@@ -9,8 +9,8 @@
 #include "core/GameEvents.h"
 #include "core/Global.h"
 #include "core/MyGameEntry.h"
-#include "economy/EconomyClock.h"
 #include "economy/DataTools.h"
+#include "economy/EconomyClock.h"
 #include "economy/FacilityCommon.h"
 #include "economy/IncomeLedger.h"
 #include "economy/SupermarketDataMgr.h"
@@ -81,12 +81,9 @@ float ShopDataItem::GetAvgGoodsPrice() const {
 float ShopDataItem::GetAvgGoodsPriceWithAdd() const { return GetAvgGoodsPrice() * (Global::Get().IncomeAdd + 1); }
 
 void ShopDataItem::CalculateBuildingStatus() {
-    if (_level > 0)
-        _buildingStatus = SecurityItemStatus::Unlocked;
-    else if (_leftBuildTime > 0)
-        _buildingStatus = SecurityItemStatus::Unlocking;
-    else
-        _buildingStatus = SecurityItemStatus::Locked;
+    if (_level > 0) _buildingStatus = SecurityItemStatus::Unlocked;
+    else if (_leftBuildTime > 0) _buildingStatus = SecurityItemStatus::Unlocking;
+    else _buildingStatus = SecurityItemStatus::Locked;
 }
 
 void ShopDataItem::CalculateRoomLevel() {
@@ -110,7 +107,8 @@ void ShopDataItem::CalculateRoomLevel() {
 
 void ShopDataItem::CalculateCashierInfo() {
     const int n = GetItemLevel(kCashierItemId);
-    const double cost = static_cast<double>(facility::At(paymentInfo, 0)) * std::pow(static_cast<double>(facility::At(paymentInfo, 1)), n - 1);
+    const double cost =
+        static_cast<double>(facility::At(paymentInfo, 0)) * std::pow(static_cast<double>(facility::At(paymentInfo, 1)), n - 1);
     _cashierUpgradeCost = static_cast<float>(util::RoundToEven(cost, 0));
     _cashierTime = util::RoundR2(facility::At(paymentInfo, 2) - facility::At(paymentInfo, 3) * static_cast<float>(n - 1));
 }

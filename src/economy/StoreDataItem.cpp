@@ -104,7 +104,8 @@ double StoreDataItem::IncomeCoins(int minutes) {
     const int64_t seconds = static_cast<int64_t>(minutes) * 60;
     const DataTools& tools = DataTools::instance();
     // The income is linear in time: beyond the 32-bit seconds range it is scaled from one second.
-    const double income = seconds <= INT_MAX ? tools.GetIncome(static_cast<int>(seconds)) : tools.GetIncome(1) * static_cast<double>(seconds);
+    const double income =
+        seconds <= INT_MAX ? tools.GetIncome(static_cast<int>(seconds)) : tools.GetIncome(1) * static_cast<double>(seconds);
     if (!(income > 0)) return 0; // negative or not a number
     return std::trunc(std::min(income, static_cast<double>(FLT_MAX)));
 }
@@ -133,9 +134,7 @@ void StoreDataItem::GetGoods(StoreSaveData& record) const {
             break;
         case EnumStoreGoodsType::AdFree: record.BuyAdFree(n); break;
         case EnumStoreGoodsType::Offline: record.BuyOfflineManager(n); break;
-        default:
-            log::Error("Store item " + std::to_string(Id) + " grants the unknown goods type " + std::to_string(row[0]));
-            return;
+        default: log::Error("Store item " + std::to_string(Id) + " grants the unknown goods type " + std::to_string(row[0])); return;
         }
     }
 }

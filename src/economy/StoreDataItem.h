@@ -18,7 +18,7 @@ enum class EnumStoreGoodsType : int {
     Coin = 2,
     Income = 3, // coins worth n minutes of station income
     VideoTicket = 4,
-    AdFree = 5,  // ad-free privilege for n days
+    AdFree = 5, // ad-free privilege for n days
     Offline = 6, // offline-manager privilege for n days
     LandResearch = 7,
     MaritimeResearch = 8,
@@ -35,7 +35,7 @@ public:
 
     int Id = 0;
     std::string Name; // text key
-    std::string Des;  // text key; for DailyLimit items a format text with one placeholder
+    std::string Des; // text key; for DailyLimit items a format text with one placeholder
     EnumStoreItemType Type = EnumStoreItemType::None;
     std::vector<std::vector<int>> Goods; // rows of (EnumStoreGoodsType, amount), granted in order
     int PurchaseLimit = 0;

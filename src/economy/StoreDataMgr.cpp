@@ -76,7 +76,8 @@ EnumCurrency StoreDataMgr::ConvertGoodsTypeToCurrencyType(EnumStoreGoodsType typ
 
 std::string StoreDataMgr::GetGoodsIconPath(EnumStoreGoodsType type) const {
     if (type == EnumStoreGoodsType::AdFree || type == EnumStoreGoodsType::Offline) {
-        const EnumStoreItemType privilege = type == EnumStoreGoodsType::AdFree ? EnumStoreItemType::Day30AdFree : EnumStoreItemType::Day30OfflineManager;
+        const EnumStoreItemType privilege =
+            type == EnumStoreGoodsType::AdFree ? EnumStoreItemType::Day30AdFree : EnumStoreItemType::Day30OfflineManager;
         const std::vector<int>& ids = GetStoreItemIdsByType(privilege);
         return Constant::Config::GetStoreItemIconPath(ids.empty() ? static_cast<int>(privilege) : ids.front());
     }
@@ -124,9 +125,7 @@ int StoreDataMgr::GetDaysValid(EnumStoreItemType type) const {
     case EnumStoreItemType::Day30Pack:
     case EnumStoreItemType::Day30AdFree:
     case EnumStoreItemType::Day30OfflineManager: return ConvertDeadlineToDays(GetDeadlineByType(type));
-    default:
-        log::Error(DataTools::FormatText("类型为{0}的商品没有有效期", {StoreItemTypeName(type)}));
-        return 0;
+    default: log::Error(DataTools::FormatText("类型为{0}的商品没有有效期", {StoreItemTypeName(type)})); return 0;
     }
 }
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Singleton.h"
 #include "core/Outcome.h"
+#include "core/Singleton.h"
 #include "economy/StoreDataItem.h"
 
 namespace terminus {

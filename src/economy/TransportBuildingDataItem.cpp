@@ -7,8 +7,8 @@
 #include "core/GameEvents.h"
 #include "core/Global.h"
 #include "core/MyGameEntry.h"
-#include "economy/EconomyClock.h"
 #include "economy/DataTools.h"
+#include "economy/EconomyClock.h"
 #include "economy/EconomyHooks.h"
 #include "persistence/BuildingSaveData.h"
 #include "persistence/FrequentSaveData.h"
@@ -117,7 +117,8 @@ void TransportBuildingDataItem::CalculateLevelState() {
         }
     }
     if (rows > 0) {
-        const auto& factors = static_cast<size_t>(LevelState) <= rows ? LevelStateInfo[static_cast<size_t>(LevelState) - 1] : LevelStateInfo.back();
+        const auto& factors =
+            static_cast<size_t>(LevelState) <= rows ? LevelStateInfo[static_cast<size_t>(LevelState) - 1] : LevelStateInfo.back();
         _priceAddParam = At(factors, 1);
         _upgradeCostAddParam = At(factors, 2);
     }
@@ -143,7 +144,8 @@ void TransportBuildingDataItem::CalculateUpgradeCost() {
 
 void TransportBuildingDataItem::CalculateUpgradeReward() { CalculateUpgradeRewardBase(UpgradeRewardInfo, Level, UpgradeRewards); }
 
-void TransportBuildingDataItem::CalculateUpgradeRewardBase(CurrencyAmount& rewardInfo, int curLevel, const std::vector<std::vector<float>>& rows) {
+void TransportBuildingDataItem::CalculateUpgradeRewardBase(CurrencyAmount& rewardInfo, int curLevel,
+                                                           const std::vector<std::vector<float>>& rows) {
     rewardInfo = {EnumCurrency::Default, 0};
     for (const auto& row : rows) {
         if (static_cast<int>(At(row, 0)) != curLevel + 1) continue;
@@ -304,9 +306,11 @@ std::string TransportBuildingDataItem::GetConditionStr() const {
     const int building = At(_unlockConditionInfo, 1);
     const int track = At(_unlockConditionInfo, 2);
     const std::string level = std::to_string(At(_unlockConditionInfo, 3));
-    if (track == -1) return DataTools::FormatText(DataTools::GetText("解锁文本"), {tools.GetTransportBuildingName(building), kUnlockColor, level});
-    return DataTools::FormatText("{0} {1} <color={2}>LV.{3}</color> required!",
-                                 {tools.GetTransportBuildingName(building), tools.GetTransportBuildingSubItemName(building, track), kUnlockColor, level});
+    if (track == -1)
+        return DataTools::FormatText(DataTools::GetText("解锁文本"), {tools.GetTransportBuildingName(building), kUnlockColor, level});
+    return DataTools::FormatText(
+        "{0} {1} <color={2}>LV.{3}</color> required!",
+        {tools.GetTransportBuildingName(building), tools.GetTransportBuildingSubItemName(building, track), kUnlockColor, level});
 }
 
 std::string TransportBuildingDataItem::GetUpgradeToNextConditionDesStr(bool isItem, int itemId) const {
@@ -317,7 +321,8 @@ std::string TransportBuildingDataItem::GetUpgradeToNextConditionDesStr(bool isIt
     const int building = At(condition, 1);
     const int track = At(condition, 2);
     const std::string level = std::to_string(At(condition, 3));
-    if (track == -1) return DataTools::FormatText(DataTools::GetText("解锁文本"), {tools.GetTransportBuildingName(building), kUpgradeColor, level});
+    if (track == -1)
+        return DataTools::FormatText(DataTools::GetText("解锁文本"), {tools.GetTransportBuildingName(building), kUpgradeColor, level});
     return DataTools::FormatText("{0} {1} LV.{2} required!",
                                  {tools.GetTransportBuildingName(building), tools.GetTransportBuildingSubItemName(building, track), level});
 }
@@ -417,7 +422,9 @@ void TransportBuildingDataItem::RaiseQueueChanged() {
 
 // ---- player operations ----------------------------------------------------------------------------
 
-int TransportBuildingDataItem::GetFinishBuildCost() const { return DataTools::FinishNowCost(LeftBuildTime, GuideId::ShortDistanceBusBuild); }
+int TransportBuildingDataItem::GetFinishBuildCost() const {
+    return DataTools::FinishNowCost(LeftBuildTime, GuideId::ShortDistanceBusBuild);
+}
 
 Outcome TransportBuildingDataItem::PayAndReward(float cost, const CurrencyAmount& reward) {
     FrequentSaveData* wallet = Wallet();
@@ -444,7 +451,8 @@ Outcome TransportBuildingDataItem::Build() {
         if (!IsWalletCurrency(static_cast<int>(currency))) return Outcome::NotNow("the unlock price names no wallet currency");
         const float balance = wallet->GetCurrency(currency);
         if (balance < static_cast<float>(amount)) return Outcome::NotEnough(currency, static_cast<float>(amount) - balance);
-        if (!wallet->TrySpendCurrency(currency, static_cast<float>(amount))) return Outcome::NotEnough(currency, static_cast<float>(amount));
+        if (!wallet->TrySpendCurrency(currency, static_cast<float>(amount)))
+            return Outcome::NotEnough(currency, static_cast<float>(amount));
     }
 
     if (UnlockNeedTime <= 0) {
@@ -464,7 +472,8 @@ Outcome TransportBuildingDataItem::FinishBuildNow() {
         if (!wallet) return Outcome::NotNow("the wallet is not loaded");
         const float balance = wallet->GetCurrency(EnumCurrency::Diamond);
         if (balance < static_cast<float>(cost)) return Outcome::NotEnough(EnumCurrency::Diamond, static_cast<float>(cost) - balance);
-        if (!wallet->TrySpendCurrency(EnumCurrency::Diamond, static_cast<float>(cost))) return Outcome::NotEnough(EnumCurrency::Diamond, static_cast<float>(cost));
+        if (!wallet->TrySpendCurrency(EnumCurrency::Diamond, static_cast<float>(cost)))
+            return Outcome::NotEnough(EnumCurrency::Diamond, static_cast<float>(cost));
     }
     BuildComplete();
     return Outcome::Success(cost > 0 ? EnumCurrency::Diamond : EnumCurrency::Default, static_cast<float>(cost));

@@ -48,10 +48,13 @@ bool TransportBuildingDataMgr::IsRedPointTip() const {
         const TransportBuildingDataItem& item = *_transportBuildingDataItems.at(id);
         if (item.Level > 0) continue;
         if (item.LeftBuildTime > 0) {
-            if (wallet->GetCurrency(EnumCurrency::Diamond) >= static_cast<float>(DataTools::FinishNowDiamonds(item.LeftBuildTime))) return true;
+            if (wallet->GetCurrency(EnumCurrency::Diamond) >= static_cast<float>(DataTools::FinishNowDiamonds(item.LeftBuildTime)))
+                return true;
         } else if (item.IsCanUnlock()) {
             const auto [currency, amount] = item.UnlockCostInfo;
-            if (amount <= 0 || currency == EnumCurrency::Default || (IsWalletCurrency(static_cast<int>(currency)) && wallet->GetCurrency(currency) >= static_cast<float>(amount))) return true;
+            if (amount <= 0 || currency == EnumCurrency::Default ||
+                (IsWalletCurrency(static_cast<int>(currency)) && wallet->GetCurrency(currency) >= static_cast<float>(amount)))
+                return true;
         }
     }
     return false;

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/Singleton.h"
 #include "core/Outcome.h"
+#include "core/Singleton.h"
 #include "economy/TransportBuildingDataItem.h"
 
 namespace terminus {

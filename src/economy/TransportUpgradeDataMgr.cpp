@@ -62,7 +62,8 @@ const TransportUpgradeDataItem* TransportUpgradeDataMgr::NextItem() const {
 bool TransportUpgradeDataMgr::IsConditionMet(const StationUpgradeConditionItem& condition) {
     DataTools& tools = DataTools::instance();
     switch (condition.ConditionType) {
-    case StationUpgradeConditionType::Security: return tools.GetTransportBuildingSubItemLevel(kSecurityRoom, condition.NeedId) >= condition.NeedLv;
+    case StationUpgradeConditionType::Security:
+        return tools.GetTransportBuildingSubItemLevel(kSecurityRoom, condition.NeedId) >= condition.NeedLv;
     case StationUpgradeConditionType::Building: return tools.GetTransportBuildingLevel(condition.NeedId) >= condition.NeedLv;
     default: return true;
     }
@@ -73,8 +74,9 @@ std::string TransportUpgradeDataMgr::GetConditionStr(const StationUpgradeConditi
     const std::string level = std::to_string(condition.NeedLv);
     switch (condition.ConditionType) {
     case StationUpgradeConditionType::Security:
-        return DataTools::FormatText("{0} {1} LV.{2} required!", {tools.GetTransportBuildingName(kSecurityRoom),
-                                                                  tools.GetTransportBuildingSubItemName(kSecurityRoom, condition.NeedId), level});
+        return DataTools::FormatText(
+            "{0} {1} LV.{2} required!",
+            {tools.GetTransportBuildingName(kSecurityRoom), tools.GetTransportBuildingSubItemName(kSecurityRoom, condition.NeedId), level});
     case StationUpgradeConditionType::Building:
         return DataTools::FormatText(DataTools::GetText("解锁文本"), {tools.GetTransportBuildingName(condition.NeedId), "#EF4730", level});
     default: return {};

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Singleton.h"
 #include "core/Outcome.h"
+#include "core/Singleton.h"
 #include "economy/TransportUpgradeDataItem.h"
 
 namespace terminus {

@@ -9,9 +9,9 @@
 
 #include <fmt/format.h>
 
+#include "agents/AgentStation.h"
 #include "core/Enums.h"
 #include "core/MyGameEntry.h"
-#include "agents/AgentStation.h"
 #include "economy/DataTools.h"
 #include "economy/GoodsDataItem.h"
 #include "economy/IncomeLedger.h"
@@ -43,7 +43,7 @@ namespace terminus {
 namespace {
 
 constexpr double kSampleEverySeconds = 60;
-constexpr double kBlockSeconds = 60;   // a refused operation rests this long
+constexpr double kBlockSeconds = 60; // a refused operation rests this long
 constexpr int kActionsPerDecision = 12;
 
 double Coins() {
@@ -109,7 +109,7 @@ std::vector<AutoPlayer::Candidate> AutoPlayer::Candidates() const {
         // The next building in line, while it waits for this one's level.
         const TransportBuildingDataItem* next = i + 1 < order.size() ? transport.GetTransportBuildingDataItem(order[i + 1]) : nullptr;
         const bool opensNext = next && next->BuildingStatus == SecurityItemStatus::Locked && !next->IsCanUnlock() &&
-                               next->UnlockCostInfo.first == EnumCurrency::Coin;
+            next->UnlockCostInfo.first == EnumCurrency::Coin;
         if (item->BuildingStatus == SecurityItemStatus::Locked) {
             if (item->UnlockCostInfo.first != EnumCurrency::Coin && item->UnlockCostInfo.first != EnumCurrency::Default) continue;
             if (!item->IsCanUnlock()) continue;
@@ -174,8 +174,8 @@ bool AutoPlayer::Run(const std::string& key) {
     const double before = IncomeRate();
     Outcome outcome = RunOperation(op, ids);
     if (!outcome.Ok()) {
-        _record.refusals[key] = std::string(OutcomeName(outcome.kind)) + " " +
-                                (outcome.conditionText.empty() ? outcome.reason : outcome.conditionText);
+        _record.refusals[key] =
+            std::string(OutcomeName(outcome.kind)) + " " + (outcome.conditionText.empty() ? outcome.reason : outcome.conditionText);
         return false;
     }
     ++_record.actions[op];
@@ -258,8 +258,8 @@ void AutoPlayer::Chores() {
             const int goods = c - ToInt(EnumCurrency::LandResearch) + static_cast<int>(EnumStoreGoodsType::LandResearch);
             for (int id : store.GetStoreItemIdsByType(EnumStoreItemType::Gem)) {
                 const StoreDataItem* item = store.GetStoreDataItem(id);
-                if (!item || item->PurchaseType != EnumStorePurchaseType::Diamond || item->Goods.empty() ||
-                    item->Goods.front().empty() || item->Goods.front()[0] != goods || !item->IsCanBuy())
+                if (!item || item->PurchaseType != EnumStorePurchaseType::Diamond || item->Goods.empty() || item->Goods.front().empty() ||
+                    item->Goods.front()[0] != goods || !item->IsCanBuy())
                     continue;
                 if (store.Buy(id).Ok()) ++_record.actions["BuyResearch"];
                 break;
@@ -384,8 +384,7 @@ void AutoPlayer::Finish(double playSeconds, double calendarSeconds) {
     _record.coinsBySource["repairs"] = ledger.Coins(IncomeSource::Repairs);
 }
 
-bool RunAutoPlay(const AutoPlayOptions& options, AutoPlayRecord& record, std::string& error,
-                 const std::function<bool()>& stop) {
+bool RunAutoPlay(const AutoPlayOptions& options, AutoPlayRecord& record, std::string& error, const std::function<bool()>& stop) {
     if (options.reportDir.empty()) {
         error = "no report folder given";
         return false;
@@ -442,9 +441,10 @@ bool RunAutoPlay(const AutoPlayOptions& options, AutoPlayRecord& record, std::st
     auto progress = [&](const std::string& what) {
         if (!options.progress) return;
         game.RunScriptStep([&] {
-            *options.progress << fmt::format("autoplay {}: play {:.2f} h, calendar {:.2f} d, income {:.2f}/s, coins {:.0f}, station level {}, milestones {}\n",
-                                             what, play() / 3600, (play() + away) / 86400, IncomeRate(), Coins(),
-                                             TransportUpgradeDataMgr::instance().Level, player.Record().milestones.size());
+            *options.progress << fmt::format(
+                "autoplay {}: play {:.2f} h, calendar {:.2f} d, income {:.2f}/s, coins {:.0f}, station level {}, milestones {}\n", what,
+                play() / 3600, (play() + away) / 86400, IncomeRate(), Coins(), TransportUpgradeDataMgr::instance().Level,
+                player.Record().milestones.size());
             options.progress->flush();
         });
     };

@@ -23,7 +23,7 @@ struct IncomeSample {
     double playSeconds = 0;
     double calendarSeconds = 0;
     double incomePerSecond = 0; // the station's rate (DataTools::GetIncome(1))
-    double coins = 0;           // wallet balance
+    double coins = 0; // wallet balance
 };
 
 struct FlowHour {
@@ -103,14 +103,13 @@ struct AutoPlayOptions {
     double days = 1;
     double playMinutes = 0; // 0: one session without breaks
     double awayHours = 8;
-    float step = 0.25f;     // game seconds per frame
-    std::string command;    // the command line, for the report
+    float step = 0.25f; // game seconds per frame
+    std::string command; // the command line, for the report
     std::ostream* progress = nullptr;
 };
 
 // Plays a fresh game (its save lives under reportDir/autoplay-data while it runs) until `days` of
 // calendar time have passed. False with a message when the game does not start.
-bool RunAutoPlay(const AutoPlayOptions& options, AutoPlayRecord& record, std::string& error,
-                 const std::function<bool()>& stop = {});
+bool RunAutoPlay(const AutoPlayOptions& options, AutoPlayRecord& record, std::string& error, const std::function<bool()>& stop = {});
 
 } // namespace terminus

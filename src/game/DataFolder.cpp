@@ -39,7 +39,7 @@ bool DataFolderLock::Acquire(const std::string& folder, std::string& error) {
         std::string holder = n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
         while (!holder.empty() && (holder.back() == '\n' || holder.back() == ' ')) holder.pop_back();
         error = "the data folder '" + folder + "' is in use by another Terminus" + (holder.empty() ? "" : " (process " + holder + ")") +
-                "; close it first or choose another folder with --data-dir";
+            "; close it first or choose another folder with --data-dir";
         return false;
     }
     const std::string pid = std::to_string(::getpid()) + "\n";

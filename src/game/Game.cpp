@@ -8,45 +8,45 @@
 
 #include <fmt/format.h>
 
+#include "agents/AgentStation.h"
 #include "core/Events.h"
 #include "core/FrameLoop.h"
 #include "core/Global.h"
 #include "core/MyGameEntry.h"
 #include "core/PlayerPrefs.h"
-#include "game/Procedures.h"
 #include "core/UIComponent.h"
+#include "economy/EconomyHooks.h"
 #include "economy/EconomyStartup.h"
-#include "agents/AgentStation.h"
 #include "economy/IncomeLedger.h"
-#include "world/ItemTransportation.h"
 #include "game/GameStartup.h"
 #include "game/PlatformSetup.h"
+#include "game/Procedures.h"
 #include "game/SaveBackupSchedule.h"
-#include "persistence/SaveHooks.h"
-#include "persistence/TaskSaveData.h"
-#include "economy/EconomyHooks.h"
-#include "services/AdManager.h"
-#include "services/ServicesStartup.h"
-#include "platform/scene/ComponentRegistry.h"
-#include "tasks/TaskUtils.h"
-#include "world/WorldComponents.h"
-#include "world/WorldSupport.h"
-#include "platform/scene/SceneWorld.h"
-#include "presentation/AudioManager.h"
-#include "presentation/HUDManager.h"
-#include "presentation/PausedLabel.h"
-#include "presentation/PresentationComponents.h"
 #include "persistence/BuildingSaveData.h"
 #include "persistence/FrequentSaveData.h"
 #include "persistence/SaveComponent.h"
+#include "persistence/SaveHooks.h"
+#include "persistence/TaskSaveData.h"
 #include "platform/assets/AssetDatabase.h"
 #include "platform/assets/AssetLocation.h"
 #include "platform/input/InputSystem.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/SceneWorld.h"
 #include "platform/storage/KvStore.h"
 #include "platform/time/Time.h"
 #include "platform/time/Timers.h"
+#include "presentation/AudioManager.h"
+#include "presentation/HUDManager.h"
+#include "presentation/PausedLabel.h"
+#include "presentation/PresentationComponents.h"
+#include "services/AdManager.h"
+#include "services/ServicesStartup.h"
+#include "tasks/TaskUtils.h"
+#include "world/ItemTransportation.h"
+#include "world/WorldComponents.h"
+#include "world/WorldSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -268,7 +268,7 @@ bool Game::RunUntilGame(std::string& error, int maxFrames) {
     }
     if (ProcedureManager::Get().CurrentName() == "ProcedureGame") return true;
     error = "the game did not reach the running station within " + std::to_string(maxFrames) + " frames (stuck in " +
-            ProcedureManager::Get().CurrentName() + ")";
+        ProcedureManager::Get().CurrentName() + ")";
     return false;
 }
 

@@ -17,11 +17,11 @@ namespace terminus {
 class AgentStation;
 
 struct GameOptions {
-    std::string assetsDir;    // empty: <prefix>/share/terminus, or the sources' assets/ in the build tree
-    std::string dataDir;      // empty: $XDG_DATA_HOME/terminus
+    std::string assetsDir; // empty: <prefix>/share/terminus, or the sources' assets/ in the build tree
+    std::string dataDir; // empty: $XDG_DATA_HOME/terminus
     uint64_t seed = 1;
-    float speed = 1;          // time scale
-    float step = 1.0f / 60;   // real seconds per frame
+    float speed = 1; // time scale
+    float step = 1.0f / 60; // real seconds per frame
     std::string telemetryUrl; // https:// base address of the telemetry server; empty: none
 };
 

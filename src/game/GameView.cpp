@@ -62,7 +62,8 @@ render::DrawUi Rect(const UiRect& r, const Color& c, float radius, float softnes
     return e;
 }
 
-render::DrawUi Label(const UiRect& r, std::string text, float px, const Color& c, render::DrawUi::HAlign h = render::DrawUi::HAlign::Center) {
+render::DrawUi Label(const UiRect& r, std::string text, float px, const Color& c,
+                     render::DrawUi::HAlign h = render::DrawUi::HAlign::Center) {
     render::DrawUi e;
     e.kind = render::DrawUi::Kind::Text;
     e.rect = r;
@@ -233,8 +234,8 @@ void GameView::AddOverlays(render::RenderFrame& frame) {
     frame.ui.push_back(Rect({0, 0, w, h}, Color(0.08f, 0.06f, 0.12f, 0.55f), 0));
     frame.ui.push_back(Rect({l.card.x, l.card.y - 8 * s, l.card.width, l.card.height}, Color(0, 0, 0, 0.35f), 24 * s, 18 * s));
     frame.ui.push_back(Rect(l.card, Color::White(), 24 * s));
-    frame.ui.push_back(Label(l.title, card->Title.empty() ? "Terminus" : card->Title, 40 * s, Color(0.2f, 0.18f, 0.28f, 1),
-                             render::DrawUi::HAlign::Left));
+    frame.ui.push_back(
+        Label(l.title, card->Title.empty() ? "Terminus" : card->Title, 40 * s, Color(0.2f, 0.18f, 0.28f, 1), render::DrawUi::HAlign::Left));
     // Countdown ring with the seconds left.
     const Color gold(0.96f, 0.72f, 0.20f, 1);
     render::DrawUi track;
@@ -248,8 +249,8 @@ void GameView::AddOverlays(render::RenderFrame& frame) {
     ring.fill = card->Duration > 0 ? static_cast<float>(card->Remaining / card->Duration) : 0;
     if (ring.fill > 0) frame.ui.push_back(ring);
     frame.ui.push_back(Label(l.ring, std::to_string(card->SecondsLeft()), 44 * s, Color(0.2f, 0.18f, 0.28f, 1)));
-    std::string line = card->Kind == ads::AdKind::Rewarded ? (card->RewardEarned ? "Reward earned" : "Watch to the end for your reward")
-                                                           : "Advertisement";
+    std::string line =
+        card->Kind == ads::AdKind::Rewarded ? (card->RewardEarned ? "Reward earned" : "Watch to the end for your reward") : "Advertisement";
     frame.ui.push_back(Label(l.line, line, 24 * s, Color(0.45f, 0.43f, 0.50f, 1)));
     // Close button: a grey circle with a cross.
     frame.ui.push_back(Rect(l.close, Color(0.90f, 0.89f, 0.90f, 1), l.close.width * 0.5f));

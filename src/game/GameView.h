@@ -25,8 +25,8 @@ class DesktopAdNetwork;
 struct ViewOptions {
     int width = 0; // window size in points; 0: the size remembered from the last run, else 1280x720
     int height = 0;
-    bool hidden = false;       // offscreen (benchmarks, tests)
-    bool rememberSize = true;  // store the window's size in the preferences when it closes
+    bool hidden = false; // offscreen (benchmarks, tests)
+    bool rememberSize = true; // store the window's size in the preferences when it closes
     bool fullscreen = false;
     bool vsync = true;
     int samples = 4;
@@ -110,7 +110,7 @@ private:
 struct WindowRunOptions {
     ViewOptions view;
     std::string screenshotPath; // when set: write what the window shows after `seconds`, then quit
-    double seconds = 0;         // seconds of play in the running game; 0: until the window closes
+    double seconds = 0; // seconds of play in the running game; 0: until the window closes
 };
 
 // Plays the started game in a window in real time (never faster: one game frame per drawn frame, its

@@ -175,8 +175,8 @@ bool WritePacingReport(const AutoPlayRecord& r, const std::string& dirText, std:
     }
     std::string milestones = "milestone,play_seconds,calendar_seconds,play_time,calendar_time\n";
     for (const Milestone& m : r.milestones)
-        milestones += fmt::format("{},{:.0f},{:.0f},{},{}\n", Csv(m.what), m.playSeconds, m.calendarSeconds,
-                                  FormatDuration(m.playSeconds), FormatDuration(m.calendarSeconds));
+        milestones += fmt::format("{},{:.0f},{:.0f},{},{}\n", Csv(m.what), m.playSeconds, m.calendarSeconds, FormatDuration(m.playSeconds),
+                                  FormatDuration(m.calendarSeconds));
     std::string income = "play_seconds,calendar_seconds,income_per_second,coins\n";
     for (const IncomeSample& s : r.income)
         income += fmt::format("{:.0f},{:.0f},{:.4f},{:.0f}\n", s.playSeconds, s.calendarSeconds, s.incomePerSecond, s.coins);
@@ -185,8 +185,8 @@ bool WritePacingReport(const AutoPlayRecord& r, const std::string& dirText, std:
     std::string flow = "play_hour,boarded,lost\n";
     for (const FlowHour& f : r.flow) flow += fmt::format("{},{},{}\n", f.hour + 1, f.boarded, f.lost);
     return WriteFile(dir / "pacing.md", Markdown(r), error) && WriteFile(dir / "milestones.csv", milestones, error) &&
-           WriteFile(dir / "income.csv", income, error) && WriteFile(dir / "coins_by_source.csv", coins, error) &&
-           WriteFile(dir / "passengers_per_hour.csv", flow, error) && Charts(r, dir, error);
+        WriteFile(dir / "income.csv", income, error) && WriteFile(dir / "coins_by_source.csv", coins, error) &&
+        WriteFile(dir / "passengers_per_hour.csv", flow, error) && Charts(r, dir, error);
 }
 
 } // namespace terminus

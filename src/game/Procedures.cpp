@@ -95,8 +95,7 @@ void ProcedureGame::OnEnter(ProcedureFsm& fsm) {
         if (args.TransportItem() == static_cast<int>(EnumParkingItem::Taxi)) RecomputeTaxiInterval();
         else if (args.TransportItem() == static_cast<int>(EnumParkingItem::Subway)) RecomputeCustomerInterval();
     });
-    events.Subscribe(Event::CustomerAddEventArgs::EventId(), this,
-                     [this](void*, const GameEventArgs&) { RecomputeCustomerInterval(); });
+    events.Subscribe(Event::CustomerAddEventArgs::EventId(), this, [this](void*, const GameEventArgs&) { RecomputeCustomerInterval(); });
 }
 
 void ProcedureGame::OnLeave(ProcedureFsm& fsm, bool isShutdown) {

@@ -2,8 +2,8 @@
 // The start-up chain: ProcedureLaunch → ProcedurePreload → ProcedureChangeScene → ProcedureGame.
 #include <functional>
 #include <memory>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "core/EnterGameHooks.h"
 #include "platform/fsm/Fsm.h"
@@ -57,7 +57,6 @@ private:
     bool _isInit = false;
     TimerOwner _timers;
 };
-
 
 // Owns the procedure machine.
 class ProcedureManager {

@@ -10,9 +10,9 @@
 
 #include <fmt/format.h>
 
+#include "core/Outcome.h"
 #include "economy/ManagerDataMgr.h"
 #include "economy/OfflineEarnings.h"
-#include "core/Outcome.h"
 #include "economy/ParkingDataMgr.h"
 #include "economy/SecurityDataMgr.h"
 #include "economy/StoreDataMgr.h"
@@ -68,8 +68,7 @@ const std::map<std::string, ActionEntry>& ActionTable() {
 std::string Describe(const Outcome& o) {
     switch (o.kind) {
     case OutcomeKind::Done: return "done";
-    case OutcomeKind::NotEnoughCurrency:
-        return fmt::format("not_enough_currency {} missing {}", static_cast<int>(o.currency), o.amount);
+    case OutcomeKind::NotEnoughCurrency: return fmt::format("not_enough_currency {} missing {}", static_cast<int>(o.currency), o.amount);
     case OutcomeKind::ConditionNotMet: return "condition_not_met " + o.conditionText;
     default: return std::string(OutcomeName(o.kind)) + (o.reason.empty() ? "" : " (" + o.reason + ")");
     }

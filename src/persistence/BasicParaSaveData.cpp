@@ -31,9 +31,9 @@ json::Value BasicParaSaveData::ToJson() const {
 bool BasicParaSaveData::FromJson(const json::Value& o) {
     using savejson::Read;
     return Read(o, "GuideStepId", _guideStepId) && savejson::ReadList(o, "CompleteGuideIds", _completeGuideIds) &&
-           Read(o, "DoubleEarnAdCount", _doubleEarnAdCount) && Read(o, "RecruitAdWatchCount", _recruitAdWatchCount) &&
-           Read(o, "Today", _today) && Read(o, "SoundSwitch", _soundSwitch) && Read(o, "MusicSwitch", _musicSwitch) &&
-           Read(o, "TotalAdCount", _totalAdCount);
+        Read(o, "DoubleEarnAdCount", _doubleEarnAdCount) && Read(o, "RecruitAdWatchCount", _recruitAdWatchCount) &&
+        Read(o, "Today", _today) && Read(o, "SoundSwitch", _soundSwitch) && Read(o, "MusicSwitch", _musicSwitch) &&
+        Read(o, "TotalAdCount", _totalAdCount);
 }
 
 } // namespace terminus

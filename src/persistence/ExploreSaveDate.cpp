@@ -59,7 +59,8 @@ ExploreRewardList ExploreSaveDate::SplitResearchPoints(int total, int c1, int c2
     ExploreRewardList rewards;
     int previous = 0;
     for (size_t i = 0; i < cuts.size(); ++i) {
-        if (cuts[i] != previous) rewards.emplace_back(static_cast<EnumCurrency>(ToInt(EnumCurrency::LandResearch) + static_cast<int>(i)), cuts[i] - previous);
+        if (cuts[i] != previous)
+            rewards.emplace_back(static_cast<EnumCurrency>(ToInt(EnumCurrency::LandResearch) + static_cast<int>(i)), cuts[i] - previous);
         previous = cuts[i];
     }
     return rewards;

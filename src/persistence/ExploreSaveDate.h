@@ -24,7 +24,7 @@ public:
     // One entry per kind: the rewards, or nullopt once collected (drawn again on next access). The
     // whole array is nullopt only when a stored text lacks it (LoadDone draws it then).
     std::optional<std::array<std::optional<ExploreRewardList>, kKindCount>> ExploreRewardsArr;
-    int ExploreIdx = -1;         // running kind, -1 when none runs
+    int ExploreIdx = -1; // running kind, -1 when none runs
     int64_t ExploreDeadline = 0; // local ticks
 
     // The rewards of kind idx, drawn (and marked) when the entry is empty. Empty for an idx out of range.

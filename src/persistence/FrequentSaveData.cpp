@@ -86,7 +86,8 @@ void FrequentSaveData::InitPatchValue() {
             continue;
         }
         // A currency outside the known list gets its entry too; it stays and is saved.
-        if (!IsWalletCurrency(id)) log::Warning("Starting wallet asset names currency " + std::to_string(id) + ", which the game does not know");
+        if (!IsWalletCurrency(id))
+            log::Warning("Starting wallet asset names currency " + std::to_string(id) + ", which the game does not know");
         CurrencyDict[id] = amount;
     }
 }

@@ -11,10 +11,16 @@
 namespace terminus {
 
 // Every currency with a wallet entry, ascending.
-inline constexpr std::array<EnumCurrency, 10> kWalletCurrencies{
-    EnumCurrency::Coin,   EnumCurrency::Diamond, EnumCurrency::LandResearch, EnumCurrency::MaritimeResearch,
-    EnumCurrency::AirfreightResearch, EnumCurrency::VideoTicket, EnumCurrency::Exp, EnumCurrency::Level,
-    EnumCurrency::Income, EnumCurrency::DiamondPile};
+inline constexpr std::array<EnumCurrency, 10> kWalletCurrencies{EnumCurrency::Coin,
+                                                                EnumCurrency::Diamond,
+                                                                EnumCurrency::LandResearch,
+                                                                EnumCurrency::MaritimeResearch,
+                                                                EnumCurrency::AirfreightResearch,
+                                                                EnumCurrency::VideoTicket,
+                                                                EnumCurrency::Exp,
+                                                                EnumCurrency::Level,
+                                                                EnumCurrency::Income,
+                                                                EnumCurrency::DiamondPile};
 bool IsWalletCurrency(int currencyId);
 
 class FrequentSaveData : public SaveData {

@@ -19,7 +19,9 @@ SaveComponent::SaveComponent() {
 void SaveComponent::InstallLanguageHooks() {
     SaveHooks& hooks = SaveHooks::Get();
     if (!hooks.InitLanguageType)
-        hooks.InitLanguageType = [](int languageType) { TextManager::instance().InitLanguageType(static_cast<LanguageType>(languageType)); };
+        hooks.InitLanguageType = [](int languageType) {
+            TextManager::instance().InitLanguageType(static_cast<LanguageType>(languageType));
+        };
     TextHooks::Get().StoreLanguage = [](int languageType) {
         SaveComponent* save = Context::Current().Find<SaveComponent>();
         SettingSaveDate* settings = save ? save->FindSaveData<SettingSaveDate>() : nullptr;
@@ -48,7 +50,8 @@ void SaveComponent::OnApplicationQuit() {
     if (_hasQuit) return;
     _hasQuit = true;
     m_SaveManger.SaveWhenClose();
-    if (!m_SaveManger.Shutdown()) _finalSaveFailure = m_SaveManger.SaveFailure().empty() ? "a record could not be written" : m_SaveManger.SaveFailure();
+    if (!m_SaveManger.Shutdown())
+        _finalSaveFailure = m_SaveManger.SaveFailure().empty() ? "a record could not be written" : m_SaveManger.SaveFailure();
 }
 
 } // namespace terminus

@@ -27,7 +27,8 @@ template <class I> bool ReadInteger(const json::Value& v, I& out) {
     }
     if (v.is_number_integer()) {
         auto s = v.get<int64_t>();
-        if (s < static_cast<int64_t>(std::numeric_limits<I>::min()) || s > static_cast<int64_t>(std::numeric_limits<I>::max())) return false;
+        if (s < static_cast<int64_t>(std::numeric_limits<I>::min()) || s > static_cast<int64_t>(std::numeric_limits<I>::max()))
+            return false;
         out = static_cast<I>(s);
         return true;
     }
@@ -35,7 +36,8 @@ template <class I> bool ReadInteger(const json::Value& v, I& out) {
         double d = v.get<double>();
         // Whole numbers written with a decimal point are accepted.
         if (!std::isfinite(d) || d != std::floor(d)) return false;
-        if (d < static_cast<double>(std::numeric_limits<I>::min()) || d >= -static_cast<double>(std::numeric_limits<I>::min())) return false;
+        if (d < static_cast<double>(std::numeric_limits<I>::min()) || d >= -static_cast<double>(std::numeric_limits<I>::min()))
+            return false;
         out = static_cast<I>(d);
         return true;
     }

@@ -23,10 +23,9 @@ template <class T> SaveRecordType RecordType() {
 const std::vector<SaveRecordType>& AllSaveRecordTypes() {
     // Immutable after first use.
     static const std::vector<SaveRecordType> types{
-        RecordType<BasicParaSaveData>(), RecordType<BuildingSaveData>(), RecordType<ExploreSaveDate>(),
-        RecordType<FrequentSaveData>(),  RecordType<GuideSaveDate>(),    RecordType<ManagerSaveData>(),
-        RecordType<SettingSaveDate>(),   RecordType<StoreSaveData>(),    RecordType<TaskSaveData>(),
-        RecordType<TimerSaveData>(),
+        RecordType<BasicParaSaveData>(), RecordType<BuildingSaveData>(), RecordType<ExploreSaveDate>(), RecordType<FrequentSaveData>(),
+        RecordType<GuideSaveDate>(),     RecordType<ManagerSaveData>(),  RecordType<SettingSaveDate>(), RecordType<StoreSaveData>(),
+        RecordType<TaskSaveData>(),      RecordType<TimerSaveData>(),
     };
     return types;
 }

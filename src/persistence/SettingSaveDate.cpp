@@ -45,7 +45,7 @@ json::Value SettingSaveDate::ToJson() const {
 
 bool SettingSaveDate::FromJson(const json::Value& o) {
     return savejson::Read(o, "IsSoundOn", IsSoundOn) && savejson::Read(o, "IsMusicOn", IsMusicOn) &&
-           savejson::Read(o, "CurLanguageType", CurLanguageType);
+        savejson::Read(o, "CurLanguageType", CurLanguageType);
 }
 
 bool SettingSaveDate::Validate() {

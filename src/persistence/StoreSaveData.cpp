@@ -113,10 +113,10 @@ json::Value StoreSaveData::ToJson() const {
 bool StoreSaveData::FromJson(const json::Value& o) {
     using savejson::Read;
     return Read(o, "NewbieDeadline", NewbieDeadline) && Read(o, "IsShowNewbie", IsShowNewbie) &&
-           Read(o, "Day30PackDeadline", Day30PackDeadline) && Read(o, "IsDay30PackOn", IsDay30PackOn) &&
-           Read(o, "IsClaimDay30PackToday", IsClaimDay30PackToday) && Read(o, "AdFreeDeadline", AdFreeDeadline) &&
-           Read(o, "IsAdFreeOn", IsAdFreeOn) && Read(o, "OfflineManagerDeadline", OfflineManagerDeadline) &&
-           Read(o, "IsOfflineManagerOn", IsOfflineManagerOn) && savejson::ReadIntMap(o, "BuyTimesTodayDict", BuyTimesTodayDict);
+        Read(o, "Day30PackDeadline", Day30PackDeadline) && Read(o, "IsDay30PackOn", IsDay30PackOn) &&
+        Read(o, "IsClaimDay30PackToday", IsClaimDay30PackToday) && Read(o, "AdFreeDeadline", AdFreeDeadline) &&
+        Read(o, "IsAdFreeOn", IsAdFreeOn) && Read(o, "OfflineManagerDeadline", OfflineManagerDeadline) &&
+        Read(o, "IsOfflineManagerOn", IsOfflineManagerOn) && savejson::ReadIntMap(o, "BuyTimesTodayDict", BuyTimesTodayDict);
 }
 
 bool StoreSaveData::Validate() {

@@ -109,9 +109,9 @@ bool TaskSaveData::FromJson(const json::Value& o) {
     using savejson::Read;
     using savejson::ReadIntMap;
     return Read(o, "TaskGroupId", TaskGroupId) && ReadIntMap(o, "TaskClaimedAwardDict", TaskClaimedAwardDict) &&
-           Read(o, "RepairTransport", RepairTransport) && ReadIntMap(o, "TransportedPassengers", TransportedPassengers) &&
-           ReadIntMap(o, "GainShopIncome", GainShopIncome) && Read(o, "SupermarketPassengers", SupermarketPassengers) &&
-           Read(o, "AdCount", AdCount);
+        Read(o, "RepairTransport", RepairTransport) && ReadIntMap(o, "TransportedPassengers", TransportedPassengers) &&
+        ReadIntMap(o, "GainShopIncome", GainShopIncome) && Read(o, "SupermarketPassengers", SupermarketPassengers) &&
+        Read(o, "AdCount", AdCount);
 }
 
 } // namespace terminus

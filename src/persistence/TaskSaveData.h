@@ -13,10 +13,10 @@ public:
     const char* TypeName() const override { return kTypeName; }
 
     int TaskGroupId = 0;
-    std::map<int, bool> TaskClaimedAwardDict;  // task id → reward claimed
+    std::map<int, bool> TaskClaimedAwardDict; // task id → reward claimed
     int RepairTransport = 0;
-    std::map<int, int> TransportedPassengers;  // transport building id → passengers carried
-    std::map<int, int> GainShopIncome;         // shop room id → coins collected
+    std::map<int, int> TransportedPassengers; // transport building id → passengers carried
+    std::map<int, int> GainShopIncome; // shop room id → coins collected
     int SupermarketPassengers = 0;
     int AdCount = 0;
 

@@ -25,9 +25,7 @@ int64_t PackedTodayMidnight() {
     return PackLocalDate(clock.LocalToUtcTicks(DayStart(clock.LocalNowTicks())));
 }
 
-bool ParsePackedStamp(const std::string& text, int64_t& packed) {
-    return savejson::ParseDecimalInt64(text, packed) && packed < 0;
-}
+bool ParsePackedStamp(const std::string& text, int64_t& packed) { return savejson::ParseDecimalInt64(text, packed) && packed < 0; }
 
 } // namespace
 
@@ -267,13 +265,11 @@ json::Value TimerSaveData::ToJson() const {
 bool TimerSaveData::FromJson(const json::Value& o) {
     using savejson::Read;
     return Read(o, "OfflineTime", _offlineTime) && Read(o, "FirstLoginTime", _firstLoginTime) && Read(o, "NewDayTime", _newDayTime) &&
-           Read(o, "LastLoginTime", _lastLoginTime) && Read(o, "LoginCount", _loginCount) &&
-           Read(o, "DoubleIncomeTime", DoubleIncomeTime) && Read(o, "TodayAdCount", TodayAdCount) &&
-           Read(o, "ClaimedAdCount", ClaimedAdCount) && Read(o, "LoginRewardDays", LoginRewardDays) &&
-           Read(o, "IsClaimedTodayLoginReward", IsClaimedTodayLoginReward) && Read(o, "IsRated", IsRated) &&
-           savejson::ReadIntMap(o, "HUDCountdownTippedDict", HUDCountdownTippedDict) &&
-           Read(o, "QueueTimeAddTime", QueueTimeAddTime) && Read(o, "CustomerAddTime", CustomerAddTime) &&
-           Read(o, "TurntableTimes", TurntableTimes);
+        Read(o, "LastLoginTime", _lastLoginTime) && Read(o, "LoginCount", _loginCount) && Read(o, "DoubleIncomeTime", DoubleIncomeTime) &&
+        Read(o, "TodayAdCount", TodayAdCount) && Read(o, "ClaimedAdCount", ClaimedAdCount) && Read(o, "LoginRewardDays", LoginRewardDays) &&
+        Read(o, "IsClaimedTodayLoginReward", IsClaimedTodayLoginReward) && Read(o, "IsRated", IsRated) &&
+        savejson::ReadIntMap(o, "HUDCountdownTippedDict", HUDCountdownTippedDict) && Read(o, "QueueTimeAddTime", QueueTimeAddTime) &&
+        Read(o, "CustomerAddTime", CustomerAddTime) && Read(o, "TurntableTimes", TurntableTimes);
 }
 
 bool TimerSaveData::Validate() {

@@ -15,7 +15,6 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/time/Timers.h"
 #include "platform/tween/Tween.h"
-#include "platform/tween/Tween.h"
 #include "platform/ui/Graphic.h"
 #include "presentation/PresentationTypes.h"
 
@@ -105,7 +104,7 @@ private:
     float _totalTime = kTotalTime;
     float _clickTime = kClickTime;
     bool _isStartRepair = false;
-    float _pressHeld = 0;    // repair time the current press has added while held
+    float _pressHeld = 0; // repair time the current press has added while held
     float _releasedHold = 0; // what the press released this frame added
     bool _done = false;
     std::function<void()> _repairOkCb;

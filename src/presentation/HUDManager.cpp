@@ -39,7 +39,9 @@ json::Value ImageComp(bool filled, bool raycast = false, const char* color = "#F
     return {{"type", "Image"}, {"fields", f}};
 }
 // A soft round plate behind an overlay's content.
-json::Value Plate(float w, float h, const char* color = "#FFFFFFEE") { return Node("Plate", {Rect(w, h), ImageComp(false, false, color, std::min(w, h) / 2)}); }
+json::Value Plate(float w, float h, const char* color = "#FFFFFFEE") {
+    return Node("Plate", {Rect(w, h), ImageComp(false, false, color, std::min(w, h) / 2)});
+}
 json::Value HudComp(const std::string& type, HUDType kind, json::Value fields) {
     fields["hudType"] = static_cast<int>(kind);
     return {{"type", type}, {"fields", std::move(fields)}};
@@ -53,27 +55,41 @@ json::Value DefaultHudTemplate(HUDType type) {
     const std::string name = HUDTypeName(type);
     switch (type) {
     case HUDType::HUDRepairTip:
-        return Node(name, {Rect(120, 120), ImageComp(false, true, "#FFFFFF00"), Click(),
-                           HudComp("HUDRepairTip", type, {{"offset", {0, 4, 0}}, {"goRepairTip", Ref("Tip")}, {"goRepairOk", Ref("Ok")}, {"imgCircle", Ref("Tip/Circle")}})},
-                    {Node("Tip", {Rect(120, 120)},
-                          {Plate(84, 84), Node("Wrench", {Rect(84, 84), TextComp("\xEF\x82\xAD", 40, "#E0743A")}),
-                           Node("Circle", {Rect(96, 96), ImageComp(true, false, "#F0903A")})}),
-                     Node("Ok", {Rect(84, 84), ImageComp(false, false, "#5BC85B", 42)}, {Node("Check", {Rect(84, 84), TextComp("\xEF\x80\x8C", 40)})}, false)});
+        return Node(
+            name,
+            {Rect(120, 120), ImageComp(false, true, "#FFFFFF00"), Click(),
+             HudComp("HUDRepairTip", type,
+                     {{"offset", {0, 4, 0}}, {"goRepairTip", Ref("Tip")}, {"goRepairOk", Ref("Ok")}, {"imgCircle", Ref("Tip/Circle")}})},
+            {Node("Tip", {Rect(120, 120)},
+                  {Plate(84, 84), Node("Wrench", {Rect(84, 84), TextComp("\xEF\x82\xAD", 40, "#E0743A")}),
+                   Node("Circle", {Rect(96, 96), ImageComp(true, false, "#F0903A")})}),
+             Node("Ok", {Rect(84, 84), ImageComp(false, false, "#5BC85B", 42)},
+                  {Node("Check", {Rect(84, 84), TextComp("\xEF\x80\x8C", 40)})}, false)});
     case HUDType::HUDCountdown:
-        return Node(name, {Rect(80, 80), HudComp("HUDCountdown", type, {{"offset", {0, 3, 0}}, {"imgCircle", Ref("Circle")}, {"button", Ref("Button")}, {"finger", Ref("Finger")}})},
+        return Node(name,
+                    {Rect(80, 80),
+                     HudComp("HUDCountdown", type,
+                             {{"offset", {0, 3, 0}}, {"imgCircle", Ref("Circle")}, {"button", Ref("Button")}, {"finger", Ref("Finger")}})},
                     {Plate(52, 52, "#FFFFFFDD"), Node("Circle", {Rect(52, 52), ImageComp(true, false, "#5BC85B")}),
                      Node("Button", {Rect(80, 80), ImageComp(false, true, "#FFFFFF00"), Click()}),
-                     Node("Finger", {Rect(60, 60, 0, 100), ImageComp(false, false, "#FFFFFF00")}, {Node("Hand", {Rect(60, 60), TextComp("\xEF\x82\xA7", 40, "#F5C542")})}, false)});
+                     Node("Finger", {Rect(60, 60, 0, 100), ImageComp(false, false, "#FFFFFF00")},
+                          {Node("Hand", {Rect(60, 60), TextComp("\xEF\x82\xA7", 40, "#F5C542")})}, false)});
     case HUDType::HUDBuildLeftTime:
-        return Node(name, {Rect(160, 50), HudComp("HUDBuildLeftTime", type, {{"offset", {0, 3, 0}}, {"txtTime", Ref("Body/Time")}})},
-                    {Node("Body", {Rect(160, 50), ImageComp(false, false, "#3A3450CC", 25)}, {Node("Time", {Rect(160, 50), TextComp("", 28)})})});
+        return Node(
+            name, {Rect(160, 50), HudComp("HUDBuildLeftTime", type, {{"offset", {0, 3, 0}}, {"txtTime", Ref("Body/Time")}})},
+            {Node("Body", {Rect(160, 50), ImageComp(false, false, "#3A3450CC", 25)}, {Node("Time", {Rect(160, 50), TextComp("", 28)})})});
     case HUDType::HUDEmoji:
-        return Node(name, {Rect(64, 64), {{"type", "ParticleSystem"}, {"fields", {{"duration", 2.0}, {"playOnAwake", false}}}},
-                           HudComp("HUDEmoji", type,
-                                   {{"offset", {0, 2.5, 0}}, {"particleSystem", Ref(".")}, {"duringTime", 2.0},
-                                    {"emojiConfigs", {{{"emojiType", 1}, {"emojiNames", {"bigsmile", "laugh"}}},
-                                                      {{"emojiType", 2}, {"emojiNames", {"angry"}}},
-                                                      {{"emojiType", 3}, {"emojiNames", {"boring", "sleepy"}}}}}})});
+        return Node(name,
+                    {Rect(64, 64),
+                     {{"type", "ParticleSystem"}, {"fields", {{"duration", 2.0}, {"playOnAwake", false}}}},
+                     HudComp("HUDEmoji", type,
+                             {{"offset", {0, 2.5, 0}},
+                              {"particleSystem", Ref(".")},
+                              {"duringTime", 2.0},
+                              {"emojiConfigs",
+                               {{{"emojiType", 1}, {"emojiNames", {"bigsmile", "laugh"}}},
+                                {{"emojiType", 2}, {"emojiNames", {"angry"}}},
+                                {{"emojiType", 3}, {"emojiNames", {"boring", "sleepy"}}}}}})});
     case HUDType::HUDManagerState: {
         auto group = [](const std::string& n, bool withRing) {
             json::Value kids = {Plate(64, 64), Node("Icon", {Rect(48, 48), ImageComp(false)})};
@@ -83,24 +99,36 @@ json::Value DefaultHudTemplate(HUDType type) {
             }
             return Node(n, {Rect(64, 64)}, kids, false);
         };
-        return Node(name, {Rect(80, 80), ImageComp(false, true, "#FFFFFF00"), Click(),
-                           HudComp("HUDManagerState", type,
-                                   {{"offset", {0, 3, 0}}, {"goWorking", Ref("Working")}, {"imgWorkProgress", Ref("Working/Progress")},
-                                    {"txtWorkTime", Ref("Working/Time")}, {"goCd", Ref("Cd")}, {"imgCdProgress", Ref("Cd/Progress")},
-                                    {"txtCdTime", Ref("Cd/Time")}, {"goReadyToWork", Ref("Ready")}})},
+        return Node(name,
+                    {Rect(80, 80), ImageComp(false, true, "#FFFFFF00"), Click(),
+                     HudComp("HUDManagerState", type,
+                             {{"offset", {0, 3, 0}},
+                              {"goWorking", Ref("Working")},
+                              {"imgWorkProgress", Ref("Working/Progress")},
+                              {"txtWorkTime", Ref("Working/Time")},
+                              {"goCd", Ref("Cd")},
+                              {"imgCdProgress", Ref("Cd/Progress")},
+                              {"txtCdTime", Ref("Cd/Time")},
+                              {"goReadyToWork", Ref("Ready")}})},
                     {group("Working", true), group("Cd", true), group("Ready", false)});
     }
     case HUDType::HUDBuyTicketPeople:
     case HUDType::HUDGetInPeople:
-        return Node(name, {Rect(120, 40), HudComp("HUDBuyTicketPeople", type, {{"offset", {0, 3, 0}}, {"txtCount", Ref("Count")}})},
-                    {Node("Back", {Rect(84, 36), ImageComp(false, false, "#3A3450CC", 18)}), Node("Count", {Rect(120, 40), TextComp("", 24)})});
+        return Node(
+            name, {Rect(120, 40), HudComp("HUDBuyTicketPeople", type, {{"offset", {0, 3, 0}}, {"txtCount", Ref("Count")}})},
+            {Node("Back", {Rect(84, 36), ImageComp(false, false, "#3A3450CC", 18)}), Node("Count", {Rect(120, 40), TextComp("", 24)})});
     case HUDType::HUDAddNum: {
         json::Value anim = {{"type", "Animator"},
                             {"fields",
                              {{"defaultState", "UI_AddNum"},
-                              {"states", {{{"name", "UI_AddNum"}, {"length", 1.0}, {"tracks", {{{"path", "Num"}, {"property", "position"}, {"keys", {{0, 0, 0, 0}, {1, 0, 60, 0}}}}}}}}}}}};
-        return Node(name, {Rect(160, 50), anim, HudComp("HUDAddNum", type, {{"offset", {0, 2, 0}}, {"txtAddNum", Ref("Num")}, {"animator", Ref(".")}})},
-                    {Node("Num", {Rect(160, 50), TextComp("", 30, "#F5A623")})});
+                              {"states",
+                               {{{"name", "UI_AddNum"},
+                                 {"length", 1.0},
+                                 {"tracks", {{{"path", "Num"}, {"property", "position"}, {"keys", {{0, 0, 0, 0}, {1, 0, 60, 0}}}}}}}}}}}};
+        return Node(
+            name,
+            {Rect(160, 50), anim, HudComp("HUDAddNum", type, {{"offset", {0, 2, 0}}, {"txtAddNum", Ref("Num")}, {"animator", Ref(".")}})},
+            {Node("Num", {Rect(160, 50), TextComp("", 30, "#F5A623")})});
     }
     default: return json::Value();
     }

@@ -75,7 +75,6 @@ private:
     std::map<HUDType, ObjectHandle<SceneObject>> _hudGroup;
     ObjectHandle<Camera> _mainCamera;
     std::vector<ObjectHandle<HUDBase>> _active; // unordered; each overlay knows its index
-
 };
 
 // The built-in template of an overlay kind.

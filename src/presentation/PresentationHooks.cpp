@@ -79,8 +79,7 @@ template <class T> T* FindLive(std::map<const void*, ObjectHandle<T>>& map, cons
 }
 
 // The live overlay kept under `key`, else a new one of `type`, set up by `init` and kept under `key`.
-template <class T, class Init>
-T* LiveOrCreate(std::map<const void*, ObjectHandle<T>>& map, const void* key, HUDType type, Init&& init) {
+template <class T, class Init> T* LiveOrCreate(std::map<const void*, ObjectHandle<T>>& map, const void* key, HUDType type, Init&& init) {
     if (T* hud = FindLive(map, key)) return hud;
     HUDManager* mgr = HUDManager::GetInstance();
     T* hud = mgr ? mgr->CreateHUD<T>(type) : nullptr;

@@ -5,14 +5,36 @@
 namespace terminus {
 
 namespace {
-constexpr const char* kHudNames[kHUDTypeCount] = {"None", "HUDRepairTip", "HUDCountdown", "HUDBuildLeftTime", "HUDEmoji",
-                                                  "HUDManagerState", "HUDBuyTicketPeople", "HUDGetInPeople", "HUDAddNum"};
-constexpr const char* kSoundNames[kSoundNameCount] = {
-    "GetIncome", "BuildingHammer", "BuildComplete", "SecurityUnlock", "SecurityComplete", "BuyTicketComplete",
-    "TransportChangeModel", "ManagerStartWork", "ShopBuildUi", "DiamondEffect", "TransportStationUpgradeTip",
-    "TransportStationUpgrade", "Repair", "RepairComplete", "ParkingLot", "Honk", "TrainIn", "TrainOut", "HighTrainIn",
-    "ShipOut", "PlaneIn", "PlaneOut", "Rocket", "BalloonOut", "Wave", "BirdCall"};
-constexpr const char* kParticleNames[kParticleNameCount] = {"Default", "BuildComplete", "ChangeTransportModel",
+constexpr const char* kHudNames[kHUDTypeCount] = {"None",     "HUDRepairTip",    "HUDCountdown",       "HUDBuildLeftTime",
+                                                  "HUDEmoji", "HUDManagerState", "HUDBuyTicketPeople", "HUDGetInPeople",
+                                                  "HUDAddNum"};
+constexpr const char* kSoundNames[kSoundNameCount] = {"GetIncome",
+                                                      "BuildingHammer",
+                                                      "BuildComplete",
+                                                      "SecurityUnlock",
+                                                      "SecurityComplete",
+                                                      "BuyTicketComplete",
+                                                      "TransportChangeModel",
+                                                      "ManagerStartWork",
+                                                      "ShopBuildUi",
+                                                      "DiamondEffect",
+                                                      "TransportStationUpgradeTip",
+                                                      "TransportStationUpgrade",
+                                                      "Repair",
+                                                      "RepairComplete",
+                                                      "ParkingLot",
+                                                      "Honk",
+                                                      "TrainIn",
+                                                      "TrainOut",
+                                                      "HighTrainIn",
+                                                      "ShipOut",
+                                                      "PlaneIn",
+                                                      "PlaneOut",
+                                                      "Rocket",
+                                                      "BalloonOut",
+                                                      "Wave",
+                                                      "BirdCall"};
+constexpr const char* kParticleNames[kParticleNameCount] = {"Default",   "BuildComplete",  "ChangeTransportModel",
                                                             "GetIncome", "CustomerIncome", "GetIncomeDiamond"};
 
 template <size_t N> std::optional<int> ParseName(std::string_view text, const char* const (&names)[N]) {
@@ -20,8 +42,7 @@ template <size_t N> std::optional<int> ParseName(std::string_view text, const ch
         if (text == names[i]) return static_cast<int>(i);
     int value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec == std::errc() && end == text.data() + text.size() && !text.empty() && value >= 0 && value < static_cast<int>(N))
-        return value;
+    if (ec == std::errc() && end == text.data() + text.size() && !text.empty() && value >= 0 && value < static_cast<int>(N)) return value;
     return std::nullopt;
 }
 } // namespace

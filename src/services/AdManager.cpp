@@ -163,10 +163,13 @@ void AdManager::RewardAdFailed() {
     if (_rewardAdDisposable.Active()) return;
     int d = 1 << std::min(kMaxBackoffExponent, _retryAttemptRewardAd);
     Log(fmt::format("延时{}s拉取广告", d));
-    _rewardAdDisposable = MyGameEntry::Timer().After(_owner, d, [this] {
-        _rewardAdDisposable = {};
-        LoadRewardAd(false);
-    }, true);
+    _rewardAdDisposable = MyGameEntry::Timer().After(
+        _owner, d,
+        [this] {
+            _rewardAdDisposable = {};
+            LoadRewardAd(false);
+        },
+        true);
 }
 
 void AdManager::InterstitialAdFailed() {
@@ -179,10 +182,13 @@ void AdManager::InterstitialAdFailed() {
     if (_interstitialAdDisposable.Active()) return;
     int d = 1 << std::min(kMaxBackoffExponent, _retryAttemptInterstitialAd);
     Log(fmt::format("延时{}s拉取插屏", d));
-    _interstitialAdDisposable = MyGameEntry::Timer().After(_owner, d, [this] {
-        _interstitialAdDisposable = {};
-        LoadInterstitialAd(false);
-    }, true);
+    _interstitialAdDisposable = MyGameEntry::Timer().After(
+        _owner, d,
+        [this] {
+            _interstitialAdDisposable = {};
+            LoadInterstitialAd(false);
+        },
+        true);
 }
 
 // ---- rewarded requests ----
@@ -454,9 +460,12 @@ void AdManager::OnAdHidden(AdKind kind, const std::string&, const ads::AdInfo& i
         } else {
             // The reward event may still follow the close.
             uint64_t serial = _showing->serial;
-            _showing->wait = MyGameEntry::Timer().After(_owner, kRewardWaitSeconds, [this, serial] {
-                if (_showing && _showing->serial == serial) FinishShow(false, true);
-            }, true);
+            _showing->wait = MyGameEntry::Timer().After(
+                _owner, kRewardWaitSeconds,
+                [this, serial] {
+                    if (_showing && _showing->serial == serial) FinishShow(false, true);
+                },
+                true);
         }
     }
     ReportRevenue(info);

@@ -140,9 +140,9 @@ private:
     bool _adInited = false;
 
     EnumAdType _type = EnumAdType::Default;
-    std::optional<Request> _waiting;   // a request waiting for its ad to load
-    std::optional<Showing> _showing;   // the rewarded ad on screen or just closed
-    Callback _skipVideoCallback;       // parked while the ticket popup is open
+    std::optional<Request> _waiting; // a request waiting for its ad to load
+    std::optional<Showing> _showing; // the rewarded ad on screen or just closed
+    Callback _skipVideoCallback; // parked while the ticket popup is open
     bool _isRewardLoaded = false;
     int64_t _reportNeedTimes = 0;
     int64_t _tempAdTimes = 0;

@@ -74,9 +74,7 @@ std::string_view NativeBridgeManager::FuncNameText(NativeFuncName name) {
 
 void NativeBridgeManager::BuildState(Context& ctx) { ctx.Make<NativeBridgeState>(); }
 
-void NativeBridgeManager::SetHost(std::unique_ptr<host::IHost> host) {
-    Context::Current().Get<NativeBridgeState>().host = std::move(host);
-}
+void NativeBridgeManager::SetHost(std::unique_ptr<host::IHost> host) { Context::Current().Get<NativeBridgeState>().host = std::move(host); }
 
 host::IHost& NativeBridgeManager::Host() {
     auto& state = Context::Current().Get<NativeBridgeState>();
@@ -86,7 +84,8 @@ host::IHost& NativeBridgeManager::Host() {
 
 std::string NativeBridgeManager::CallNativeFunc(NativeFuncName funcName, const std::string& jsonValue) {
     std::string name(FuncNameText(funcName));
-    return Guard(name, [&] { return Host().CallNativeFunc(name, jsonValue); }, std::string());
+    return Guard(
+        name, [&] { return Host().CallNativeFunc(name, jsonValue); }, std::string());
 }
 
 std::optional<int> NativeBridgeManager::ParseInt(std::string_view text) {
@@ -116,29 +115,60 @@ void NativeBridgeManager::ShowAddTips() {
 }
 
 void NativeBridgeManager::OpenAppStore() {
-    Guard("openAppStore", [] { Host().OpenAppStore(); return 0; }, 0);
+    Guard(
+        "openAppStore",
+        [] {
+            Host().OpenAppStore();
+            return 0;
+        },
+        0);
 }
 
-void NativeBridgeManager::FirebaseOnAdRevenuePaid(const std::string& adSource, const std::string& adFormat,
-                                                  const std::string& adUnitId, double revenue) {
-    Guard("firebaseOnAdRevenuePaid", [&] { Host().FirebaseOnAdRevenuePaid(adSource, adFormat, adUnitId, revenue); return 0; }, 0);
+void NativeBridgeManager::FirebaseOnAdRevenuePaid(const std::string& adSource, const std::string& adFormat, const std::string& adUnitId,
+                                                  double revenue) {
+    Guard(
+        "firebaseOnAdRevenuePaid",
+        [&] {
+            Host().FirebaseOnAdRevenuePaid(adSource, adFormat, adUnitId, revenue);
+            return 0;
+        },
+        0);
 }
 
 void NativeBridgeManager::FirebaseOnAdTimesReport() {
-    Guard("firebaseOnAdTimesReport", [] { Host().FirebaseOnAdTimesReport(); return 0; }, 0);
+    Guard(
+        "firebaseOnAdTimesReport",
+        [] {
+            Host().FirebaseOnAdTimesReport();
+            return 0;
+        },
+        0);
 }
 
 int64_t NativeBridgeManager::FirebaseGetAdTimesCondition() {
-    return Guard("firebaseGetAdTimesCondition", [] { return Host().FirebaseGetAdTimesCondition(); }, int64_t{0});
+    return Guard(
+        "firebaseGetAdTimesCondition", [] { return Host().FirebaseGetAdTimesCondition(); }, int64_t{0});
 }
 
 void NativeBridgeManager::FacebookReportAdEvent(int type) {
     log::Info("==Kavro==, facebookReportAdEvent");
-    Guard("facebookReportAdEvent", [&] { Host().FacebookReportAdEvent(type); return 0; }, 0);
+    Guard(
+        "facebookReportAdEvent",
+        [&] {
+            Host().FacebookReportAdEvent(type);
+            return 0;
+        },
+        0);
 }
 
 void NativeBridgeManager::GoogleAdReportFromCumulative(std::optional<double> revenue) {
-    Guard("googleAdReportFromCumulative", [&] { Host().GoogleAdReportFromCumulative(revenue); return 0; }, 0);
+    Guard(
+        "googleAdReportFromCumulative",
+        [&] {
+            Host().GoogleAdReportFromCumulative(revenue);
+            return 0;
+        },
+        0);
 }
 
 std::string NativeBridgeManager::GetVersion() { return TERMINUS_VERSION; }

@@ -75,8 +75,8 @@ public:
     static void HideSplashImage() { CallNativeFunc(NativeFuncName::HideSplashImage); }
 
     static void OpenAppStore();
-    static void FirebaseOnAdRevenuePaid(const std::string& adSource, const std::string& adFormat,
-                                        const std::string& adUnitId, double revenue);
+    static void FirebaseOnAdRevenuePaid(const std::string& adSource, const std::string& adFormat, const std::string& adUnitId,
+                                        double revenue);
     static void FirebaseOnAdTimesReport();
     static int64_t FirebaseGetAdTimesCondition();
     static void FacebookReportAdEvent(int type);

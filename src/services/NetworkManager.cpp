@@ -134,8 +134,7 @@ json::Value NetworkManager::BuildAdData(int loc, int type, int opt, int errorCod
     return o;
 }
 
-json::Value NetworkManager::BuildTrackData(const std::string& eventId, const std::string& eventName,
-                                           const std::string& eventValue) {
+json::Value NetworkManager::BuildTrackData(const std::string& eventId, const std::string& eventName, const std::string& eventValue) {
     json::Value data = json::Value::object();
     data["eventId"] = eventId;
     data["eventName"] = eventName;
@@ -255,7 +254,8 @@ void NetworkManager::StartHeart() {
     if (!_client) return;
     HeartBeat();
     double interval = _settings.HeartbeatSeconds >= 1 ? _settings.HeartbeatSeconds : 20; // never a busy loop
-    _heart = MyGameEntry::Timer().Every(_owner, interval, [this] { HeartBeat(); }, true);
+    _heart = MyGameEntry::Timer().Every(
+        _owner, interval, [this] { HeartBeat(); }, true);
 }
 
 void NetworkManager::HeartBeat() {
@@ -274,8 +274,7 @@ void NetworkManager::PostGameData(bool isFirstSend, bool isSendSave) {
     Send(Kind::GameData, kGameDataUrl, BuildGameData(isFirstSend, isSendSave));
 }
 
-void NetworkManager::iPostAdData(int loc, int type, int opt, int errorCode, int plf, const std::string& codeId,
-                                 const ADInfo& adInfo) {
+void NetworkManager::iPostAdData(int loc, int type, int opt, int errorCode, int plf, const std::string& codeId, const ADInfo& adInfo) {
     if (!_client) return;
     Send(Kind::AdData, kAdDataUrl, BuildAdData(loc, type, opt, errorCode, plf, codeId, adInfo));
 }

@@ -26,7 +26,7 @@ struct TelemetrySettings {
     double TimeoutSeconds = 10;
     double ConnectTimeoutSeconds = 5;
     size_t MaxQueue = 16;
-    std::string CaFile;                  // extra trusted authorities (empty: the system's)
+    std::string CaFile; // extra trusted authorities (empty: the system's)
     bool AllowPlainHttpForTests = false; // tests only: lets http:// through
 };
 

@@ -14,9 +14,9 @@ class Context;
 void BuildServiceServices(Context& ctx);
 
 struct ServicesSettings {
-    AdSettings Ads;                   // Enabled false: rewarded requests fail with the toast
+    AdSettings Ads; // Enabled false: rewarded requests fail with the toast
     ads::DesktopAdSettings DesktopAds; // the house-ad network used on the desktop
-    TelemetrySettings Telemetry;      // empty base address: no telemetry
+    TelemetrySettings Telemetry; // empty base address: no telemetry
 };
 
 class ServicesStartup {

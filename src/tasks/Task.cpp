@@ -117,9 +117,7 @@ bool Task::InitTask(const TaskItemConfig& row) {
         break;
     case EnumTask::RepairTransport:
     case EnumTask::SupermarketPassengers:
-    case EnumTask::AdCount:
-        _targetNum = info[1];
-        break;
+    case EnumTask::AdCount: _targetNum = info[1]; break;
     case EnumTask::UnlockShop:
     case EnumTask::BuildTransport:
         _targetId = info[1];

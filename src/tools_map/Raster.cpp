@@ -124,8 +124,7 @@ void Canvas::Line(float x0, float y0, float x1, float y1, Rgb c, int thickness) 
 
 void Canvas::PolygonOutline(const std::vector<float>& xy, Rgb c, int thickness) {
     size_t n = xy.size() / 2;
-    for (size_t i = 0; i < n; ++i)
-        Line(xy[2 * i], xy[2 * i + 1], xy[2 * ((i + 1) % n)], xy[2 * ((i + 1) % n) + 1], c, thickness);
+    for (size_t i = 0; i < n; ++i) Line(xy[2 * i], xy[2 * i + 1], xy[2 * ((i + 1) % n)], xy[2 * ((i + 1) % n) + 1], c, thickness);
 }
 
 void Canvas::Disc(float cx, float cy, float radius, Rgb c) {

@@ -14,15 +14,15 @@ namespace terminus::mapview {
 
 struct IndexedObject {
     std::string name;
-    std::string path;            // names from the root joined by "/"
-    int parent = -1;             // index of the parent, -1 for a root
-    std::vector<int> children;   // indices in sibling order
+    std::string path; // names from the root joined by "/"
+    int parent = -1; // index of the parent, -1 for a root
+    std::vector<int> children; // indices in sibling order
     bool activeSelf = true;
     bool activeInHierarchy = true;
     std::string layer;
-    Vec3 position;               // world
-    Quat rotation;               // world
-    Vec3 scale{1, 1, 1};         // world (product of the local scales)
+    Vec3 position; // world
+    Quat rotation; // world
+    Vec3 scale{1, 1, 1}; // world (product of the local scales)
     const json::Value* data = nullptr; // the object's JSON
 };
 

@@ -20,19 +20,42 @@ namespace terminus::mapview {
 namespace {
 
 const char* RoomName(int id) {
-    static constexpr const char* kNames[] = {"?", "Parking", "ShortDistanceBus", "LongDistanceBus", "Rail", "HighRail", "Ship",
-                                             "OceanLiner", "Helicopter", "Balloon", "RegionalJet", "Plane", "Rocket", "Security",
-                                             "SuperMarket", "Coffee", "Hamburger", "Candy", "Milk", "IceCream", "TransportStation"};
+    static constexpr const char* kNames[] = {"?",      "Parking",    "ShortDistanceBus", "LongDistanceBus", "Rail",        "HighRail",
+                                             "Ship",   "OceanLiner", "Helicopter",       "Balloon",         "RegionalJet", "Plane",
+                                             "Rocket", "Security",   "SuperMarket",      "Coffee",          "Hamburger",   "Candy",
+                                             "Milk",   "IceCream",   "TransportStation"};
     return id >= 0 && id <= 20 ? kNames[id] : "?";
 }
 
 const char* ItemName(int id) {
-    static constexpr const char* kNames[] = {"?", "ParkingItem", "SecurityMachine", "Checker", "Shelves", "ShortBusPlatform",
-                                             "ShortBus", "LongBusPlatform", "LongBus", "TrainPlatform", "Train",
-                                             "HighTrainPlatform", "HighTrain", "Cashier", "ShipPlatform", "Ship",
-                                             "OceanLinerPlatform", "OceanLiner", "HelicopterPlatform", "Helicopter",
-                                             "BalloonPlatform", "Balloon", "JetPlatform", "Jet", "PlanePlatform", "Plane",
-                                             "RocketPlatform", "Rocket"};
+    static constexpr const char* kNames[] = {"?",
+                                             "ParkingItem",
+                                             "SecurityMachine",
+                                             "Checker",
+                                             "Shelves",
+                                             "ShortBusPlatform",
+                                             "ShortBus",
+                                             "LongBusPlatform",
+                                             "LongBus",
+                                             "TrainPlatform",
+                                             "Train",
+                                             "HighTrainPlatform",
+                                             "HighTrain",
+                                             "Cashier",
+                                             "ShipPlatform",
+                                             "Ship",
+                                             "OceanLinerPlatform",
+                                             "OceanLiner",
+                                             "HelicopterPlatform",
+                                             "Helicopter",
+                                             "BalloonPlatform",
+                                             "Balloon",
+                                             "JetPlatform",
+                                             "Jet",
+                                             "PlanePlatform",
+                                             "Plane",
+                                             "RocketPlatform",
+                                             "Rocket"};
     return id >= 0 && id <= 27 ? kNames[id] : "?";
 }
 
@@ -252,7 +275,8 @@ bool DrawStationMap(const json::Value& sceneJson, const MapOptions& options, con
         for (int p = scene.At(idx).parent; p >= 0; p = scene.At(p).parent)
             if (scene.Component(p, "ItemPark")) bay = true;
         Rgb color = !global.empty() ? kGlobalPath : bay ? kBayPath : kVehiclePath;
-        for (size_t i = 1; i < pts.size(); ++i) c.Line(v.X(pts[i - 1].x), v.Y(pts[i - 1].z), v.X(pts[i].x), v.Y(pts[i].z), color, global.empty() ? 1 : 2);
+        for (size_t i = 1; i < pts.size(); ++i)
+            c.Line(v.X(pts[i - 1].x), v.Y(pts[i - 1].z), v.X(pts[i].x), v.Y(pts[i].z), color, global.empty() ? 1 : 2);
         Vec3 d = pts.back() - pts[pts.size() - 2];
         Arrow(c, v, pts.back() - d * (1.5f / std::max(0.001f, std::sqrt(d.x * d.x + d.z * d.z))), d, 1.5f, color);
         if (!global.empty()) Label(c, v.X(pts.front().x), v.Y(pts.front().z) - smallHeight - 2, global, color, small);
@@ -387,7 +411,8 @@ bool DrawStationMap(const json::Value& sceneJson, const MapOptions& options, con
 
     // Title and legend.
     c.FillRect(0, 0, static_cast<float>(c.Width()), static_cast<float>(top), Rgb{30, 34, 44});
-    std::string title = "TERMINUS STATION  graph " + std::to_string(options.graph) + "  (" + std::to_string(graphs[static_cast<size_t>(options.graph)].shapes.size()) + " walkable shapes)";
+    std::string title = "TERMINUS STATION  graph " + std::to_string(options.graph) + "  (" +
+        std::to_string(graphs[static_cast<size_t>(options.graph)].shapes.size()) + " walkable shapes)";
     c.Text(8, (top - large.Height()) / 2, title, kWhite, large);
     int lx = 8 + large.Width(title) + 24;
     auto legend = [&](Rgb color, const std::string& text) {

@@ -8,9 +8,9 @@
 namespace terminus::mapview {
 
 struct MapOptions {
-    int graph = 0;              // navigation graph to draw (0 or 1)
+    int graph = 0; // navigation graph to draw (0 or 1)
     float pixelsPerUnit = 6.0f; // scale of the picture
-    std::string fontPath;       // font file of the texts; empty: Font::DefaultPath() (of the asset folder drawn)
+    std::string fontPath; // font file of the texts; empty: Font::DefaultPath() (of the asset folder drawn)
 };
 
 // Draws the scene (the JSON of a scene file) into a PNG file; false with a message on failure.

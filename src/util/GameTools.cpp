@@ -33,10 +33,8 @@ std::string GameTools::GetTimeStr(int time, TimeStrType type, bool useUnit, bool
         return out;
     }
 
-    if (minutesShown)
-        AppendTwoDigits(out, seconds);
-    else
-        out += std::to_string(seconds);
+    if (minutesShown) AppendTwoDigits(out, seconds);
+    else out += std::to_string(seconds);
     if (useUnit) out.push_back('s');
     return out;
 }

@@ -48,8 +48,7 @@ private:
     static void Append(std::string& out, float f) { out += util::FormatFloat(f); }
     static void Append(std::string& out, double d) { out += util::FormatDouble(d); }
     template <std::integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-    static void Append(std::string& out, T value) {
+    requires(!std::same_as<T, bool> && !std::same_as<T, char>) static void Append(std::string& out, T value) {
         char buf[24];
         auto res = std::to_chars(buf, buf + sizeof(buf), value);
         out.append(buf, res.ptr);

@@ -13,9 +13,8 @@ namespace terminus {
 namespace {
 
 constexpr std::array<std::string_view, kMoneyUnitCount> kUnitNames = {
-    "N",    "K",    "M",    "B",    "T",     "Quad", "Quint", "Sext", "Sept", "Oct", "Non",
-    "Dec",  "Und",  "Duod", "Tred", "Quat",  "Quind", "Sexd", "Septe", "Octo", "Nov", "V",
-    "RR",   "SS",   "TT",   "UU",   "VV",    "WW",   "XX",    "YY",   "ZZ",
+    "N",     "K",    "M",     "B",    "T",   "Quad", "Quint", "Sext", "Sept", "Oct", "Non", "Dec", "Und", "Duod", "Tred", "Quat",
+    "Quind", "Sexd", "Septe", "Octo", "Nov", "V",    "RR",    "SS",   "TT",   "UU",  "VV",  "WW",  "XX",  "YY",   "ZZ",
 };
 
 // A positive finite value to seven significant digits (nearest): digits as a 7-digit integer and the

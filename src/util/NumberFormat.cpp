@@ -82,8 +82,7 @@ std::string FormatDouble(double value) { return FormatShortest(value, 15); }
 std::string FormatFloat(float value) { return FormatShortest(value, 7); }
 
 double RoundToEven(double value, int digits) {
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     if (!std::isfinite(value) || std::fabs(value) >= 1e16) return value;
     digits = std::clamp(digits, 0, 15);
     double power = kPowers[digits];

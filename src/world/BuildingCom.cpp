@@ -15,10 +15,10 @@ namespace terminus {
 namespace {
 struct AreaScenery {
     EnumRoomID room;
-    const char* notBuilt;     // hidden when built or building
+    const char* notBuilt; // hidden when built or building
     const char* construction; // shown while building
-    const char* built;        // shown when built, hidden while building
-    const char* upgrade;      // shown when built
+    const char* built; // shown when built, hidden while building
+    const char* upgrade; // shown when built
 };
 
 constexpr AreaScenery kAreas[] = {
@@ -34,18 +34,18 @@ constexpr AreaScenery kAreas[] = {
     {EnumRoomID::Rocket, "RocketGround0", "RocketGroundBuilding", "RocketGround1", "RocketUpgrade"},
 };
 
-constexpr const char* kShownAtStart[] = {"BusGround1", "trainGround1", "hallDoor", "HighRailGround1", "trainFence", "ShipGround1",
-                                         "OceanLinerGround1", "HelicopterGround1", "HelicopterDoor", "BalloonGround1",
+constexpr const char* kShownAtStart[] = {"BusGround1",    "trainGround1",       "hallDoor",          "HighRailGround1", "trainFence",
+                                         "ShipGround1",   "OceanLinerGround1",  "HelicopterGround1", "HelicopterDoor",  "BalloonGround1",
                                          "planeAreaDoor", "RegionalJetGround0", "RocketGround0"};
-constexpr const char* kHiddenAtStart[] = {"BusGround2", "longBusChecker", "trainGround2", "trainUpgrade", "HighRailGround2",
-                                          "HighRailUpgrade", "shipAreaDoor", "ShipGround2", "ShipUpgrade", "OceanLinerGround2",
-                                          "OceanLinerUpgrade", "HelicopterGround2", "HelicopterUpgrade", "BalloonGround2",
-                                          "BalloonUpgrade", "RegionalJetGround1", "PlaneGround2", "RegionalUpgrade",
-                                          "PlaneUpgrade", "RocketGround1", "RocketUpgrade"};
+constexpr const char* kHiddenAtStart[] = {
+    "BusGround2",        "longBusChecker", "trainGround2",   "trainUpgrade",       "HighRailGround2",   "HighRailUpgrade",
+    "shipAreaDoor",      "ShipGround2",    "ShipUpgrade",    "OceanLinerGround2",  "OceanLinerUpgrade", "HelicopterGround2",
+    "HelicopterUpgrade", "BalloonGround2", "BalloonUpgrade", "RegionalJetGround1", "PlaneGround2",      "RegionalUpgrade",
+    "PlaneUpgrade",      "RocketGround1",  "RocketUpgrade"};
 
-constexpr const char* kQueueLists[] = {"shortBusList", "longBusList", "trainList", "highTrainList", "shipQueueList",
-                                       "oceanLinerQueueList", "helicopterQueueList", "balloonQueueList", "regionalQueueList",
-                                       "planeQueueList", "rocketQueueList"};
+constexpr const char* kQueueLists[] = {"shortBusList",      "longBusList",         "trainList",           "highTrainList",
+                                       "shipQueueList",     "oceanLinerQueueList", "helicopterQueueList", "balloonQueueList",
+                                       "regionalQueueList", "planeQueueList",      "rocketQueueList"};
 
 const TransportBuildingDataItem* Data(EnumRoomID room) {
     return TransportBuildingDataMgr::instance().GetTransportBuildingDataItem(static_cast<int>(room));
@@ -188,7 +188,10 @@ void BuildingCom::ApplyScenery() {
         if (!built) continue;
         if (a.upgrade) SetShown(a.upgrade, true);
         switch (a.room) {
-        case EnumRoomID::LongDistanceBus: SetShown("shipAreaDoor", true); SetShown("longBusChecker", true); break;
+        case EnumRoomID::LongDistanceBus:
+            SetShown("shipAreaDoor", true);
+            SetShown("longBusChecker", true);
+            break;
         case EnumRoomID::Rail: SetShown("hallDoor", false); break;
         case EnumRoomID::HighRail: SetShown("trainFence", false); break;
         case EnumRoomID::Ship: SetShown("shipAreaDoor", false); break;

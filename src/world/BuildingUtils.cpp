@@ -22,8 +22,8 @@ void BuildingUtils::AddRoom(RoomBase& room) {
     auto& reg = Registry();
     auto& slot = reg.RoomDict[room.id];
     if (RoomBase* existing = slot.Get(); existing && existing != &room) {
-        LogContentError(fmt::format("Room {0} is registered twice ('{1}' and '{2}').", static_cast<int>(room.id),
-                                    existing->Object().Path(), room.Object().Path()));
+        LogContentError(fmt::format("Room {0} is registered twice ('{1}' and '{2}').", static_cast<int>(room.id), existing->Object().Path(),
+                                    room.Object().Path()));
         return;
     }
     slot.Reset(&room);

@@ -75,8 +75,8 @@ void ItemQueue::SetMaxQueueLength(int maxLength) {
 void ItemQueue::OnUpdateMaxQueueLength() {
     EnumRoomID room = RoomID();
     TransportBuildingDataItem* data = BuildingUtils::IsTransportBuilding(room)
-                                          ? TransportBuildingDataMgr::instance().GetTransportBuildingDataItem(static_cast<int>(room))
-                                          : nullptr;
+        ? TransportBuildingDataMgr::instance().GetTransportBuildingDataItem(static_cast<int>(room))
+        : nullptr;
     if (isCanChangeMaxLength) {
         if (!data) return;
         size_t q = static_cast<size_t>(EnumTransportItem::Queue);
@@ -174,10 +174,8 @@ bool ItemQueue::IsCanUse(ItemUser* entity) {
         auto* v = dynamic_cast<IPlatformVehicle*>(_itemTransportation.Get());
         return v && v->IsCanOnPassenger();
     }
-    case WaitForUse::None:
-        return true;
-    case WaitForUse::Item:
-    {
+    case WaitForUse::None: return true;
+    case WaitForUse::Item: {
         // Walks the registry in place (no list is made: this runs for every waiting passenger).
         auto& dict = BuildingUtils::Registry().ItemDict;
         auto it = dict.find(waitForItemID);

@@ -1,8 +1,8 @@
 #include "world/ItemTransportation.h"
 
-#include <iterator>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include <fmt/format.h>
 
@@ -493,7 +493,9 @@ void ItemTransportation::AppendNextArrivalTime(std::string& out) const {
     // A countdown shortened past its end shows 0, not negative seconds.
     int n = std::max(0, static_cast<int>(std::ceil(_nextLeftTime)));
     if (!nextArrivalModel) fmt::format_to(std::back_inserter(out), "{}", n);
-    else fmt::format_to(std::back_inserter(out), "<size=95>{0}</size> <color=#3BCC33>{1}s</color>", TextManager::instance().GetText("下一班文本"), n);
+    else
+        fmt::format_to(std::back_inserter(out), "<size=95>{0}</size> <color=#3BCC33>{1}s</color>",
+                       TextManager::instance().GetText("下一班文本"), n);
 }
 
 void ItemTransportation::SetBoardText() {

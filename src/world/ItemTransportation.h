@@ -46,9 +46,9 @@ public:
     ObjectHandle<PathComponent> leavePath;
     RefList<ItemQueue> dependPlatforms;
     ObjectHandle<SceneObject> nextArrivalModel; // optional
-    ObjectHandle<SceneObject> nextArrivalTime;  // optional: object with a TextMesh
+    ObjectHandle<SceneObject> nextArrivalTime; // optional: object with a TextMesh
     ObjectHandle<SceneObject> changeModelEffect; // optional
-    ObjectHandle<SceneObject> breakDownEffect;   // optional
+    ObjectHandle<SceneObject> breakDownEffect; // optional
     float startDelay = 0;
     float maxWaitDuration = 15;
 
@@ -138,7 +138,7 @@ private:
     float _timer = 0;
     float _waitTimer = 0;
     float _nextLeftTime = 0;
-    int _boardShown = -1;                 // what the board last showed (see SetBoardText)
+    int _boardShown = -1; // what the board last showed (see SetBoardText)
     ObjectHandle<SceneObject> _boardLabel; // the label that shows it
     std::string _boardText;
     float _lastInterval = 0;

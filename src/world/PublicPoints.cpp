@@ -23,7 +23,8 @@ bool PublicPoints::SetManagerPathList(const json::Value& v) {
     std::vector<std::pair<EnumRoomID, json::Value>> entries;
     for (auto& e : v) {
         if (!e.is_object() || !e.contains("roomID") || !e["roomID"].is_number_integer()) return false;
-        entries.emplace_back(static_cast<EnumRoomID>(e["roomID"].get<int>()), e.contains("pointList") ? e["pointList"] : json::Value::array());
+        entries.emplace_back(static_cast<EnumRoomID>(e["roomID"].get<int>()),
+                             e.contains("pointList") ? e["pointList"] : json::Value::array());
     }
     _pathJson = std::move(entries);
     return true;

@@ -65,7 +65,11 @@ public:
     EnumItemID ItemID() const { return _itemID; }
     EnumRoomID RoomID() const { return _roomID; }
     int Priority() const { return _priority; }
-    void Clear() { _itemID = EnumItemID::None; _roomID = EnumRoomID::None; _priority = 0; }
+    void Clear() {
+        _itemID = EnumItemID::None;
+        _roomID = EnumRoomID::None;
+        _priority = 0;
+    }
 
 private:
     EnumItemID _itemID = EnumItemID::None;

@@ -27,9 +27,10 @@
 namespace terminus {
 
 namespace {
-constexpr const char* kRoomNames[] = {"None", "Parking", "ShortDistanceBus", "LongDistanceBus", "Rail", "HighRail", "Ship",
-                                      "OceanLiner", "Helicopter", "Balloon", "RegionalJet", "Plane", "Rocket", "Security",
-                                      "SuperMarket", "Coffee", "Hamburger", "Candy", "Milk", "IceCream", "TransportStation"};
+constexpr const char* kRoomNames[] = {"None",   "Parking",    "ShortDistanceBus", "LongDistanceBus", "Rail",        "HighRail",
+                                      "Ship",   "OceanLiner", "Helicopter",       "Balloon",         "RegionalJet", "Plane",
+                                      "Rocket", "Security",   "SuperMarket",      "Coffee",          "Hamburger",   "Candy",
+                                      "Milk",   "IceCream",   "TransportStation"};
 
 int TransportLevel(EnumRoomID room) {
     auto* d = TransportBuildingDataMgr::instance().GetTransportBuildingDataItem(static_cast<int>(room));
@@ -193,11 +194,12 @@ void RoomBase::InitData() {
 void RoomBase::LoadRoomModel(int grade) {
     unsigned generation = ++_modelGeneration;
     ObjectHandle<RoomBase> self(this);
-    BuildingUtils::LoadRoomEnv(id, _modelName, grade, [self, generation](const std::string& name, std::shared_ptr<const SceneTemplate> asset) {
-        RoomBase* room = self.Get();
-        if (!room || room->_modelGeneration != generation) return; // a newer request is on its way
-        room->LoadRoomSuccessCallback(name, std::move(asset));
-    });
+    BuildingUtils::LoadRoomEnv(id, _modelName, grade,
+                               [self, generation](const std::string& name, std::shared_ptr<const SceneTemplate> asset) {
+                                   RoomBase* room = self.Get();
+                                   if (!room || room->_modelGeneration != generation) return; // a newer request is on its way
+                                   room->LoadRoomSuccessCallback(name, std::move(asset));
+                               });
 }
 
 void RoomBase::LoadRoomSuccessCallback(const std::string&, std::shared_ptr<const SceneTemplate> asset) {
@@ -610,7 +612,9 @@ void RoomLvAll::Upgrade() {
 
 // ---------------------------------------------------------------- Reception
 
-void Reception::Init() { _selectable.Reset(&TakeTaps(Object(), this, [this] { OnSelectUp(); })); }
+void Reception::Init() {
+    _selectable.Reset(&TakeTaps(Object(), this, [this] { OnSelectUp(); }));
+}
 
 void Reception::OnDestroy() {
     if (Selectable* sel = _selectable.Get()) sel->OnSelectUp.Remove(this);

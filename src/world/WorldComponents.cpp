@@ -19,20 +19,31 @@ template <class T, class C> auto List(RefList<C> T::*member) {
 template <class M, class T> M T::*As(M T::*m) { return m; }
 
 template <class T> void ItemBaseFields(ComponentRegistry::Binder<T>& b) {
-    b.Field("id", As<decltype(T::id), T>(&T::id)).Ref("usedPoint", As<decltype(T::usedPoint), T>(&T::usedPoint)).Field("useDuration", As<decltype(T::useDuration), T>(&T::useDuration)).Field("useReward", As<decltype(T::useReward), T>(&T::useReward))
+    b.Field("id", As<decltype(T::id), T>(&T::id))
+        .Ref("usedPoint", As<decltype(T::usedPoint), T>(&T::usedPoint))
+        .Field("useDuration", As<decltype(T::useDuration), T>(&T::useDuration))
+        .Field("useReward", As<decltype(T::useReward), T>(&T::useReward))
         .Field("maxGrade", As<decltype(T::maxGrade), T>(&T::maxGrade));
 }
 
 template <class T> void ItemNormalFields(ComponentRegistry::Binder<T>& b) {
     ItemBaseFields(b);
-    b.Field("isHaveShowObj", As<decltype(T::isHaveShowObj), T>(&T::isHaveShowObj)).Ref("placePoint", As<decltype(T::placePoint), T>(&T::placePoint)).Ref("itemObj", As<decltype(T::itemObj), T>(&T::itemObj))
-        .Field("initShowGrade", As<decltype(T::initShowGrade), T>(&T::initShowGrade)).Field("tempModelName", As<decltype(T::tempModelName), T>(&T::tempModelName));
+    b.Field("isHaveShowObj", As<decltype(T::isHaveShowObj), T>(&T::isHaveShowObj))
+        .Ref("placePoint", As<decltype(T::placePoint), T>(&T::placePoint))
+        .Ref("itemObj", As<decltype(T::itemObj), T>(&T::itemObj))
+        .Field("initShowGrade", As<decltype(T::initShowGrade), T>(&T::initShowGrade))
+        .Field("tempModelName", As<decltype(T::tempModelName), T>(&T::tempModelName));
 }
 
 template <class T> void RoomBaseFields(ComponentRegistry::Binder<T>& b) {
-    b.Field("isNeedReplace", As<decltype(T::isNeedReplace), T>(&T::isNeedReplace)).Field("id", As<decltype(T::id), T>(&T::id)).Ref("placePoint", As<decltype(T::placePoint), T>(&T::placePoint))
-        .Ref("buildMarkObj", As<decltype(T::buildMarkObj), T>(&T::buildMarkObj)).Field("unlockedShowObjs", List(As<decltype(T::unlockedShowObjs), T>(&T::unlockedShowObjs))).Ref("buildingObj", As<decltype(T::buildingObj), T>(&T::buildingObj))
-        .Field("tempModelName", As<decltype(T::tempModelName), T>(&T::tempModelName)).Ref("focusPoint", As<decltype(T::focusPoint), T>(&T::focusPoint));
+    b.Field("isNeedReplace", As<decltype(T::isNeedReplace), T>(&T::isNeedReplace))
+        .Field("id", As<decltype(T::id), T>(&T::id))
+        .Ref("placePoint", As<decltype(T::placePoint), T>(&T::placePoint))
+        .Ref("buildMarkObj", As<decltype(T::buildMarkObj), T>(&T::buildMarkObj))
+        .Field("unlockedShowObjs", List(As<decltype(T::unlockedShowObjs), T>(&T::unlockedShowObjs)))
+        .Ref("buildingObj", As<decltype(T::buildingObj), T>(&T::buildingObj))
+        .Field("tempModelName", As<decltype(T::tempModelName), T>(&T::tempModelName))
+        .Ref("focusPoint", As<decltype(T::focusPoint), T>(&T::focusPoint));
 }
 } // namespace
 
@@ -53,10 +64,14 @@ void RegisterWorldComponents(ComponentRegistry& r) {
     {
         auto b = r.Register<ItemQueue>("ItemQueue");
         ItemNormalFields(b);
-        b.Ref("queueParent", &ItemQueue::queueParent).Field("queueInterval", &ItemQueue::queueInterval)
-            .Field("queueCount", &ItemQueue::queueCount).Field("waitForUse", &ItemQueue::waitForUse)
-            .Field("waitForItemID", &ItemQueue::waitForItemID).Field("isTicketOffice", &ItemQueue::isTicketOffice)
-            .Ref("platformModel", &ItemQueue::platformModel).Field("isCanChangeMaxLength", &ItemQueue::isCanChangeMaxLength);
+        b.Ref("queueParent", &ItemQueue::queueParent)
+            .Field("queueInterval", &ItemQueue::queueInterval)
+            .Field("queueCount", &ItemQueue::queueCount)
+            .Field("waitForUse", &ItemQueue::waitForUse)
+            .Field("waitForItemID", &ItemQueue::waitForItemID)
+            .Field("isTicketOffice", &ItemQueue::isTicketOffice)
+            .Ref("platformModel", &ItemQueue::platformModel)
+            .Field("isCanChangeMaxLength", &ItemQueue::isCanChangeMaxLength);
     }
     {
         auto b = r.Register<ItemPark>("ItemPark");
@@ -66,7 +81,8 @@ void RegisterWorldComponents(ComponentRegistry& r) {
     {
         auto b = r.Register<ItemTransportation>("ItemTransportation");
         ItemNormalFields(b);
-        b.Ref("move", &ItemTransportation::move).Ref("enterPath", &ItemTransportation::enterPath)
+        b.Ref("move", &ItemTransportation::move)
+            .Ref("enterPath", &ItemTransportation::enterPath)
             .Ref("leavePath", &ItemTransportation::leavePath)
             .Field("dependPlatforms", List(&ItemTransportation::dependPlatforms))
             .Ref("nextArrivalModel", &ItemTransportation::nextArrivalModel)
@@ -82,7 +98,9 @@ void RegisterWorldComponents(ComponentRegistry& r) {
         .Ref("lv2ShowObjs", &LobbySeat::lv2ShowObjs)
         .Ref("lv1NavCut", &LobbySeat::lv1NavCut)
         .Ref("lv2NavCut", &LobbySeat::lv2NavCut);
-    r.Register<QueuePoint>("QueuePoint").Field("QueuePointGroups", List(&QueuePoint::QueuePointGroups)).Field("QueueSpace", &QueuePoint::QueueSpace);
+    r.Register<QueuePoint>("QueuePoint")
+        .Field("QueuePointGroups", List(&QueuePoint::QueuePointGroups))
+        .Field("QueueSpace", &QueuePoint::QueueSpace);
     r.Register<NavMeshCutTool>("NavMeshCutTool").Field("MeshCuts", List(&NavMeshCutTool::MeshCuts));
 
     {
@@ -124,7 +142,8 @@ void RegisterWorldComponents(ComponentRegistry& r) {
         });
     for (int id = kFirstTransportRoom; id <= kLastTransportRoom; ++id) {
         auto room = static_cast<EnumRoomID>(id);
-        com.Field(BuildingCom::QueueListName(room), [room](BuildingCom& c, const json::Value& v) { return c.queueLists[room].SetPaths(v); });
+        com.Field(BuildingCom::QueueListName(room),
+                  [room](BuildingCom& c, const json::Value& v) { return c.queueLists[room].SetPaths(v); });
     }
     com.Field("mapGraphsData",
               [](BuildingCom& c, const json::Value& v) {

@@ -48,7 +48,10 @@ public:
         _paths.clear();
         _resolved = true;
     }
-    void Add(T* item) { _items.emplace_back(item); _resolved = true; }
+    void Add(T* item) {
+        _items.emplace_back(item);
+        _resolved = true;
+    }
     // Live targets in order (dead ones are left out).
     std::vector<T*> Items() const {
         std::vector<T*> out;
@@ -141,7 +144,7 @@ struct WorldHooks {
     std::function<void(const void* key, const Vec3& at, const std::string& text)> SetQueueLabel;
     // Effects and sounds.
     std::function<void(const std::string& particle, const Vec3& at, float startDelay)> PlaySiteParticle;
-    std::function<void(const std::string& sound, const Vec3& at)> PlaySound;                      // positional one-shot
+    std::function<void(const std::string& sound, const Vec3& at)> PlaySound; // positional one-shot
     std::function<void(const void* key, const std::string& sound, const Vec3& at, bool play)> HoldLoopSound; // start/stop a held loop
     // Camera: move to a point, then run `then` when arrived.
     std::function<void(const Vec3& point, std::function<void()> then)> CameraFocus;

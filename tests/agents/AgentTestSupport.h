@@ -55,7 +55,8 @@ struct FakeVehicle : ItemNormal, IPlatformVehicle {
     void AddPassenger() override { ++boarded; }
 };
 
-inline const char* kSecurityRoom = R"({"name": "Security", "components": [{"type": "TestRoom", "fields": {"id": 13, "builtGrade": %GRADE%}}],
+inline const char* kSecurityRoom =
+    R"({"name": "Security", "components": [{"type": "TestRoom", "fields": {"id": 13, "builtGrade": %GRADE%}}],
  "children": [
   {"name": "M0", "components": [{"type": "ItemQueue", "fields": {"id": 2, "useDuration": 2, "useReward": 10,
       "queueParent": {"ref": "Line"}, "usedPoint": {"ref": "Use"}}}],

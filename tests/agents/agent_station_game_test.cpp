@@ -7,15 +7,15 @@
 #include "agents/EntityCustomer.h"
 #include "agents/EntityUtils.h"
 #include "core/MyGameEntry.h"
-#include "platform/time/Time.h"
 #include "economy/IncomeLedger.h"
 #include "economy/TransportBuildingDataMgr.h"
 #include "game/Game.h"
+#include "persistence/FrequentSaveData.h"
+#include "persistence/SaveComponent.h"
+#include "platform/time/Time.h"
 #include "world/BuildingUtils.h"
 #include "world/ItemBase.h"
 #include "world/ItemTransportation.h"
-#include "persistence/FrequentSaveData.h"
-#include "persistence/SaveComponent.h"
 
 namespace terminus {
 namespace {
@@ -60,8 +60,8 @@ TEST(AgentStationGame, HeadlessStationSpawnsPassesSecurityAndBoardsTheBus) {
     double now = MyGameEntry::Time().Time();
     for (EntityObjBase* e : EntityGroupService::Current().GetEntities("Customer")) {
         auto* c = static_cast<EntityCustomer*>(e);
-        EXPECT_LT(now - c->ShownAt(), 150.0) << "passenger " << c->Id() << " in " << c->CurFsmStateName() << " / "
-                                             << c->CurIntentName() << ", vehicles waiting for repair: " << BuildingUtils::GetRepairItemCount();
+        EXPECT_LT(now - c->ShownAt(), 150.0) << "passenger " << c->Id() << " in " << c->CurFsmStateName() << " / " << c->CurIntentName()
+                                             << ", vehicles waiting for repair: " << BuildingUtils::GetRepairItemCount();
     }
 }
 

@@ -4,14 +4,14 @@
 
 #include "AgentTestSupport.h"
 #include "agents/CustomerStates.h"
-#include "core/Global.h"
 #include "agents/EntityManager.h"
+#include "core/Global.h"
 #include "economy/ManagerDataMgr.h"
 #include "persistence/ManagerSaveData.h"
-#include <cmath>
 #include "platform/path/PathFollower.h"
 #include "world/BuildingCom.h"
 #include "world/ItemPark.h"
+#include <cmath>
 
 using namespace terminus;
 using namespace terminus::testing_agents;
@@ -178,7 +178,7 @@ TEST_F(AgentTest, TaxisQueueForBaysAndOpenTheGate) {
         [&] {
             gateOpened |= gate->IsBarrierGateOpen();
             return taxis[0]->State() == EntityTaxi::MoveState::EndPark && taxis[1]->State() == EntityTaxi::MoveState::EndPark &&
-                   taxis[2]->State() == EntityTaxi::MoveState::WaitPark;
+                taxis[2]->State() == EntityTaxi::MoveState::WaitPark;
         },
         30));
     EXPECT_TRUE(gateOpened);
@@ -190,7 +190,8 @@ TEST_F(AgentTest, TaxisQueueForBaysAndOpenTheGate) {
     // The third takes the first bay freed when a taxi has backed out.
     ASSERT_TRUE(RunUntil([&] { return taxis[2]->State() == EntityTaxi::MoveState::Parking; }, 20));
     EXPECT_TRUE(EntityUtils::TaxiQueueList().empty());
-    ASSERT_TRUE(RunUntil([&] { return EntityUtils::GetEntityTotalCount(EnumEntity::Taxi) == 1; }, 30)) << "the first two drive off and vanish";
+    ASSERT_TRUE(RunUntil([&] { return EntityUtils::GetEntityTotalCount(EnumEntity::Taxi) == 1; }, 30))
+        << "the first two drive off and vanish";
     EXPECT_TRUE(EntityUtils::TaxiLeavingList().empty());
     ASSERT_TRUE(RunUntil([&] { return !gate->IsBarrierGateOpen(); }, 3)) << "the gate closes after its second";
 }
@@ -227,8 +228,8 @@ TEST_F(AgentTest, TaxiAheadMeansInFrontAndCloserThanTheGap) {
         Vec3 other;
         bool ahead;
     };
-    for (const Case& k : {Case{{0, 0, 3}, true}, Case{{0, 0, -3}, false}, Case{{0, 0, 4.6f}, false}, Case{{3, 0, 0.1f}, true},
-                          Case{{3, 0, 0}, false}}) {
+    for (const Case& k :
+         {Case{{0, 0, 3}, true}, Case{{0, 0, -3}, false}, Case{{0, 0, 4.6f}, false}, Case{{3, 0, 0.1f}, true}, Case{{3, 0, 0}, false}}) {
         b->Object().SetPosition(k.other);
         EXPECT_EQ(a->IsAhead(*b), k.ahead) << k.other.x << "," << k.other.z;
     }

@@ -64,9 +64,9 @@ TEST(CliTest, SecondInstanceOnOneDataFolderExitsNamingTheFirst) {
     const std::string bin = Quote(std::string(TERMINUS_TEST_BINARY_DIR) + "/terminus");
     // The first instance runs long; the second starts once the first holds the folder.
     const std::string cmd = bin + " --headless --seconds 100000 --speed 50 --data-dir " + Quote(dir.string()) +
-                            " >/dev/null 2>&1 & pid=$!; for i in $(seq 100); do [ -s " + Quote((dir / "terminus.lock").string()) +
-                            " ] && break; sleep 0.05; done; " + bin + " --headless --seconds 1 --data-dir " + Quote(dir.string()) +
-                            " 2>&1; echo \"exit=$?\"; echo \"first=$pid\"; kill $pid; wait $pid 2>/dev/null; true";
+        " >/dev/null 2>&1 & pid=$!; for i in $(seq 100); do [ -s " + Quote((dir / "terminus.lock").string()) +
+        " ] && break; sleep 0.05; done; " + bin + " --headless --seconds 1 --data-dir " + Quote(dir.string()) +
+        " 2>&1; echo \"exit=$?\"; echo \"first=$pid\"; kill $pid; wait $pid 2>/dev/null; true";
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string out;
@@ -166,8 +166,8 @@ TEST(CliTest, KilledRunsLeaveReadableSaves) {
     for (int round = 0; round < 4; ++round) {
         int delayMs = std::uniform_int_distribution<int>(20, 250)(rng);
         // A long run at high speed writes records continuously; SIGKILL leaves no chance to flush.
-        std::string cmd = bin + " --headless --seconds 100000 --speed 50 --data-dir " + data +
-                          " >/dev/null 2>&1 & pid=$!; sleep " + std::to_string(delayMs / 1000.0) + "; kill -9 $pid; wait $pid 2>/dev/null; true";
+        std::string cmd = bin + " --headless --seconds 100000 --speed 50 --data-dir " + data + " >/dev/null 2>&1 & pid=$!; sleep " +
+            std::to_string(delayMs / 1000.0) + "; kill -9 $pid; wait $pid 2>/dev/null; true";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         Result r = RunGame("--headless --seconds 1 --data-dir " + data, true);
         ASSERT_EQ(r.exitCode, 0) << r.out;

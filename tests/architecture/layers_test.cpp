@@ -132,10 +132,11 @@ TEST(ArchitectureTest, UpwardIncludeIsNamedWithFileAndLine) {
     std::ofstream(src / "high" / "inner" / "D.cpp") << "#include \"high/C.h\"\n#include \"high/inner/D.h\"\n#include \"nowhere/E.h\"\n";
     std::ofstream(src / "stray" / "F.cpp") << "\n";
     const LayerTable table = {{"low", {}}, {"high", {"low"}}, {"high/inner", {"high", "low"}}};
-    EXPECT_EQ(CheckIncludes(src, table),
-              (std::vector<std::string>{
-                  "high/inner/D.cpp:3: includes \"nowhere/E.h\" (high/inner → no folder of the table), which the layer table does not allow",
-                  "low/A.h:4: includes \"high/C.h\" (low → high), which the layer table does not allow",
-                  "stray/F.cpp: its folder has no row in the layer table",
-              }));
+    EXPECT_EQ(
+        CheckIncludes(src, table),
+        (std::vector<std::string>{
+            "high/inner/D.cpp:3: includes \"nowhere/E.h\" (high/inner → no folder of the table), which the layer table does not allow",
+            "low/A.h:4: includes \"high/C.h\" (low → high), which the layer table does not allow",
+            "stray/F.cpp: its folder has no row in the layer table",
+        }));
 }

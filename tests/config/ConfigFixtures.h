@@ -42,7 +42,8 @@ class TempAssetFolder {
 public:
     TempAssetFolder() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("terminus_config_") + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name();
+        std::string name =
+            std::string("terminus_config_") + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name();
         for (char& c : name)
             if (c == '/') c = '_';
         _root = std::filesystem::temp_directory_path() / name;

@@ -109,7 +109,8 @@ TEST_F(ConfigStoreTest, MalformedRowIsReportedWithTableElementAndField) {
     ASSERT_EQ(store.LoadErrors().size(), 2u);
     const std::string& goods = store.LoadErrors()[0].Message;
     EXPECT_EQ(store.LoadErrors()[0].Table, "GoodsConfig");
-    for (const char* fragment : {"GoodsConfig - 配置表读取失败", "Configs/GoodsConfig", "element 1 (id 2)", "field 'priceInfo'", "empty element"})
+    for (const char* fragment :
+         {"GoodsConfig - 配置表读取失败", "Configs/GoodsConfig", "element 1 (id 2)", "field 'priceInfo'", "empty element"})
         EXPECT_NE(goods.find(fragment), std::string::npos) << goods;
     EXPECT_EQ(store.LoadErrors()[1].Table, "LoginConfig");
     EXPECT_NE(store.LoadErrors()[1].Message.find("malformed JSON"), std::string::npos) << store.LoadErrors()[1].Message;

@@ -39,9 +39,10 @@ TEST(ConfigTablesTest, TableTypesAreTheThirteenInDeclarationOrder) {
         EXPECT_EQ(std::string(made->TypeName()), t.name);
         EXPECT_EQ(std::type_index(typeid(*made)), t.type);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"GoodsConfig", "GuideConfig", "LoginConfig", "ManagerConfig", "ParkingConfigData",
-                                               "SecurityConfig", "StoreConfig", "SupermarketConfig", "TaskConfig", "TaskGroupConfig",
-                                               "TextConfig", "TransportBuildingConfig", "TransportUpgradeConfig"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"GoodsConfig", "GuideConfig", "LoginConfig", "ManagerConfig", "ParkingConfigData", "SecurityConfig",
+                                        "StoreConfig", "SupermarketConfig", "TaskConfig", "TaskGroupConfig", "TextConfig",
+                                        "TransportBuildingConfig", "TransportUpgradeConfig"}));
 }
 
 TEST(ConfigTablesTest, EveryFixtureTableLoads) {

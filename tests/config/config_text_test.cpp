@@ -21,17 +21,10 @@ TEST(ConfigTextTest, IntListsParseOrNameTheFault) {
         const char* errorFragment;
     };
     const Case cases[] = {
-        {"1,2,3", true, {1, 2, 3}, ""},
-        {" 4 , -5 ", true, {4, -5}, ""},
-        {"7", true, {7}, ""},
-        {"2147483647", true, {2147483647}, ""},
-        {"", false, {}, "empty text"},
-        {"1,,2", false, {}, "empty element"},
-        {"1,", false, {}, "empty element"},
-        {"1.5", false, {}, "bad number '1.5'"},
-        {"1,x", false, {}, "bad number 'x'"},
-        {"2147483648", false, {}, "bad number"},
-        {"1|2", false, {}, "bad number"},
+        {"1,2,3", true, {1, 2, 3}, ""},          {" 4 , -5 ", true, {4, -5}, ""},        {"7", true, {7}, ""},
+        {"2147483647", true, {2147483647}, ""},  {"", false, {}, "empty text"},          {"1,,2", false, {}, "empty element"},
+        {"1,", false, {}, "empty element"},      {"1.5", false, {}, "bad number '1.5'"}, {"1,x", false, {}, "bad number 'x'"},
+        {"2147483648", false, {}, "bad number"}, {"1|2", false, {}, "bad number"},
     };
     for (const Case& c : cases) {
         std::vector<int> out{99};

@@ -23,7 +23,7 @@ TEST(ConstantTest, IconPathsFollowTheirPictureRules) {
     EXPECT_EQ(C::GetShopIconPath(19, 10), "UI/Images/ShopIcon/shop_19_5");
 
     const std::pair<int, const char*> store[] = {
-        {4, "UI/Images/StoreIcon/4"}, {5, "UI/Images/StoreIcon/4"}, {6, "UI/Images/StoreIcon/4"}, {7, "UI/Images/StoreIcon/7"},
+        {4, "UI/Images/StoreIcon/4"},   {5, "UI/Images/StoreIcon/4"},   {6, "UI/Images/StoreIcon/4"},   {7, "UI/Images/StoreIcon/7"},
         {18, "UI/Images/StoreIcon/18"}, {19, "UI/Images/StoreIcon/18"}, {20, "UI/Images/StoreIcon/18"}, {21, "UI/Images/StoreIcon/21"},
     };
     for (auto [id, path] : store) EXPECT_EQ(C::GetStoreItemIconPath(id), path) << id;

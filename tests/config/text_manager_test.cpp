@@ -71,10 +71,18 @@ TEST_F(TextManagerTest, DefaultLanguageFollowsTheSystemLanguage) {
 
 TEST_F(TextManagerTest, LocaleNamesMapToLanguageNames) {
     const std::pair<const char*, const char*> cases[] = {
-        {"en_US.UTF-8", "English"},   {"zh_CN.UTF-8", "ChineseSimplified"}, {"zh_SG", "ChineseSimplified"},
-        {"zh_TW.Big5", "ChineseTraditional"}, {"zh_HK", "ChineseTraditional"}, {"zh", "Chinese"},
-        {"fr_FR@euro", "French"},      {"ja_JP", "Japanese"},               {"C", "English"},
-        {"POSIX", "English"},          {"", "English"},                     {"xx_YY", "Unknown"},
+        {"en_US.UTF-8", "English"},
+        {"zh_CN.UTF-8", "ChineseSimplified"},
+        {"zh_SG", "ChineseSimplified"},
+        {"zh_TW.Big5", "ChineseTraditional"},
+        {"zh_HK", "ChineseTraditional"},
+        {"zh", "Chinese"},
+        {"fr_FR@euro", "French"},
+        {"ja_JP", "Japanese"},
+        {"C", "English"},
+        {"POSIX", "English"},
+        {"", "English"},
+        {"xx_YY", "Unknown"},
     };
     for (auto [locale, name] : cases) EXPECT_EQ(SystemLanguage::FromLocale(locale), name) << locale;
 }
@@ -168,8 +176,9 @@ TEST_F(TextManagerTest, ChangingLanguageStoresBroadcastsAndRefreshesLookUps) {
     EXPECT_EQ(TransportBuildingConfig::GetTransportBuildingName(2), "Bus");
 
     std::vector<std::string> seen;
-    auto subscription = EventManager::Get().OnChangeLanguage.Subscribe(
-        [&] { seen.push_back(TransportBuildingConfig::GetTransportBuildingName(2) + "/" + TransportBuildingConfig::GetTransportBuildingDes(2)); });
+    auto subscription = EventManager::Get().OnChangeLanguage.Subscribe([&] {
+        seen.push_back(TransportBuildingConfig::GetTransportBuildingName(2) + "/" + TransportBuildingConfig::GetTransportBuildingDes(2));
+    });
     texts.ChangeCurLanguageType(LanguageType::ChineseSimplified);
     EXPECT_EQ(seen, (std::vector<std::string>{"公交站/短途"})) << "subscribers read the new texts at once";
     EXPECT_EQ(settings.CurLanguageType, 2);

@@ -42,7 +42,7 @@ struct CoreFixture : ::testing::Test {
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         root = std::filesystem::path(TERMINUS_TEST_BINARY_DIR) / "test-tmp" /
-               (std::string(info->test_suite_name()) + "." + info->name() + "." + std::to_string(::getpid()));
+            (std::string(info->test_suite_name()) + "." + info->name() + "." + std::to_string(::getpid()));
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root);
         MyGameEntry::Assets().SetRoot(root.string());

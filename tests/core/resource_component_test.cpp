@@ -15,7 +15,7 @@ namespace {
 struct Outcome {
     std::string name;
     bool ok = false;
-    std::string text;    // asset text on success, error message on failure
+    std::string text; // asset text on success, error message on failure
     LoadResourceStatus status = LoadResourceStatus::Success;
     int userData = -1;
     int frame = -1;
@@ -32,7 +32,8 @@ struct ResourceComponentTest : terminus::testing::CoreFixture {
     LoadAssetCallbacks Callbacks() {
         return LoadAssetCallbacks(
             [this](const std::string& name, const AssetPtr& asset, float duration, const UserData& ud) {
-                outcomes.push_back({name, true, asset ? asset->Text() : "", LoadResourceStatus::Success, std::any_cast<int>(ud), frame, duration});
+                outcomes.push_back(
+                    {name, true, asset ? asset->Text() : "", LoadResourceStatus::Success, std::any_cast<int>(ud), frame, duration});
             },
             [this](const std::string& name, LoadResourceStatus status, const std::string& message, const UserData& ud) {
                 outcomes.push_back({name, false, message, status, std::any_cast<int>(ud), frame, -1});
@@ -129,8 +130,9 @@ TEST_F(ResourceComponentTest, AtMostThreeLoadAndHigherPriorityGoesFirst) {
 TEST_F(ResourceComponentTest, ACallbackThatThrowsIsLoggedAndTheLoaderGoesOn) {
     log::Capture capture;
     ResourceComponent& resource = Resource();
-    resource.LoadAsset("Models/Bus",
-                       LoadAssetCallbacks([](const std::string&, const AssetPtr&, float, const UserData&) { throw std::runtime_error("boom"); }));
+    resource.LoadAsset("Models/Bus", LoadAssetCallbacks([](const std::string&, const AssetPtr&, float, const UserData&) {
+                           throw std::runtime_error("boom");
+                       }));
     resource.LoadAsset("Models/Taxi", Callbacks(), 4);
     Step(5);
     EXPECT_EQ(capture.Count(log::Level::Error, "boom"), 1);

@@ -41,7 +41,8 @@ TEST_F(SceneComponentTest, TheStationSceneLoadsOnALaterFrame) {
     MyGameEntry::Assets().SetRoot(TERMINUS_SOURCE_ASSETS);
     SceneComponent& scenes = Scenes();
     bool called = false;
-    ASSERT_TRUE(scenes.LoadScene("GameScene", 0, [&](const std::string& name, bool ok, const std::string&) { called = ok && name == "GameScene"; }));
+    ASSERT_TRUE(scenes.LoadScene("GameScene", 0,
+                                 [&](const std::string& name, bool ok, const std::string&) { called = ok && name == "GameScene"; }));
     EXPECT_TRUE(scenes.SceneIsLoading("GameScene"));
     EXPECT_FALSE(scenes.SceneIsLoaded("GameScene"));
     EXPECT_GE(RunLoad("GameScene"), 2);
@@ -65,7 +66,8 @@ TEST_F(SceneComponentTest, AMissingSceneFailsWithItsMessageAndMayBeRetried) {
     log::Capture capture;
     SceneComponent& scenes = Scenes();
     std::string reported;
-    ASSERT_TRUE(scenes.LoadScene("Nowhere", 0, [&](const std::string&, bool ok, const std::string& message) { reported = ok ? "ok" : message; }));
+    ASSERT_TRUE(
+        scenes.LoadScene("Nowhere", 0, [&](const std::string&, bool ok, const std::string& message) { reported = ok ? "ok" : message; }));
     RunLoad("Nowhere");
     EXPECT_FALSE(scenes.SceneIsLoading("Nowhere"));
     EXPECT_FALSE(scenes.SceneIsLoaded("Nowhere"));

@@ -33,7 +33,8 @@ protected:
     FacilityTest();
 
     // Loads one table from its JSON text (replacing the default fixture of that class).
-    template <class T> void Table(const std::string& text) { tables[std::type_index(typeid(T))] = [text] {
+    template <class T> void Table(const std::string& text) {
+        tables[std::type_index(typeid(T))] = [text] {
             auto table = std::make_unique<T>();
             std::string error;
             EXPECT_TRUE(table->LoadConfig(text, &error)) << T::kTypeName << ": " << error;

@@ -13,6 +13,7 @@
 #include "config/ConfigTables.h"
 #include "core/MyGameEntry.h"
 #include "economy/GoodsDataItem.h"
+#include "economy/ManagerDataItem.h"
 #include "economy/ManagerDataMgr.h"
 #include "economy/ParkingDataItem.h"
 #include "economy/ParkingDataMgr.h"
@@ -24,11 +25,10 @@
 #include "economy/TransportBuildingDataMgr.h"
 #include "economy/TransportUpgradeDataItem.h"
 #include "economy/TransportUpgradeDataMgr.h"
-#include "economy/ManagerDataItem.h"
-#include "tasks/TaskUtils.h"
 #include "game/Game.h"
 #include "persistence/BuildingSaveData.h"
 #include "persistence/SaveComponent.h"
+#include "tasks/TaskUtils.h"
 
 namespace fs = std::filesystem;
 
@@ -119,7 +119,9 @@ TEST_F(ShippedContentTest, TransportBuildingsStayInRangeAndTheirConditionsCanBeM
             b.CalculateTicketPrice();
             b.CalculateUpgradeCost();
             EXPECT_GT(b.TicketPrice, 0) << name << " level " << level;
-            if (level < b.MaxLevel) { EXPECT_TRUE(CostFits(b.UpgradeCost)) << name << " level " << level << " costs " << b.UpgradeCost; }
+            if (level < b.MaxLevel) {
+                EXPECT_TRUE(CostFits(b.UpgradeCost)) << name << " level " << level << " costs " << b.UpgradeCost;
+            }
             ExpectReachable(b.GetUpgradeToNextCondition(), 1, name + " level " + std::to_string(level));
         }
         for (int track : {0, 1, 2}) {
@@ -129,8 +131,12 @@ TEST_F(ShippedContentTest, TransportBuildingsStayInRangeAndTheirConditionsCanBeM
                 b.ItemLevels[static_cast<size_t>(track)] = level;
                 b.CalculateTransportItemResult(track);
                 b.CalculateTransportItemCost(track);
-                if (level < top) { EXPECT_TRUE(CostFits(b.ItemUpgradeCost[static_cast<size_t>(track)])) << name << " track " << track << " level " << level; }
-                ExpectReachable(b.GetUpgradeItemCondition(track), 1, name + " track " + std::to_string(track) + " level " + std::to_string(level));
+                if (level < top) {
+                    EXPECT_TRUE(CostFits(b.ItemUpgradeCost[static_cast<size_t>(track)]))
+                        << name << " track " << track << " level " << level;
+                }
+                ExpectReachable(b.GetUpgradeItemCondition(track), 1,
+                                name + " track " + std::to_string(track) + " level " + std::to_string(level));
             }
         }
         // Seats and queue places at the top, and the times (departure interval, check-in) still above 0.
@@ -145,7 +151,8 @@ TEST_F(ShippedContentTest, SecurityParkingAndShopsStayInRangeAtEveryLevel) {
     ASSERT_GE(security.GetTotalNum(), 2);
     ASSERT_FALSE(SupermarketDataMgr::instance().Shops().empty());
     int securityTop = 0;
-    for (const SecurityItemConfig& row : SecurityConfig::SecurityItemConfigsDic()) securityTop = std::max(securityTop, security.GetSecurityDataItem(row.id)->MaxLevel());
+    for (const SecurityItemConfig& row : SecurityConfig::SecurityItemConfigsDic())
+        securityTop = std::max(securityTop, security.GetSecurityDataItem(row.id)->MaxLevel());
     for (int level = 1; level <= securityTop; ++level) {
         for (const SecurityItemConfig& row : SecurityConfig::SecurityItemConfigsDic())
             record.SetRoomItemLevel(kSecurityRoom, row.id, std::min(level, security.GetSecurityDataItem(row.id)->MaxLevel()));
@@ -154,7 +161,9 @@ TEST_F(ShippedContentTest, SecurityParkingAndShopsStayInRangeAtEveryLevel) {
             const SecurityDataItem& m = *security.GetSecurityDataItem(row.id);
             const std::string name = "machine " + std::to_string(m.Id()) + " level " + std::to_string(m.Level());
             EXPECT_TRUE(CostFits(m.UnlockCost())) << name;
-            if (m.Level() < m.MaxLevel()) { EXPECT_TRUE(CostFits(m.UpgradeCost())) << name << " costs " << m.UpgradeCost(); }
+            if (m.Level() < m.MaxLevel()) {
+                EXPECT_TRUE(CostFits(m.UpgradeCost())) << name << " costs " << m.UpgradeCost();
+            }
             EXPECT_GT(m.CheckTime(), 0) << name;
             ExpectReachable(m.GetUpgradeCondition(m.Level()), 0, name);
         }
@@ -170,7 +179,9 @@ TEST_F(ShippedContentTest, SecurityParkingAndShopsStayInRangeAtEveryLevel) {
             record.SetRoomItemLevel(kParkingRoom, track, level);
             parking.InitAllData();
             const ParkingDataItem& item = *parking.GetParkingDataItem(track);
-            if (level < top) { EXPECT_TRUE(CostFits(item.UpgradeCost())) << "parking track " << track << " level " << level; }
+            if (level < top) {
+                EXPECT_TRUE(CostFits(item.UpgradeCost())) << "parking track " << track << " level " << level;
+            }
             EXPECT_GT(item.ItemResultNum(), 0) << "parking track " << track << " level " << level; // taxi interval, bays, subway rate
         }
     }
@@ -186,12 +197,16 @@ TEST_F(ShippedContentTest, SecurityParkingAndShopsStayInRangeAtEveryLevel) {
             const std::string name = "shop " + std::to_string(shop->RoomId()) + " level " + std::to_string(level);
             EXPECT_TRUE(CostFits(shop->BuildCostInfo().second)) << name;
             if (shop->IsSupermarket()) {
-                if (level < ShopDataItem::kCashierMaxLevel) { EXPECT_TRUE(CostFits(shop->CashierUpgradeCost())) << name; }
+                if (level < ShopDataItem::kCashierMaxLevel) {
+                    EXPECT_TRUE(CostFits(shop->CashierUpgradeCost())) << name;
+                }
                 EXPECT_GT(shop->CashierTime(), 0) << name;
             }
             for (const auto& goods : shop->GoodsDataItems()) {
                 EXPECT_GT(goods->Price(), 0) << name << " goods " << goods->GoodsId();
-                if (goods->Level() < GoodsDataItem::kMaxLevel) { EXPECT_TRUE(CostFits(goods->UpgradeCost())) << name << " goods " << goods->GoodsId(); }
+                if (goods->Level() < GoodsDataItem::kMaxLevel) {
+                    EXPECT_TRUE(CostFits(goods->UpgradeCost())) << name << " goods " << goods->GoodsId();
+                }
             }
         }
     }

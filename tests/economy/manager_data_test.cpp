@@ -228,11 +228,11 @@ void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 class ManagerRefusalTest : public ManagerTest, public ::testing::WithParamInterface<RefusalCase> {
 public:
+    using ManagerTest::clock;
+    using ManagerTest::record;
     using ManagerTest::Seconds;
     using ManagerTest::SetBalance;
     using ManagerTest::Work;
-    using ManagerTest::clock;
-    using ManagerTest::record;
 };
 
 void None(ManagerTest&) {}
@@ -277,8 +277,10 @@ const RefusalCase kRefusals[] = {
     {"NotRecruited", None, [] { return ManagerDataMgr::instance().Assign(2); }, OutcomeKind::NotPossibleNow, EnumCurrency::Default, 0},
     {"UnknownId", None, [] { return ManagerDataMgr::instance().Upgrade(99); }, OutcomeKind::NotPossibleNow, EnumCurrency::Default, 0},
     {"BuildingNotBuilt", None, [] { return ManagerDataMgr::instance().Assign(4); }, OutcomeKind::NotPossibleNow, EnumCurrency::Default, 0},
-    {"RecruitForAnUnbuiltBuilding", None, [] { return ManagerDataMgr::instance().Recruit(3); }, OutcomeKind::NotPossibleNow, EnumCurrency::Default, 0},
-    {"RecruitForABuildingWithoutManagers", None, [] { return ManagerDataMgr::instance().Recruit(8); }, OutcomeKind::NotPossibleNow, EnumCurrency::Default, 0},
+    {"RecruitForAnUnbuiltBuilding", None, [] { return ManagerDataMgr::instance().Recruit(3); }, OutcomeKind::NotPossibleNow,
+     EnumCurrency::Default, 0},
+    {"RecruitForABuildingWithoutManagers", None, [] { return ManagerDataMgr::instance().Recruit(8); }, OutcomeKind::NotPossibleNow,
+     EnumCurrency::Default, 0},
     {"PaidRecruitOneDiamondShort",
      [](ManagerTest& t) {
          auto& r = static_cast<ManagerRefusalTest&>(t);
@@ -416,7 +418,7 @@ TEST_F(ManagerTest, UpgradePaysAndRaisesTheLevelValues) {
     EXPECT_EQ(M(1).Effect, 30);
     EXPECT_EQ(M(1).CdTimeMax, 100);
     EXPECT_FLOAT_EQ(Mgr().GetBuildingAdd(2, EnumEffectType::AddTicketPrice), 0.3f); // the new level works at once
-    EXPECT_FALSE(Mgr().CanManagerUpgrade(M(1)));                                     // 300 coins needed
+    EXPECT_FALSE(Mgr().CanManagerUpgrade(M(1))); // 300 coins needed
 }
 
 TEST_F(ManagerTest, SpeedUpPaysEveryCurrencyAndEndsTheRest) {

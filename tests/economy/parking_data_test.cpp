@@ -114,7 +114,8 @@ TEST_F(ParkingTest, RefusedUpgradesChangeNothing) {
 }
 
 TEST_F(ParkingTest, BaysChangeWaitsForTheOpenPanelAndIsAnnouncedOnce) {
-    Table<ParkingConfigData>(R"([{"id":1,"taxiValue":"12,0,0,0|10,5,0,0","parkingValue":"1,0,0,0|2,5,0,0|3,5,0,0","subwayValue":"6,0,0,0"}])");
+    Table<ParkingConfigData>(
+        R"([{"id":1,"taxiValue":"12,0,0,0|10,5,0,0","parkingValue":"1,0,0,0|2,5,0,0|3,5,0,0","subwayValue":"6,0,0,0"}])");
     Build();
     SetBalance(EnumCurrency::Coin, 100);
     ParkingDataMgr& mgr = ParkingDataMgr::instance();

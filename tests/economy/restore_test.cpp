@@ -36,15 +36,15 @@ std::string StoredBuildings() {
     for (int id = 1; id <= 20; ++id) {
         std::string room;
         if (id == 2)
-            room = R"({"_level":3,"_leftBuildTime":0,"_unclaimedIncome":0,"_items":[{"_id":0,"_level":2,"_leftBuildTime":0},{"_id":1,"_level":1,"_leftBuildTime":0},{"_id":2,"_level":1,"_leftBuildTime":0},{"_id":3,"_level":1,"_leftBuildTime":0}]})";
+            room =
+                R"({"_level":3,"_leftBuildTime":0,"_unclaimedIncome":0,"_items":[{"_id":0,"_level":2,"_leftBuildTime":0},{"_id":1,"_level":1,"_leftBuildTime":0},{"_id":2,"_level":1,"_leftBuildTime":0},{"_id":3,"_level":1,"_leftBuildTime":0}]})";
         else if (id == 3)
-            room = R"({"_level":0,"_leftBuildTime":5,"_unclaimedIncome":0,"_items":[{"_id":0,"_level":1,"_leftBuildTime":0},{"_id":1,"_level":1,"_leftBuildTime":0},{"_id":2,"_level":1,"_leftBuildTime":0},{"_id":3,"_level":1,"_leftBuildTime":0}]})";
+            room =
+                R"({"_level":0,"_leftBuildTime":5,"_unclaimedIncome":0,"_items":[{"_id":0,"_level":1,"_leftBuildTime":0},{"_id":1,"_level":1,"_leftBuildTime":0},{"_id":2,"_level":1,"_leftBuildTime":0},{"_id":3,"_level":1,"_leftBuildTime":0}]})";
         else if (id == 13)
             room = R"({"_level":1,"_leftBuildTime":0,"_unclaimedIncome":0,"_items":[{"_id":0,"_level":1,"_leftBuildTime":0}]})";
-        else if (id == 20)
-            room = R"({"_level":1,"_leftBuildTime":0,"_unclaimedIncome":0,"_items":[]})";
-        else
-            room = R"({"_level":0,"_leftBuildTime":0,"_unclaimedIncome":0,"_items":[]})";
+        else if (id == 20) room = R"({"_level":1,"_leftBuildTime":0,"_unclaimedIncome":0,"_items":[]})";
+        else room = R"({"_level":0,"_leftBuildTime":0,"_unclaimedIncome":0,"_items":[]})";
         rooms += (rooms.empty() ? "" : ",") + ("\"" + std::to_string(id) + "\":" + room);
     }
     return "{\"BuildingSaveDataDic\":{" + rooms + "}}";
@@ -78,8 +78,12 @@ protected:
         const std::string five = R"("_level":0,"_leftBuildTime":5)";
         buildings.replace(buildings.find(five), five.size(), R"("_level":0,"_leftBuildTime":)" + std::to_string(coachLeft));
         ASSERT_TRUE(store.Save("BuildingSaveData", buildings));
-        if (awaySeconds > 0) { ASSERT_TRUE(store.Save("TimerSaveData", StoredTimer(awaySeconds))); }
-        ASSERT_TRUE(store.Save("FrequentSaveData", R"({"CurrencyDict":{"1":150.0,"2":0.0,"3":0.0,"4":0.0,"5":0.0,"10":0.0,"100":0.0,"101":0.0,"201":0.0,"202":0.0}})"));
+        if (awaySeconds > 0) {
+            ASSERT_TRUE(store.Save("TimerSaveData", StoredTimer(awaySeconds)));
+        }
+        ASSERT_TRUE(
+            store.Save("FrequentSaveData",
+                       R"({"CurrencyDict":{"1":150.0,"2":0.0,"3":0.0,"4":0.0,"5":0.0,"10":0.0,"100":0.0,"101":0.0,"201":0.0,"202":0.0}})"));
         store.Close();
         GameOptions options;
         options.assetsDir = TERMINUS_SOURCE_ASSETS;

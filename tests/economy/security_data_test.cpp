@@ -29,7 +29,11 @@ struct SecurityTest : FacilityTest {
         TakeTasks();
     }
     // Rebuilds the machines from the record (levels set there).
-    void Reload() { Mgr().InitAllData(); TakeEvents(); TakeTasks(); }
+    void Reload() {
+        Mgr().InitAllData();
+        TakeEvents();
+        TakeTasks();
+    }
     static SecurityDataMgr& Mgr() { return SecurityDataMgr::instance(); }
     static SecurityDataItem& Machine(int id) { return *Mgr().GetSecurityDataItem(id); }
     void BuildMachine1() {
@@ -63,14 +67,11 @@ TEST_F(SecurityTest, LevelGivesGradeBandPriceCheckTimeBonusAndCost) {
         int bonusDiamonds;
     };
     const Case cases[] = {
-        {0, 1, 1, 1, 10, 1.5f, 4.0f, 1000, 0},
-        {0, 3, 1, 1, 10, 1.5f, 3.6f, 3000, 0},
-        {1, 3, 1, 1, 10, 1.5f, 3.6f, 4500, 0},  // each later machine dearer by the growth factor
-        {2, 3, 1, 1, 10, 1.5f, 3.6f, 6750, 0},
-        {0, 9, 1, 1, 10, 1.5f, 2.4f, 9000, 5},  // reaching 10 pays 5 diamonds
+        {0, 1, 1, 1, 10, 1.5f, 4.0f, 1000, 0},    {0, 3, 1, 1, 10, 1.5f, 3.6f, 3000, 0},
+        {1, 3, 1, 1, 10, 1.5f, 3.6f, 4500, 0}, // each later machine dearer by the growth factor
+        {2, 3, 1, 1, 10, 1.5f, 3.6f, 6750, 0},    {0, 9, 1, 1, 10, 1.5f, 2.4f, 9000, 5}, // reaching 10 pays 5 diamonds
         {0, 10, 2, 10, 20, 1.5f, 2.2f, 10000, 0}, // the price of a band holds through its last level
-        {0, 11, 2, 10, 20, 3.0f, 2.0f, 11000, 0},
-        {0, 19, 2, 10, 20, 3.0f, 0.4f, 19000, 10},
+        {0, 11, 2, 10, 20, 3.0f, 2.0f, 11000, 0}, {0, 19, 2, 10, 20, 3.0f, 0.4f, 19000, 10},
         {0, 20, 3, 10, 20, 3.0f, 0.2f, 20000, 0}, // at the cap: one grade beyond the rows
     };
     Build();

@@ -140,7 +140,6 @@ TEST_F(StationUpgradeTest, TopLevelHasNothingLeft) {
     EXPECT_EQ(unlockStateCalls, 0);
 }
 
-
 TEST_F(StationUpgradeTest, LoadingTheBuildingRecordBuildsTheManagers) {
     EconomyStartup::InstallSaveHooks();
     building->SetRoomLevel(20, 2);

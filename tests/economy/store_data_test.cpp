@@ -83,7 +83,7 @@ TEST_F(StoreTest, EveryGoodsRowHasAnIconIncludingThePrivileges) {
     log::Capture capture;
     EXPECT_EQ(Mgr().GetGoodsIconPath(EnumStoreGoodsType::Income), "UI/Images/CurrencyIcon/1");
     EXPECT_EQ(Mgr().GetGoodsIconPath(EnumStoreGoodsType::VideoTicket), "UI/Images/CurrencyIcon/10");
-    EXPECT_EQ(Mgr().GetGoodsIconPath(EnumStoreGoodsType::AdFree), "UI/Images/StoreIcon/4");  // item 4's picture
+    EXPECT_EQ(Mgr().GetGoodsIconPath(EnumStoreGoodsType::AdFree), "UI/Images/StoreIcon/4"); // item 4's picture
     EXPECT_EQ(Mgr().GetGoodsIconPath(EnumStoreGoodsType::Offline), "UI/Images/StoreIcon/4"); // item 5 shares it
     EXPECT_EQ(capture.Count(log::Level::Error), 0);
     EXPECT_EQ(Mgr().GetGoodsIconPath(static_cast<EnumStoreGoodsType>(42)), "");
@@ -133,13 +133,43 @@ TEST_F(StoreTest, EveryItemKindPaysRecordsAndGrants) {
     const int64_t in30Days = 30 * kTicksPerDay;
     const std::vector<Case> cases = {
         {1, false, 10, 1090, {{EnumCurrency::Coin, 500}}, [](const StoreSaveData& s) { return !s.IsShowNewbie; }, {1}},
-        {2, false, 30, 970, {}, [&](const StoreSaveData& s) { return s.IsDay30PackOn && s.Day30PackDeadline == clock->LocalNowTicks() + in30Days; }, {}},
+        {2,
+         false,
+         30,
+         970,
+         {},
+         [&](const StoreSaveData& s) { return s.IsDay30PackOn && s.Day30PackDeadline == clock->LocalNowTicks() + in30Days; },
+         {}},
         {3, false, 0, 1000, {{EnumCurrency::VideoTicket, 1}}, [](const StoreSaveData& s) { return s.GetTodayTimes(3) == 1; }, {}},
-        {4, false, 50, 950, {}, [&](const StoreSaveData& s) { return s.IsAdFreeOn && s.AdFreeDeadline == clock->LocalNowTicks() + in30Days; }, {}},
-        {5, false, 40, 960, {}, [&](const StoreSaveData& s) { return s.IsOfflineManagerOn && s.OfflineManagerDeadline == clock->LocalNowTicks() + in30Days; }, {}},
+        {4,
+         false,
+         50,
+         950,
+         {},
+         [&](const StoreSaveData& s) { return s.IsAdFreeOn && s.AdFreeDeadline == clock->LocalNowTicks() + in30Days; },
+         {}},
+        {5,
+         false,
+         40,
+         960,
+         {},
+         [&](const StoreSaveData& s) { return s.IsOfflineManagerOn && s.OfflineManagerDeadline == clock->LocalNowTicks() + in30Days; },
+         {}},
         {6, true, 0, 1060, {}, [](const StoreSaveData&) { return true; }, {}},
-        {7, false, 15, 985, {{EnumCurrency::LandResearch, 5}, {EnumCurrency::MaritimeResearch, 6}, {EnumCurrency::AirfreightResearch, 7}}, [](const StoreSaveData&) { return true; }, {}},
-        {8, false, 20, 980, {{EnumCurrency::Coin, 7200}}, [](const StoreSaveData&) { return true; }, {}}, // 10 minutes at 12 per second; whole diamonds paid
+        {7,
+         false,
+         15,
+         985,
+         {{EnumCurrency::LandResearch, 5}, {EnumCurrency::MaritimeResearch, 6}, {EnumCurrency::AirfreightResearch, 7}},
+         [](const StoreSaveData&) { return true; },
+         {}},
+        {8,
+         false,
+         20,
+         980,
+         {{EnumCurrency::Coin, 7200}},
+         [](const StoreSaveData&) { return true; },
+         {}}, // 10 minutes at 12 per second; whole diamonds paid
         {9, false, 5, 995, {{EnumCurrency::Coin, 1000}}, [](const StoreSaveData& s) { return s.GetTodayTimes(9) == 1; }, {}},
     };
     Start();
@@ -173,13 +203,13 @@ TEST_F(StoreTest, IncomeGrantsAreComputedInDoubleAndClampedToTheWallet) {
         double coins;
     };
     const Case cases[] = {
-        {24, 10, 7200},                          // 12 coins per second
-        {0.5f, 1, 15},                           // 0.25 per second, a minute
-        {3.0f, 1, 90},                           //
-        {-8, 10, 0},                             // never negative
-        {24, -5, 0},                             //
+        {24, 10, 7200}, // 12 coins per second
+        {0.5f, 1, 15}, // 0.25 per second, a minute
+        {3.0f, 1, 90}, //
+        {-8, 10, 0}, // never negative
+        {24, -5, 0}, //
         {2e30f, INT_MAX, static_cast<double>(FLT_MAX)}, // beyond the float range and past 32-bit seconds
-        {2, INT_MAX, 128849018820.0},            // 1 × 60 × INT_MAX, above the 32-bit range
+        {2, INT_MAX, 128849018820.0}, // 1 × 60 × INT_MAX, above the 32-bit range
     };
     Start();
     for (const Case& c : cases) {

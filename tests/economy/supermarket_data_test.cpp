@@ -35,7 +35,11 @@ struct SupermarketTest : FacilityTest {
         TakeEvents();
         TakeTasks();
     }
-    void Reload() { Mgr().InitAllData(); TakeEvents(); TakeTasks(); }
+    void Reload() {
+        Mgr().InitAllData();
+        TakeEvents();
+        TakeTasks();
+    }
     void SetGoods(int room, std::vector<int> levels) {
         const std::vector<int>& ids = Shop(room).GoodsIds();
         for (size_t i = 0; i < levels.size(); ++i) Building().SetRoomItemLevel(room, ids[i], levels[i]);
@@ -75,8 +79,7 @@ TEST_F(SupermarketTest, GoodsPriceIsTheRoundedSumOfUnlockedLines) {
         {kSuper, {2, 1, 0}, 36}, // 25.5 + 10 = 35.5 → the even 36
         {kCandy, {2, 0, 1}, 26}, // 25.5 + 1 = 26.5 → the even 26
         {kCandy, {2, 1, 0}, 28}, // 25.5 + 3 = 28.5 → 28
-        {kCandy, {3, 3, 3}, 48},
-        {kCandy, {0, 0, 0}, 0},
+        {kCandy, {3, 3, 3}, 48}, {kCandy, {0, 0, 0}, 0},
     };
     Build();
     for (const Case& c : cases) {
@@ -99,8 +102,8 @@ TEST_F(SupermarketTest, CashierCostAndTime) {
     const Case cases[] = {
         {"100,1.5,5,0.3,3", 1, 100, 5},
         {"100,1.5,5,0.3,3", 3, 225, 4.4f},
-        {"1,2.5,1,0.125,3", 2, 2, 0.88f},  // 2.5 rounds to the even 2; 0.875 to the even 0.88
-        {"1,2.5,1,0.125,3", 3, 6, 0.75f},  // 6.25 → 6
+        {"1,2.5,1,0.125,3", 2, 2, 0.88f}, // 2.5 rounds to the even 2; 0.875 to the even 0.88
+        {"1,2.5,1,0.125,3", 3, 6, 0.75f}, // 6.25 → 6
     };
     Build();
     for (const Case& c : cases) {
@@ -108,7 +111,9 @@ TEST_F(SupermarketTest, CashierCostAndTime) {
         store.RemoveData<SupermarketConfig>();
         auto table = std::make_unique<SupermarketConfig>();
         std::string error;
-        ASSERT_TRUE(table->LoadConfig(std::string(R"([{"id":14,"buildInfo":"1,500,20,0,0","goodsIds":"101","paymentInfo":")") + c.payment + "\"}]", &error)) << error;
+        ASSERT_TRUE(table->LoadConfig(
+            std::string(R"([{"id":14,"buildInfo":"1,500,20,0,0","goodsIds":"101","paymentInfo":")") + c.payment + "\"}]", &error))
+            << error;
         store.AddData(std::move(table), std::type_index(typeid(SupermarketConfig)));
         Building().SetRoomItemLevel(kSuper, kCashierItemId, c.level);
         Reload();

@@ -69,11 +69,11 @@ TEST_F(TransportBuildingTest, LevelTable) {
     };
     const Case cases[] = {
         {1, 1, 1.5f, 50, 1, 10, {EnumCurrency::Diamond, 5}, 5},
-        {2, 1, 1.62f, 100, 1, 10, {EnumCurrency::Default, 0}, 5},  // 1.625 → 1.62
-        {4, 1, 1.88f, 200, 2, 10, {EnumCurrency::Default, 0}, 5},  // 1.875 → 1.88
-        {5, 2, 4.0f, 375, 3, 5, {EnumCurrency::Default, 0}, 8},    // factors of row 2
+        {2, 1, 1.62f, 100, 1, 10, {EnumCurrency::Default, 0}, 5}, // 1.625 → 1.62
+        {4, 1, 1.88f, 200, 2, 10, {EnumCurrency::Default, 0}, 5}, // 1.875 → 1.88
+        {5, 2, 4.0f, 375, 3, 5, {EnumCurrency::Default, 0}, 8}, // factors of row 2
         {7, 2, 4.5f, 525, 3, 5, {EnumCurrency::Default, 0}, 8},
-        {8, 3, 4.75f, 600, 3, 5, {EnumCurrency::Default, 0}, 8},   // past the last row: its factors
+        {8, 3, 4.75f, 600, 3, 5, {EnumCurrency::Default, 0}, 8}, // past the last row: its factors
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
@@ -106,10 +106,10 @@ TEST_F(TransportBuildingTest, TrackCostTable) {
         {2, kSeat, 1, 10},
         {2, kSeat, 2, 15},
         {2, kTravelTime, 3, 80},
-        {2, kQueue, 2, 6},                    // 5 × 1.2f rounds to exactly 6
-        {4, kSeat, 3, 121},                   // 100 × 1.1f² is 121 in single precision (122 in double)
-        {4, kTravelTime, 3, 14},              // 10 × 1.15f² = 13.225 → 14
-        {4, kQueue, 8, 2147483647.0f},        // 1000 × 10⁷ saturates at the 32-bit maximum
+        {2, kQueue, 2, 6}, // 5 × 1.2f rounds to exactly 6
+        {4, kSeat, 3, 121}, // 100 × 1.1f² is 121 in single precision (122 in double)
+        {4, kTravelTime, 3, 14}, // 10 × 1.15f² = 13.225 → 14
+        {4, kQueue, 8, 2147483647.0f}, // 1000 × 10⁷ saturates at the 32-bit maximum
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.id << "/" << c.track << "/" << c.level);
@@ -128,7 +128,7 @@ TEST_F(TransportBuildingTest, TrackValuesAndTexts) {
     EXPECT_FLOAT_EQ(item.ItemResultNums[kTravelTime], 27.5f);
     EXPECT_EQ(item.GetItemResultStr(kSeat), "4");
     EXPECT_EQ(item.GetItemResultStr(kQueue), "4");
-    EXPECT_EQ(item.GetItemResultStr(kQueueTime), "8s");   // 8.5 → 8
+    EXPECT_EQ(item.GetItemResultStr(kQueueTime), "8s"); // 8.5 → 8
     EXPECT_EQ(item.GetItemResultStr(kTravelTime), "28s"); // 27.5 → 28
     Global::Get().AdQueueTimeAdd = 1;
     EXPECT_FLOAT_EQ(item.GetQueueTimeWithAdd(), 4.25f);
@@ -455,7 +455,7 @@ TEST_F(TransportBuildingTest, RepairRewardFollowsTheThreshold) {
             ++diamonds;
         }
     }
-    EXPECT_GT(coins, 80);  // about 31 %
+    EXPECT_GT(coins, 80); // about 31 %
     EXPECT_LT(coins, 170);
     item.RepairRewardInfo = {99, 5, 2};
     for (int i = 0; i < 50; ++i) {

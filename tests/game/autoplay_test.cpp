@@ -4,8 +4,8 @@
 
 #include "TestTempDir.h"
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -107,8 +107,7 @@ TEST(AutoPlayTest, SessionsCollectOfflineCoinsAndCountCalendarTime) {
     EXPECT_LE(wall.toCalendar, r.calendarSeconds + 1e-6);
     EXPECT_FALSE(wall.after.empty());
     EXPECT_FALSE(wall.before.empty());
-    EXPECT_NE(Slurp(report / "pacing.md").find("Longest stretch without a purchase: " + FormatDuration(wall.seconds)),
-              std::string::npos);
+    EXPECT_NE(Slurp(report / "pacing.md").find("Longest stretch without a purchase: " + FormatDuration(wall.seconds)), std::string::npos);
 }
 
 TEST(AutoPlayTest, RefusesBadOptions) {

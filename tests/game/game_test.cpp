@@ -7,11 +7,11 @@
 #include <fstream>
 #include <random>
 
+#include "agents/AgentStation.h"
 #include "core/MyGameEntry.h"
 #include "economy/ParkingDataItem.h"
 #include "economy/ParkingDataMgr.h"
 #include "economy/TransportBuildingDataMgr.h"
-#include "agents/AgentStation.h"
 #include "game/Game.h"
 #include "persistence/FrequentSaveData.h"
 #include "persistence/SaveComponent.h"

@@ -17,6 +17,8 @@
 #include "core/MyGameEntry.h"
 #include "game/Game.h"
 #include "game/GameView.h"
+#include "persistence/FrequentSaveData.h"
+#include "persistence/SaveComponent.h"
 #include "platform/ads/DesktopAdNetwork.h"
 #include "platform/assets/AssetDatabase.h"
 #include "platform/input/Camera.h"
@@ -24,23 +26,19 @@
 #include "platform/scene/SceneTemplate.h"
 #include "platform/scene/SceneWorld.h"
 #include "presentation/CameraManager.h"
-#include "persistence/FrequentSaveData.h"
-#include "persistence/SaveComponent.h"
 #include "services/AdManager.h"
 
 namespace fs = std::filesystem;
 
 // Opens the view or ends the test (skipped without a display, failed under CI).
-#define OPEN_VIEW(w, h)                                                                                  \
-    Open(w, h);                                                                                           \
+#define OPEN_VIEW(w, h)                                                                                                                    \
+    Open(w, h);                                                                                                                            \
     if (HasFatalFailure() || IsSkipped()) return
 
 namespace terminus {
 namespace {
 
-float Distance(const Color& a, const Color& b) {
-    return std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)});
-}
+float Distance(const Color& a, const Color& b) { return std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)}); }
 
 struct GameViewTest : ::testing::Test {
     testing::TempDir dir{"terminus_view"};

@@ -73,10 +73,10 @@ TEST_F(ProcedureGameTest, CapsResetTheTimersWithoutSpawning) {
     Step(0.001f);
     EXPECT_EQ(station->customerSpawns, 0);
     EXPECT_EQ(station->taxiSpawns, 0);
-    Step(6);   // timers pass their intervals and reset
+    Step(6); // timers pass their intervals and reset
     station->customers = 499;
     station->taxisQueued = 9;
-    Step(1);   // below the caps now, but the timers restarted: nothing yet
+    Step(1); // below the caps now, but the timers restarted: nothing yet
     EXPECT_EQ(station->customerSpawns, 0);
     EXPECT_EQ(station->taxiSpawns, 0);
     Step(5);

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "../core/CoreTestSupport.h"
-#include "core/SceneComponent.h"
 #include "agents/AgentStation.h"
+#include "core/SceneComponent.h"
 #include "game/Game.h"
 #include "game/GameStartup.h"
 #include "game/PlatformSetup.h"
@@ -33,8 +33,8 @@ namespace {
 
 // Types the platform registers that the station content authors, and those of them that drawing and
 // navigation own.
-const char* const kPlatformTypes[] = {"PrimitiveMesh", "TextMesh", "NavShape", "NavBoxCut", "Path", "PathFollower",
-                                      "ParticleSystem", "Animator", "BoxCollider", "Camera"};
+const char* const kPlatformTypes[] = {"PrimitiveMesh", "TextMesh",       "NavShape", "NavBoxCut",   "Path",
+                                      "PathFollower",  "ParticleSystem", "Animator", "BoxCollider", "Camera"};
 const char* const kRenderNavTypes[] = {"PrimitiveMesh", "TextMesh", "NavShape", "NavBoxCut"};
 
 json::Value ReadJson(const fs::path& p) {

@@ -45,7 +45,7 @@ TEST_F(WorldInputTest, ATapOnARoomOpensThePanelItsStateCalls) {
         {"Room_17_Candy", "Form UIPopup_ShopBuild is not made yet; it would open with user data 17"},
         {"Room_14_SuperMarket", "Form UIPopup_ShopBuild is not made yet; it would open with user data 14"},
         {"Reception", "Form UIView_Administration is not made yet; it would open without user data"},
-        {"Room_15_Coffee", nullptr},          // the ship is not built
+        {"Room_15_Coffee", nullptr}, // the ship is not built
         {"Room_2_ShortDistanceBus", nullptr}, // neither bought nor building
     };
     for (const Case& c : cases) {

@@ -35,7 +35,8 @@ protected:
         EXPECT_TRUE(MyGameEntry::Storage().Open(":memory:"));
         Global::Get().IsDebug = false;
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        assetDir = std::filesystem::path(TERMINUS_TEST_BINARY_DIR) / "persistence_assets" / (std::string(info->test_suite_name()) + "." + info->name());
+        assetDir = std::filesystem::path(TERMINUS_TEST_BINARY_DIR) / "persistence_assets" /
+            (std::string(info->test_suite_name()) + "." + info->name());
         std::filesystem::remove_all(assetDir);
         WriteWalletAsset(R"({"currencyPatch":{"1":100}})");
         MyGameEntry::Assets().SetRoot(assetDir.string());

@@ -83,8 +83,9 @@ TEST_F(ProgressTest, BuildingOperationsMarkAndMissingItemsAreAdded) {
 
 TEST_F(ProgressTest, StoredBuildingIsRepairedToMinimumLevelsAndMissingRoomsAreAdded) {
     Save().OnApplicationQuit();
-    MyGameEntry::Storage().Save("BuildingSaveData",
-                                R"({"BuildingSaveDataDic":{"3":{"_level":2,"_items":[{"_id":1,"_level":4}]},"13":{"_level":0},"20":{"_level":-2}}})");
+    MyGameEntry::Storage().Save(
+        "BuildingSaveData",
+        R"({"BuildingSaveDataDic":{"3":{"_level":2,"_items":[{"_id":1,"_level":4}]},"13":{"_level":0},"20":{"_level":-2}}})");
     LoadAll();
     auto& b = Record<BuildingSaveData>();
     EXPECT_EQ(b.BuildingSaveDataDic.size(), 20u);
@@ -212,7 +213,8 @@ TEST(ExploreSplitTest, ResearchPointsAreSplitAtTheSortedCuts) {
     EXPECT_EQ(ExploreSaveDate::SplitResearchPoints(7, 0, 0), (R{{EnumCurrency::AirfreightResearch, 7}}));
     EXPECT_EQ(ExploreSaveDate::SplitResearchPoints(9, 5, 2),
               (R{{EnumCurrency::LandResearch, 2}, {EnumCurrency::MaritimeResearch, 3}, {EnumCurrency::AirfreightResearch, 4}}));
-    EXPECT_EQ(ExploreSaveDate::SplitResearchPoints(6, 0, 4), (R{{EnumCurrency::MaritimeResearch, 4}, {EnumCurrency::AirfreightResearch, 2}}));
+    EXPECT_EQ(ExploreSaveDate::SplitResearchPoints(6, 0, 4),
+              (R{{EnumCurrency::MaritimeResearch, 4}, {EnumCurrency::AirfreightResearch, 2}}));
 }
 
 TEST_F(ProgressTest, DrawnRewardsTotalTheKindsRange) {
@@ -240,7 +242,8 @@ TEST_F(ProgressTest, ExplorationRunsCompletesAndRedrawsItsRewards) {
     for (const auto& entry : *e.ExploreRewardsArr) EXPECT_TRUE(entry.has_value());
     EXPECT_FALSE(e.IsExploreCompleted());
 
-    (*e.ExploreRewardsArr)[1] = ExploreRewardList{{EnumCurrency::LandResearch, 4}, {EnumCurrency::MaritimeResearch, 4}, {EnumCurrency::AirfreightResearch, 3}};
+    (*e.ExploreRewardsArr)[1] =
+        ExploreRewardList{{EnumCurrency::LandResearch, 4}, {EnumCurrency::MaritimeResearch, 4}, {EnumCurrency::AirfreightResearch, 3}};
     EXPECT_EQ(e.GetBigReward(1), (ExploreReward{EnumCurrency::LandResearch, 4}));
 
     ASSERT_TRUE(e.StartExplore(1));

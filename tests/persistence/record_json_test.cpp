@@ -24,7 +24,7 @@ namespace {
 struct TextCase {
     const char* name;
     std::function<std::unique_ptr<SaveData>()> make; // an empty record of the class
-    std::function<void(SaveData&)> fill;             // puts the example's values in
+    std::function<void(SaveData&)> fill; // puts the example's values in
     const char* text;
 };
 
@@ -95,7 +95,9 @@ const TextCase kCases[] = {
          r.CurLanguageType = 2;
      }),
      R"({"IsSoundOn":false,"IsMusicOn":true,"CurLanguageType":2})"},
-    {"BasicPara", Maker<BasicParaSaveData>(), Filler<BasicParaSaveData>([](BasicParaSaveData& r) { r.SetCompleteGuideIds({2, 5}); }),
+    {"BasicPara", Maker<BasicParaSaveData>(), Filler<BasicParaSaveData>([](BasicParaSaveData& r) {
+         r.SetCompleteGuideIds({2, 5});
+     }),
      R"({"GuideStepId":1,"CompleteGuideIds":[2,5],"DoubleEarnAdCount":0,"RecruitAdWatchCount":0,"Today":-1,"SoundSwitch":true,"MusicSwitch":true,"TotalAdCount":0})"},
     {"Timer", Maker<TimerSaveData>(), Filler<TimerSaveData>([](TimerSaveData& r) {
          r.SetOfflineTime("-8586463536854775808");

@@ -19,9 +19,8 @@
 namespace terminus::testing {
 namespace {
 
-const std::vector<std::string> kLoadOrder{"BasicParaSaveData", "BuildingSaveData", "ExploreSaveDate", "FrequentSaveData",
-                                          "GuideSaveDate",     "ManagerSaveData",  "SettingSaveDate", "StoreSaveData",
-                                          "TaskSaveData",      "TimerSaveData"};
+const std::vector<std::string> kLoadOrder{"BasicParaSaveData", "BuildingSaveData", "ExploreSaveDate", "FrequentSaveData", "GuideSaveDate",
+                                          "ManagerSaveData",   "SettingSaveDate",  "StoreSaveData",   "TaskSaveData",     "TimerSaveData"};
 
 // The stored form of a fresh wallet from the fixture's starting asset (100 coins).
 constexpr const char* kFreshWallet =
@@ -130,7 +129,7 @@ TEST_F(SaveStoreTest, ChangedRecordIsWrittenOneSecondAfterItsLastChange) {
     setting.SetSoundState(false); // t = 0
     RunSeconds(0.5);
     setting.SetMusicState(false); // t = 0.5: still written at t = 1, one second after the first change
-    RunSeconds(0.4);              // t = 0.9
+    RunSeconds(0.4); // t = 0.9
     EXPECT_EQ(p->WritesOf("SettingSaveDate"), 0);
     EXPECT_TRUE(setting.IsDataChanged());
     RunSeconds(0.2); // t = 1.1
@@ -225,7 +224,8 @@ TEST_F(SaveStoreTest, FreshRecordsWhoseFirstWriteFailsAreWrittenOnceTheStoreWork
     ASSERT_TRUE(MyGameEntry::Storage().Open(":memory:"));
     RunSeconds(1.1);
     for (const auto& name : kLoadOrder) EXPECT_TRUE(Stored(name).has_value()) << name;
-    EXPECT_EQ(*Stored("FrequentSaveData"), R"({"CurrencyDict":{"1":100.0,"2":0.0,"3":0.0,"4":0.0,"5":0.0,"10":0.0,"100":0.0,"101":0.0,"201":0.0,"202":0.0}})");
+    EXPECT_EQ(*Stored("FrequentSaveData"),
+              R"({"CurrencyDict":{"1":100.0,"2":0.0,"3":0.0,"4":0.0,"5":0.0,"10":0.0,"100":0.0,"101":0.0,"201":0.0,"202":0.0}})");
 }
 
 TEST_F(SaveStoreTest, StoredRecordsAreReadAndPartialTextKeepsDefaults) {
@@ -247,7 +247,8 @@ TEST_F(SaveStoreTest, StoredRecordsAreReadAndPartialTextKeepsDefaults) {
 }
 
 TEST_F(SaveStoreTest, UnreadableStoredTextIsKeptAsideAndTheRecordStartsFresh) {
-    const char* const texts[] = {"{\"CurrencyDict\":{\"1\":5.5", "[1,2,3]", R"({"CurrencyDict":{"1":"many"}})", "", "{}", R"({"IsSoundOn":true})"};
+    const char* const texts[] = {"{\"CurrencyDict\":{\"1\":5.5", "[1,2,3]", R"({"CurrencyDict":{"1":"many"}})", "", "{}",
+                                 R"({"IsSoundOn":true})"};
     for (const char* text : texts) {
         SCOPED_TRACE(text);
         Context local;

@@ -140,8 +140,9 @@ TEST_F(TimerRecordTest, AtDoubleSpeedBoostsRunDownInRealSeconds) {
 }
 
 TEST_F(TimerRecordTest, StoredBoostRestartsItsFlagOnLoad) {
-    MyGameEntry::Storage().Save("TimerSaveData", R"({"OfflineTime":"","FirstLoginTime":1,"NewDayTime":638457120000000000,)"
-                                                  R"("LastLoginTime":0,"LoginCount":3,"QueueTimeAddTime":50.0})");
+    MyGameEntry::Storage().Save("TimerSaveData",
+                                R"({"OfflineTime":"","FirstLoginTime":1,"NewDayTime":638457120000000000,)"
+                                R"("LastLoginTime":0,"LoginCount":3,"QueueTimeAddTime":50.0})");
     LoadAll();
     EXPECT_EQ(Global::Get().AdQueueTimeAdd, 1.0f);
     EXPECT_EQ(Global::Get().AdQueueTimeAddCd, 0.0f);
@@ -156,7 +157,7 @@ TEST_F(TimerRecordTest, CanClaimAdFollowsTheDiamondTable) {
         int watched, claimed;
         bool expected;
     };
-    const Case cases[] = {{0, 0, false}, {1, 0, false}, {2, 0, true}, {2, 2, false}, {4, 2, true},
+    const Case cases[] = {{0, 0, false}, {1, 0, false}, {2, 0, true},  {2, 2, false}, {4, 2, true},
                           {6, 4, false}, {7, 4, true},  {7, 7, false}, {12, 7, false}};
     for (const Case& c : cases) {
         t.TodayAdCount = c.watched;

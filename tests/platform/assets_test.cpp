@@ -31,7 +31,7 @@ struct AssetsTest : ::testing::Test {
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         base = fs::path(TERMINUS_TEST_BINARY_DIR) / "test-tmp" /
-               (std::string(info->test_suite_name()) + "." + info->name() + "." + std::to_string(::getpid()));
+            (std::string(info->test_suite_name()) + "." + info->name() + "." + std::to_string(::getpid()));
         fs::remove_all(base);
         root = base / "assets";
         Write(root / "Configs/TaskConfig.json", "[{\"id\":1}]");
@@ -92,10 +92,9 @@ TEST_F(AssetsTest, ResolvesByKindAndExtension) {
 
 TEST_F(AssetsTest, PathsLeavingTheRootResolveToNothing) {
     const std::string absolute = (base / "secret").string();
-    for (const std::string& path : {std::string("../secret"), std::string("Configs/../../secret"), absolute,
-                                    std::string("Configs/Leak"), std::string("Up/secret"),
-                                    std::string("Configs\\..\\..\\secret"), std::string("Configs/../Configs/TaskConfig"),
-                                    std::string("Configs/TaskConfig\0x", 20)}) {
+    for (const std::string& path :
+         {std::string("../secret"), std::string("Configs/../../secret"), absolute, std::string("Configs/Leak"), std::string("Up/secret"),
+          std::string("Configs\\..\\..\\secret"), std::string("Configs/../Configs/TaskConfig"), std::string("Configs/TaskConfig\0x", 20)}) {
         EXPECT_FALSE(db.Resolve(path, AssetKind::Any).has_value()) << path;
         std::string error;
         EXPECT_EQ(db.LoadNow(path, AssetKind::Text, &error), nullptr) << path;

@@ -60,9 +60,9 @@ TEST_F(FsmTest, LifecycleAndChangeFromUpdate) {
         fsm.Update(0.1f, 0.1f);
         EXPECT_FALSE(fsm.IsIn<Idle>());
     }
-    EXPECT_EQ(agent.log, (std::vector<std::string>{"init idle", "init walk", "enter idle", "update idle", "update idle",
-                                                   "leave idle", "enter walk", "update walk", "shutdown walk",
-                                                   "destroy walk", "destroy idle"}));
+    EXPECT_EQ(agent.log,
+              (std::vector<std::string>{"init idle", "init walk", "enter idle", "update idle", "update idle", "leave idle", "enter walk",
+                                        "update walk", "shutdown walk", "destroy walk", "destroy idle"}));
 }
 
 TEST_F(FsmTest, MisuseIsRefusedWithoutHarm) {

@@ -71,13 +71,14 @@ TEST_F(JsonTest, FloatsRoundTripThroughTheirText) {
 }
 
 TEST_F(JsonTest, WalletRecordText) {
-    std::map<int, float> wallet = {{1, 150.0f}, {2, 0.0f}, {3, 0.0f}, {4, 0.0f}, {5, 0.0f},
-                                   {10, 0.0f}, {100, 0.0f}, {101, 0.0f}, {201, 0.0f}, {202, 0.0f}};
+    std::map<int, float> wallet = {{1, 150.0f}, {2, 0.0f},   {3, 0.0f},   {4, 0.0f},   {5, 0.0f},
+                                   {10, 0.0f},  {100, 0.0f}, {101, 0.0f}, {201, 0.0f}, {202, 0.0f}};
     Value record = Value::object();
     record["CurrencyDict"] = json::FromIntMap(wallet);
     const std::string text = json::Dump(record);
-    EXPECT_EQ(text, "{\"CurrencyDict\":{\"1\":150.0,\"2\":0.0,\"3\":0.0,\"4\":0.0,\"5\":0.0,\"10\":0.0,\"100\":0.0,"
-                    "\"101\":0.0,\"201\":0.0,\"202\":0.0}}");
+    EXPECT_EQ(text,
+              "{\"CurrencyDict\":{\"1\":150.0,\"2\":0.0,\"3\":0.0,\"4\":0.0,\"5\":0.0,\"10\":0.0,\"100\":0.0,"
+              "\"101\":0.0,\"201\":0.0,\"202\":0.0}}");
     auto back = json::Parse(text);
     ASSERT_TRUE(back);
     std::map<int, float> read;
@@ -106,7 +107,10 @@ TEST_F(JsonTest, StringsAreEscapedAndAlwaysValid) {
         {"a\nb\tc\r\b\f", "\"a\\nb\\tc\\r\\b\\f\""},
         {std::string("nul\0x\x01", 6), "\"nul\\u0000x\\u0001\""},
         {"金币 ok", "\"金币 ok\""},
-        {"bad\xFF\xC0" "end", "\"bad\xEF\xBF\xBD\xEF\xBF\xBD" "end\""},
+        {"bad\xFF\xC0"
+         "end",
+         "\"bad\xEF\xBF\xBD\xEF\xBF\xBD"
+         "end\""},
         {"cut\xE9\x87", "\"cut\xEF\xBF\xBD\xEF\xBF\xBD\""},
         {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""}, // a UTF-16 surrogate
     };
@@ -226,9 +230,18 @@ TEST_F(JsonTest, NumberTexts) {
         const char* text;
         bool ok;
         int64_t value;
-    } ints[] = {{"0", true, 0}, {"-42", true, -42}, {"+7", true, 7}, {"9223372036854775807", true, INT64_MAX},
-                {"9223372036854775808", false, 0}, {"", false, 0}, {"-", false, 0}, {"+", false, 0},
-                {"+-1", false, 0}, {"12a", false, 0}, {" 1", false, 0}, {"1.0", false, 0}};
+    } ints[] = {{"0", true, 0},
+                {"-42", true, -42},
+                {"+7", true, 7},
+                {"9223372036854775807", true, INT64_MAX},
+                {"9223372036854775808", false, 0},
+                {"", false, 0},
+                {"-", false, 0},
+                {"+", false, 0},
+                {"+-1", false, 0},
+                {"12a", false, 0},
+                {" 1", false, 0},
+                {"1.0", false, 0}};
     for (const auto& c : ints) {
         int64_t v = 99;
         EXPECT_EQ(json::ParseInt64(c.text, v), c.ok) << c.text;
@@ -238,9 +251,9 @@ TEST_F(JsonTest, NumberTexts) {
         const char* text;
         bool ok;
         double value;
-    } doubles[] = {{"1.5", true, 1.5}, {"-0.25", true, -0.25}, {"3", true, 3}, {"1e3", true, 1000}, {"+2", true, 2},
-                   {".5", true, 0.5}, {"", false, 0}, {"1,5", false, 0}, {"nan", false, 0}, {"inf", false, 0},
-                   {"1e999", false, 0}, {"0x10", false, 0}, {"1.5 ", false, 0}};
+    } doubles[] = {{"1.5", true, 1.5},  {"-0.25", true, -0.25}, {"3", true, 3},    {"1e3", true, 1000}, {"+2", true, 2},
+                   {".5", true, 0.5},   {"", false, 0},         {"1,5", false, 0}, {"nan", false, 0},   {"inf", false, 0},
+                   {"1e999", false, 0}, {"0x10", false, 0},     {"1.5 ", false, 0}};
     for (const auto& c : doubles) {
         double v = 99;
         EXPECT_EQ(json::ParseDouble(c.text, v), c.ok) << c.text;

@@ -25,7 +25,7 @@ struct StorageTest : ::testing::Test {
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = fs::path(TERMINUS_TEST_BINARY_DIR) / "test-tmp" /
-              (std::string(info->test_suite_name()) + "." + info->name() + "." + std::to_string(::getpid()));
+            (std::string(info->test_suite_name()) + "." + info->name() + "." + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         file = (dir / "save.db").string();

@@ -121,8 +121,8 @@ TEST_F(TimeTest, CivilEveryDayFollowsTheLast) {
         const CivilTime c = TicksToCivil(ticks);
         ASSERT_EQ(CivilToTicks(c.year, c.month, c.day, c.hour, c.minute, c.second), ticks);
         const bool sameMonth = c.year == prev.year && c.month == prev.month && c.day == prev.day + 1;
-        const bool nextMonth = c.day == 1 && ((c.year == prev.year && c.month == prev.month + 1) ||
-                                              (c.year == prev.year + 1 && c.month == 1 && prev.month == 12));
+        const bool nextMonth = c.day == 1 &&
+            ((c.year == prev.year && c.month == prev.month + 1) || (c.year == prev.year + 1 && c.month == 1 && prev.month == 12));
         ASSERT_TRUE(sameMonth || nextMonth) << c.year << "-" << c.month << "-" << c.day;
         ASSERT_EQ(c.dayOfYear, c.year == prev.year ? prev.dayOfYear + 1 : 1);
         prev = c;

@@ -188,7 +188,8 @@ TEST_F(EffectPoolTest, SiteEffectsArePooledAndReused) {
 
 TEST_F(EffectPoolTest, TheDelayedActionRunsAfterTheStartDelay) {
     int ran = 0;
-    fx->PlaySiteParticle(ParticleName::BuildComplete, {}, [&] { ++ran; }, 0.5f);
+    fx->PlaySiteParticle(
+        ParticleName::BuildComplete, {}, [&] { ++ran; }, 0.5f);
     RunSeconds(0.4f);
     EXPECT_EQ(ran, 0);
     RunSeconds(0.2f);

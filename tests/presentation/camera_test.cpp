@@ -224,8 +224,8 @@ TEST_F(DragCameraTest, SceneFieldsAreRead) {
     auto c = r.Create("MyDragCamera");
     ASSERT_TRUE(c);
     auto& comp = static_cast<MyDragCamera&>(o.AddComponent(std::move(c)));
-    json::Value fields = {{"rangeX", {90, -90}}, {"rangeZ", {-70, 90}}, {"cameraStartPos", {0, 60, -70}},
-                          {"Sensitivity", 1.5}, {"Dampening", 0}, {"Inertia", 3}, {"zoomRange", {60, 20}}, {"zoomStep", 1.25}};
+    json::Value fields = {{"rangeX", {90, -90}}, {"rangeZ", {-70, 90}}, {"cameraStartPos", {0, 60, -70}}, {"Sensitivity", 1.5},
+                          {"Dampening", 0},      {"Inertia", 3},        {"zoomRange", {60, 20}},          {"zoomStep", 1.25}};
     EXPECT_EQ(r.ApplyFields("MyDragCamera", comp, fields), 8);
     EXPECT_FLOAT_EQ(comp.zoomRange[0], 20);
     EXPECT_FLOAT_EQ(comp.zoomRange[1], 60);

@@ -39,12 +39,14 @@ TEST_F(HudTest, LayersAreMadePerKindUnderTheManager) {
 }
 
 TEST_F(HudTest, LayersFollowTheAuthoredPriorities) {
-    json::Value data = {{"name", "Canvas2"},
-                        {"components", {{{"type", "RectTransform"}}, {{"type", "Canvas"}}}},
-                        {"children", {{{"name", "Hud"},
-                                       {"components", {{{"type", "RectTransform"}},
-                                                       {{"type", "HUDManager"},
-                                                        {"fields", {{"hudObjs", {{{"type", 8}, {"priority", -5}}, {{"type", 4}, {"priority", 100}}}}}}}}}}}}};
+    json::Value data = {
+        {"name", "Canvas2"},
+        {"components", {{{"type", "RectTransform"}}, {{"type", "Canvas"}}}},
+        {"children",
+         {{{"name", "Hud"},
+           {"components",
+            {{{"type", "RectTransform"}},
+             {{"type", "HUDManager"}, {"fields", {{"hudObjs", {{{"type", 8}, {"priority", -5}}, {{"type", 4}, {"priority", 100}}}}}}}}}}}}};
     HUDManager::DestroyInstance();
     World().FlushDestroyed();
     auto tmpl = SceneTemplate::FromJson(data);
@@ -279,7 +281,8 @@ struct RepairTest : HudTest {
         BuildingUtils::AddRepairItem(*vehicle);
         tip = mgr->CreateHUD<HUDRepairTip>(HUDType::HUDRepairTip);
         ASSERT_NE(tip, nullptr);
-        tip->InitHUD(bus, [this] { ++repaired; }, vehicle);
+        tip->InitHUD(
+            bus, [this] { ++repaired; }, vehicle);
     }
 };
 

@@ -55,9 +55,16 @@ TEST_F(NativeBridgeTest, DebugFlagIsTrueOnlyForTheExactAnswerOne) {
 }
 
 TEST_F(NativeBridgeTest, CategoryIsParsedDefensively) {
-    for (auto [answer, expected] : std::vector<std::pair<std::string, int>>{
-             {"7", 7}, {" 12\n", 12}, {"-3", -3}, {"+4", 4}, {"abc", 0}, {"", 0}, {"5x", 0}, {"3.5", 0},
-             {"99999999999", 0}, {"!throw", 0}}) {
+    for (auto [answer, expected] : std::vector<std::pair<std::string, int>>{{"7", 7},
+                                                                            {" 12\n", 12},
+                                                                            {"-3", -3},
+                                                                            {"+4", 4},
+                                                                            {"abc", 0},
+                                                                            {"", 0},
+                                                                            {"5x", 0},
+                                                                            {"3.5", 0},
+                                                                            {"99999999999", 0},
+                                                                            {"!throw", 0}}) {
         host->answers["GetCategory"] = answer;
         EXPECT_EQ(NativeBridgeManager::GetCategory(), expected) << "'" << answer << "'";
     }

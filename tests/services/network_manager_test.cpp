@@ -83,9 +83,10 @@ TEST_F(NetworkManagerTest, RecordsGoToTheirPathsWithTheirFields) {
     ASSERT_EQ(RequestCount(), 4u);
     std::vector<std::string> urls;
     for (size_t i = 0; i < 4; ++i) urls.push_back(RequestAt(i).Url);
-    EXPECT_EQ(urls, (std::vector<std::string>{"https://telemetry.example/report/count/start", "https://telemetry.example/report/online/kv",
-                                              "https://telemetry.example/report/count/adv",
-                                              "https://telemetry.example/report/count/event/tracking"}));
+    EXPECT_EQ(
+        urls,
+        (std::vector<std::string>{"https://telemetry.example/report/count/start", "https://telemetry.example/report/online/kv",
+                                  "https://telemetry.example/report/count/adv", "https://telemetry.example/report/count/event/tracking"}));
     EXPECT_EQ(RequestAt(0).Headers, (std::vector<std::pair<std::string, std::string>>{{"Content-Type", "application/json"}}));
 
     json::Value start = BodyAt(0);

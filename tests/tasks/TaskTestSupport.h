@@ -44,8 +44,7 @@ inline const char* kGroupTable = R"([
 // One context with the task system's tables and records; several may exist one after another in a test.
 class TaskWorld {
 public:
-    TaskWorld(const std::string& tasks = kTaskTable, const std::string& groups = kGroupTable, bool withRecord = true)
-        : scope(ctx) {
+    TaskWorld(const std::string& tasks = kTaskTable, const std::string& groups = kGroupTable, bool withRecord = true) : scope(ctx) {
         testing::BuildThroughTasks(ctx);
         AddTable<TaskConfig>(tasks);
         AddTable<TaskGroupConfig>(groups);
@@ -57,8 +56,7 @@ public:
             record = &AddRecord<TaskSaveData>();
             record->InitSaveData();
         }
-        MyGameEntry::Event().Subscribe(Event::TaskUpdateEventArgs::EventId(), this,
-                                       [this](void*, const GameEventArgs&) { ++taskUpdates; });
+        MyGameEntry::Event().Subscribe(Event::TaskUpdateEventArgs::EventId(), this, [this](void*, const GameEventArgs&) { ++taskUpdates; });
     }
     ~TaskWorld() { MyGameEntry::Event().UnsubscribeAll(this); }
     TaskWorld(const TaskWorld&) = delete;

@@ -57,8 +57,9 @@ TEST(TaskClaim, TaskClaimRaisesTheUpdateEvent) {
 }
 
 TEST(TaskClaim, RewardAmountsStayWithinTheWallet) {
-    TaskWorld w(R"([{"id":1,"des":"d","info":"14,0,1,-50"},{"id":2,"des":"d","info":"14,0,2,2147483647"},{"id":3,"des":"d","info":"14,0,77,5"}])",
-                R"([{"id":1,"taskArr":"1,2,3","reward":"2,1"}])");
+    TaskWorld w(
+        R"([{"id":1,"des":"d","info":"14,0,1,-50"},{"id":2,"des":"d","info":"14,0,2,2147483647"},{"id":3,"des":"d","info":"14,0,77,5"}])",
+        R"([{"id":1,"taskArr":"1,2,3","reward":"2,1"}])");
     log::Capture logs;
     w.wallet->CurrencyDict[1] = 10;
     EXPECT_TRUE(TaskUtils::ClaimTask(1).Ok());

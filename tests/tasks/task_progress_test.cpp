@@ -11,9 +11,9 @@ constexpr int kParking = 1, kSecurity = 13, kStation = 20;
 
 struct KindCase {
     const char* name;
-    const char* info;                          // the only task of group 1
-    std::function<void(TaskWorld&)> advance;   // changes the economy or reports counted events
-    int expected;                              // CurNum afterwards
+    const char* info; // the only task of group 1
+    std::function<void(TaskWorld&)> advance; // changes the economy or reports counted events
+    int expected; // CurNum afterwards
 };
 
 void Report(EnumTask kind, int add, int target, int times) {
@@ -32,7 +32,12 @@ void DistinctLevels(TaskWorld& w) {
 
 TEST(TaskProgress, EachKindReadsItsNumber) {
     const KindCase cases[] = {
-        {"building level", "1,2,1,9,1,20", [](TaskWorld& w) { DistinctLevels(w); w.building->SetRoomLevel(2, 5); }, 5},
+        {"building level", "1,2,1,9,1,20",
+         [](TaskWorld& w) {
+             DistinctLevels(w);
+             w.building->SetRoomLevel(2, 5);
+         },
+         5},
         {"seat track", "1,2,2,9,1,20", DistinctLevels, 2},
         {"travel time track", "1,2,3,9,1,20", DistinctLevels, 4},
         {"queue track", "1,2,4,9,1,20", DistinctLevels, 3},

@@ -51,9 +51,7 @@ std::vector<std::string> ExpectedFiles() {
     return files;
 }
 
-nlohmann::json ParseCommitted(const std::string& relative) {
-    return nlohmann::json::parse(ReadFile(CommittedAssets() / relative));
-}
+nlohmann::json ParseCommitted(const std::string& relative) { return nlohmann::json::parse(ReadFile(CommittedAssets() / relative)); }
 
 struct TempDir : terminus::testing::TempDir {
     TempDir() : terminus::testing::TempDir("terminus_content") {}
@@ -67,8 +65,8 @@ TEST(ContentGenerator, RegeneratedFilesAreByteIdenticalToCommittedOnes) {
     ASSERT_FALSE(out.path.empty()) << "could not create a temporary folder";
     // A space in the folder name checks that the paths are passed through the shell intact.
     fs::path target = out.path / "with space";
-    std::string command = "python3 " + ShellQuote((RepoRoot() / "tools" / "content" / "generate.py").string()) +
-                          " --out " + ShellQuote(target.string()) + " > /dev/null";
+    std::string command = "python3 " + ShellQuote((RepoRoot() / "tools" / "content" / "generate.py").string()) + " --out " +
+        ShellQuote(target.string()) + " > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     std::set<std::string> produced;
@@ -115,10 +113,10 @@ TEST(ContentGenerator, TablesReferToExistingRowsAndTextKeys) {
         for (const char* lang : {"en", "s_cn", "t_cn"}) EXPECT_FALSE(row.at(lang).get<std::string>().empty()) << row.at("key");
     }
     const std::vector<std::pair<std::string, std::vector<std::string>>> textFields = {
-        {"GoodsConfig", {"name", "des"}},       {"LoginConfig", {"name"}},
-        {"ManagerConfig", {"name"}},            {"ParkingConfigData", {"name", "des"}},
-        {"StoreConfig", {"name", "des"}},       {"SupermarketConfig", {"name"}},
-        {"TaskConfig", {"des"}},                {"TransportBuildingConfig", {"name", "des"}},
+        {"GoodsConfig", {"name", "des"}}, {"LoginConfig", {"name"}},
+        {"ManagerConfig", {"name"}},      {"ParkingConfigData", {"name", "des"}},
+        {"StoreConfig", {"name", "des"}}, {"SupermarketConfig", {"name"}},
+        {"TaskConfig", {"des"}},          {"TransportBuildingConfig", {"name", "des"}},
     };
     for (const auto& [table, fields] : textFields) {
         for (const auto& row : ParseCommitted("Configs/" + table + ".json")) {

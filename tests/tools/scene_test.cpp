@@ -163,7 +163,7 @@ TEST(SceneGenerator, RegeneratedFilesAreByteIdenticalToCommittedOnes) {
     ASSERT_FALSE(out.path.empty());
     fs::path target = out.path / "with space";
     std::string command = "python3 " + ShellQuote((RepoRoot() / "tools/scene/generate.py").string()) + " --out " +
-                          ShellQuote(target.string()) + " > /dev/null";
+        ShellQuote(target.string()) + " > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::set<std::string> generated = OwnedFiles(target);
     ASSERT_GT(generated.size(), 100u);
@@ -285,8 +285,8 @@ TEST_F(StationContent, ParkingSecurityAndSupermarketHoldEnoughItems) {
 
 TEST_F(StationContent, TransportBuildingsCoverQueuesPlatformsAndVehicles) {
     auto rooms = Rooms();
-    const std::map<int, std::pair<int, int>> kinds = {{2, {5, 6}},   {3, {7, 8}},   {4, {9, 10}},  {5, {11, 12}},
-                                                      {6, {14, 15}}, {7, {16, 17}}, {8, {18, 19}}, {9, {20, 21}},
+    const std::map<int, std::pair<int, int>> kinds = {{2, {5, 6}},    {3, {7, 8}},    {4, {9, 10}},  {5, {11, 12}},
+                                                      {6, {14, 15}},  {7, {16, 17}},  {8, {18, 19}}, {9, {20, 21}},
                                                       {10, {22, 23}}, {11, {24, 25}}, {12, {26, 27}}};
     for (const auto& row : ReadJson(Assets() / "Configs/TransportBuildingConfig.json")) {
         int id = row["id"].get<int>();
@@ -365,16 +365,51 @@ TEST_F(StationContent, BuildingComNamesEverySceneryObject) {
     auto bc = scene->WithComponent("BuildingCom");
     ASSERT_EQ(bc.size(), 1u);
     const json::Value& f = *scene->Component(bc[0], "BuildingCom");
-    const char* named[] = {"BusGround1", "BusGround2", "BusGroundBuilding", "trainGround1", "trainGround2",
-                           "trainGroundBuilding", "trainUpgrade", "HighRailGround1", "HighRailGround2",
-                           "HighRailGroundBuilding", "HighRailUpgrade", "ShipGround1", "ShipGround2", "ShipGroundBuilding",
-                           "ShipUpgrade", "OceanLinerGround1", "OceanLinerGround2", "OceanLinerGroundBuilding",
-                           "OceanLinerUpgrade", "HelicopterGround1", "HelicopterGround2", "HelicopterGroundBuilding",
-                           "HelicopterUpgrade", "BalloonGround1", "BalloonGround2", "BalloonGroundBuilding", "BalloonUpgrade",
-                           "RegionalJetGround0", "RegionalJetGround1", "RegionalJetGroundBuilding", "RegionalUpgrade",
-                           "PlaneGround2", "PlaneGroundBuilding", "PlaneUpgrade", "RocketGround0", "RocketGround1",
-                           "RocketGroundBuilding", "RocketUpgrade", "hallDoor", "trainFence", "shipAreaDoor",
-                           "HelicopterDoor", "planeAreaDoor", "longBusChecker", "barrierGateAnim"};
+    const char* named[] = {"BusGround1",
+                           "BusGround2",
+                           "BusGroundBuilding",
+                           "trainGround1",
+                           "trainGround2",
+                           "trainGroundBuilding",
+                           "trainUpgrade",
+                           "HighRailGround1",
+                           "HighRailGround2",
+                           "HighRailGroundBuilding",
+                           "HighRailUpgrade",
+                           "ShipGround1",
+                           "ShipGround2",
+                           "ShipGroundBuilding",
+                           "ShipUpgrade",
+                           "OceanLinerGround1",
+                           "OceanLinerGround2",
+                           "OceanLinerGroundBuilding",
+                           "OceanLinerUpgrade",
+                           "HelicopterGround1",
+                           "HelicopterGround2",
+                           "HelicopterGroundBuilding",
+                           "HelicopterUpgrade",
+                           "BalloonGround1",
+                           "BalloonGround2",
+                           "BalloonGroundBuilding",
+                           "BalloonUpgrade",
+                           "RegionalJetGround0",
+                           "RegionalJetGround1",
+                           "RegionalJetGroundBuilding",
+                           "RegionalUpgrade",
+                           "PlaneGround2",
+                           "PlaneGroundBuilding",
+                           "PlaneUpgrade",
+                           "RocketGround0",
+                           "RocketGround1",
+                           "RocketGroundBuilding",
+                           "RocketUpgrade",
+                           "hallDoor",
+                           "trainFence",
+                           "shipAreaDoor",
+                           "HelicopterDoor",
+                           "planeAreaDoor",
+                           "longBusChecker",
+                           "barrierGateAnim"};
     for (const char* key : named) {
         int obj = scene->RefField(bc[0], f, key);
         EXPECT_GE(obj, 0) << key << " is missing";
@@ -389,10 +424,10 @@ TEST_F(StationContent, BuildingComNamesEverySceneryObject) {
     EXPECT_NE(states.find("DZ_Open"), std::string::npos);
     EXPECT_NE(states.find("DZ_Close"), std::string::npos);
 
-    const std::map<int, std::string> lists = {{2, "shortBusList"}, {3, "longBusList"}, {4, "trainList"}, {5, "highTrainList"},
-                                              {6, "shipQueueList"}, {7, "oceanLinerQueueList"}, {8, "helicopterQueueList"},
-                                              {9, "balloonQueueList"}, {10, "regionalQueueList"}, {11, "planeQueueList"},
-                                              {12, "rocketQueueList"}};
+    const std::map<int, std::string> lists = {{2, "shortBusList"},        {3, "longBusList"},      {4, "trainList"},
+                                              {5, "highTrainList"},       {6, "shipQueueList"},    {7, "oceanLinerQueueList"},
+                                              {8, "helicopterQueueList"}, {9, "balloonQueueList"}, {10, "regionalQueueList"},
+                                              {11, "planeQueueList"},     {12, "rocketQueueList"}};
     for (const auto& row : ReadJson(Assets() / "Configs/TransportBuildingConfig.json")) {
         int cap = static_cast<int>(Floats(row["buyQueueInfo"].get<std::string>())[5]);
         auto rails = scene->RefListField(bc[0], f, lists.at(row["id"].get<int>()));
@@ -441,8 +476,8 @@ TEST_F(StationContent, EntityModelsExistForEveryLookCarAndManager) {
     for (const char* fam : {"BL", "DJ", "GF", "GR", "GRIL", "HJT", "JT", "KD", "LF", "SS", "WY", "XF", "YD"})
         for (int v = 1; v <= 3; ++v) looks += TemplateExists(std::string("Entities/Customers/KY_NPC_") + fam + "_" + std::to_string(v));
     EXPECT_EQ(looks, 39);
-    std::vector<std::string> cars = {"CAR_1_1", "CAR_1_5", "CAR_1_9", "CAR_1_10", "CAR_1_11", "CAR_1_6", "CAR_1_7", "CAR_1_8",
-                                     "CAR_1_2", "CAR_1_3", "CAR_1_4"};
+    std::vector<std::string> cars = {"CAR_1_1", "CAR_1_5", "CAR_1_9", "CAR_1_10", "CAR_1_11", "CAR_1_6",
+                                     "CAR_1_7", "CAR_1_8", "CAR_1_2", "CAR_1_3",  "CAR_1_4"};
     for (int a = 2; a <= 6; ++a)
         for (int b = 1; b <= 4; ++b) cars.push_back("CAR_" + std::to_string(a) + "_" + std::to_string(b));
     for (const auto& c : cars) EXPECT_TRUE(TemplateExists("Entities/CAR/" + c)) << c;

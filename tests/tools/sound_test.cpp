@@ -110,8 +110,8 @@ TEST(SoundClips, TheCatalogNamesEverySoundAndTheMusic) {
 TEST(SoundClips, LoopedClipsRunSeamlesslyIntoTheirStart) {
     // Area sounds, the hammering and the music play in a loop: the step from the last sample to the
     // first is an ordinary one for the clip (a cut would click).
-    for (const char* path : {"Sounds/BuildingHammer.wav", "Sounds/ParkingLot.wav", "Sounds/Wave.wav", "Sounds/BirdCall.wav",
-                             "Music/MainScene.wav"}) {
+    for (const char* path :
+         {"Sounds/BuildingHammer.wav", "Sounds/ParkingLot.wav", "Sounds/Wave.wav", "Sounds/BirdCall.wav", "Music/MainScene.wav"}) {
         std::vector<int16_t> s = Samples(Assets() / path);
         ASSERT_GT(s.size(), 100u) << path;
         std::vector<int> steps;

@@ -36,7 +36,7 @@ std::string ReadFile(const fs::path& p) {
 
 uint32_t Be32(const std::string& s, size_t at) {
     return (uint32_t(uint8_t(s[at])) << 24) | (uint32_t(uint8_t(s[at + 1])) << 16) | (uint32_t(uint8_t(s[at + 2])) << 8) |
-           uint32_t(uint8_t(s[at + 3]));
+        uint32_t(uint8_t(s[at + 3]));
 }
 
 struct SurfaceDeleter {

@@ -45,7 +45,7 @@ TEST_F(NumberTextTest, SerializeNumberTable) {
         {0.125f, 2, "0.12"},
         {1.5f, 1, "1.5"},
         {7.0f, 3, "7"},
-        {2.5f, -3, "2"},  // digits out of range are clamped
+        {2.5f, -3, "2"}, // digits out of range are clamped
         {2.25f, 99, "2.25"},
         // Big-number form.
         {10000.0f, 0, "10K"},
@@ -60,7 +60,7 @@ TEST_F(NumberTextTest, SerializeNumberTable) {
         {1234567.0f, 0, "1.2M"},
         {9999999.0f, 0, "10M"},
         {1e7f, 0, "10M"},
-        {1.05e9f, 0, "1B"},   // exact tie, to even
+        {1.05e9f, 0, "1B"}, // exact tie, to even
         {1.15e9f, 0, "1.2B"}, // exact tie, to even
         {1.5e10f, 0, "15B"},
         {999999930368.0f, 0, "1000B"},

@@ -10,13 +10,13 @@
 #include <fmt/format.h>
 
 #include "../economy/EconomyTestSupport.h"
+#include "core/MyGameEntry.h"
 #include "economy/SupermarketDataMgr.h"
 #include "economy/TransportBuildingDataMgr.h"
-#include "platform/input/Finger.h"
-#include "platform/input/Selectable.h"
-#include "core/MyGameEntry.h"
 #include "platform/anim/Animator.h"
 #include "platform/assets/AssetDatabase.h"
+#include "platform/input/Finger.h"
+#include "platform/input/Selectable.h"
 #include "platform/log/Log.h"
 #include "platform/path/Path.h"
 #include "platform/physics/BoxCollider.h"
@@ -95,10 +95,10 @@ protected:
     std::shared_ptr<const SceneTemplate> model;
     std::vector<std::string> loads;
     std::vector<std::string> sounds;
-    std::map<const void*, float> rings;              // live waiting rings by vehicle
+    std::map<const void*, float> rings; // live waiting rings by vehicle
     std::map<const void*, std::string> boardedLabels; // live boarded labels by vehicle
-    std::function<void()> repairTip;                  // completion action of the last repair label
-    std::vector<const ItemBase*> freedTips;           // vehicles whose repair label was freed
+    std::function<void()> repairTip; // completion action of the last repair label
+    std::vector<const ItemBase*> freedTips; // vehicles whose repair label was freed
     RoomMultiTransport* room = nullptr;
     ItemTransportation* bus = nullptr;
     TransportBuildingDataItem* data = nullptr;
@@ -391,7 +391,8 @@ TEST_F(VehicleTest, TheRepairLabelIsFreedWhenTheBreakdownEndsHoweverItEnds) {
     } ways[] = {
         {"repaired on the label", [&] { repairTip(); }},
         {"repaired by a script or a manager", [&] { bus->RepairOk(); }},
-        {"the vehicle gone", [&] {
+        {"the vehicle gone",
+         [&] {
              bus->Object().Destroy();
              world.FlushDestroyed();
          }},
@@ -536,11 +537,11 @@ TEST_F(VehicleTest, SoundsAndBoardTextPerKind) {
         const char* in;
         const char* out;
     };
-    const Case cases[] = {{EnumItemID::ShortBus, "", ""},        {EnumItemID::Train, "TrainIn", "TrainOut"},
-                          {EnumItemID::HighTrain, "HighTrainIn", ""}, {EnumItemID::Ship, "", "ShipOut"},
-                          {EnumItemID::OceanLiner, "", "ShipOut"}, {EnumItemID::Balloon, "", "BalloonOut"},
-                          {EnumItemID::Jet, "PlaneIn", "PlaneOut"}, {EnumItemID::Plane, "PlaneIn", "PlaneOut"},
-                          {EnumItemID::Rocket, "Rocket", "Rocket"}, {EnumItemID::Helicopter, "", ""}};
+    const Case cases[] = {
+        {EnumItemID::ShortBus, "", ""},           {EnumItemID::Train, "TrainIn", "TrainOut"}, {EnumItemID::HighTrain, "HighTrainIn", ""},
+        {EnumItemID::Ship, "", "ShipOut"},        {EnumItemID::OceanLiner, "", "ShipOut"},    {EnumItemID::Balloon, "", "BalloonOut"},
+        {EnumItemID::Jet, "PlaneIn", "PlaneOut"}, {EnumItemID::Plane, "PlaneIn", "PlaneOut"}, {EnumItemID::Rocket, "Rocket", "Rocket"},
+        {EnumItemID::Helicopter, "", ""}};
     for (const Case& c : cases) {
         EXPECT_STREQ(ItemTransportation::ArrivalSound(c.id), c.in) << static_cast<int>(c.id);
         EXPECT_STREQ(ItemTransportation::DepartureSound(c.id), c.out) << static_cast<int>(c.id);
@@ -592,7 +593,8 @@ TEST_F(CombineTrainTest, HighSpeedTrainHasAReversedHeadBehindItsCarriages) {
     auto& train = o.AddComponent<CombineTrain>();
     train.itemId = EnumItemID::HighTrain;
     train.CombineWhole(3, 2);
-    EXPECT_EQ(partLoads, (std::vector<std::string>{"Buildings/Items/Item_12/KEYUN_LO_GT_3_TOP", "Buildings/Items/Item_12/KEYUN_LO_GT_3_BODY"}));
+    EXPECT_EQ(partLoads,
+              (std::vector<std::string>{"Buildings/Items/Item_12/KEYUN_LO_GT_3_TOP", "Buildings/Items/Item_12/KEYUN_LO_GT_3_BODY"}));
     auto parts = Parts(o);
     ASSERT_EQ(parts.size(), 4u);
     EXPECT_EQ(parts[0], std::make_pair(std::string("Top(Clone)"), Vec3{0, 0, 0}));
@@ -644,7 +646,8 @@ TEST_F(VehicleTest, IncomeMarkTapCollectsTheShopIncome) {
     int ads = 0;
     WorldHooks::Get().ShowInterstitialAd = [&ads] { ++ads; };
 
-    SceneObject& o = world.Instantiate(*Template(R"({"name": "IncomeMark", "components": [{"type": "IncomeMark", "fields": {"RoomId": 15}}]})"));
+    SceneObject& o =
+        world.Instantiate(*Template(R"({"name": "IncomeMark", "components": [{"type": "IncomeMark", "fields": {"RoomId": 15}}]})"));
     world.Update(0.0f, 0.0f);
     auto* tap = o.GetComponent<Selectable>();
     ASSERT_NE(tap, nullptr) << "the mark brings its own tap detector";

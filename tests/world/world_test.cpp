@@ -281,7 +281,8 @@ TEST_F(WorldTest, StaleModelRepliesAreDropped) {
     EXPECT_EQ(pending[0].first, "Buildings/Items/Item_6/BUS_1");
     EXPECT_EQ(pending[1].first, "Buildings/Items/Item_6/BUS_2");
     auto model = [](const char* n) {
-        return std::make_shared<const SceneTemplate>(*SceneTemplate::FromJson(json::Value::parse(std::string(R"({"name": ")") + n + "\"}")));
+        return std::make_shared<const SceneTemplate>(
+            *SceneTemplate::FromJson(json::Value::parse(std::string(R"({"name": ")") + n + "\"}")));
     };
     pending[1].second(model("Grade2"));
     pending[0].second(model("Grade1")); // arrives late
@@ -332,7 +333,8 @@ TEST_F(WorldTest, TappingARoomOpensItsPanelUnlessTheRepairOrManagerGuideRuns) {
     const struct {
         GuideId guide;
         bool opens;
-    } cases[] = {{GuideId::ShortDistanceBusBuild, true}, {GuideId::SuperMarketBuild, true}, {GuideId::Repair, false}, {GuideId::Manager, false}};
+    } cases[] = {
+        {GuideId::ShortDistanceBusBuild, true}, {GuideId::SuperMarketBuild, true}, {GuideId::Repair, false}, {GuideId::Manager, false}};
     for (const auto& c : cases) {
         opened.clear();
         WorldHooks::Get().RunningGuide = [&c] { return c.guide; };
@@ -369,7 +371,8 @@ protected:
         }
         fields += R"("shipQueueList": [{"ref": "r0"}, {"ref": "r1"}, {"ref": "r2"}, {"ref": "r3"}])";
         children += R"({"name": "r0"}, {"name": "r1"}, {"name": "r2"}, {"name": "r3"})";
-        text = "{\"name\": \"BuildingCom\", \"components\": [{\"type\": \"BuildingCom\", \"fields\": {" + fields + "}}], \"children\": [" + children + "]}";
+        text = "{\"name\": \"BuildingCom\", \"components\": [{\"type\": \"BuildingCom\", \"fields\": {" + fields + "}}], \"children\": [" +
+            children + "]}";
     }
     std::string text;
     bool Shown(const char* n) { return com->Scenery(n)->ActiveSelf(); }

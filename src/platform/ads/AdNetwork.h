@@ -26,8 +26,8 @@ namespace ErrorCode {
 constexpr int NoFill = 204;
 constexpr int NotInitialized = -1;
 constexpr int NotReady = -2;
-constexpr int Failure = -3;     // a configured or simulated failure
-constexpr int Disabled = -4;    // ads switched off in the settings
+constexpr int Failure = -3; // a configured or simulated failure
+constexpr int Disabled = -4; // ads switched off in the settings
 } // namespace ErrorCode
 
 class IAdNetworkListener {

@@ -33,10 +33,19 @@ bool DesktopAdNetwork::IsReady(AdKind kind, const std::string&) const {
 
 void DesktopAdNetwork::Show(AdKind kind, const std::string&) {
     Slot& s = _slots[Index(kind)];
-    if (!_settings.Enabled) { _displayFailures.emplace_back(kind, ErrorCode::Disabled); return; }
-    if (!_initialized || !s.ready || _card) { _displayFailures.emplace_back(kind, ErrorCode::NotReady); return; }
+    if (!_settings.Enabled) {
+        _displayFailures.emplace_back(kind, ErrorCode::Disabled);
+        return;
+    }
+    if (!_initialized || !s.ready || _card) {
+        _displayFailures.emplace_back(kind, ErrorCode::NotReady);
+        return;
+    }
     s.ready = false;
-    if (Draw() < _settings.DisplayFailureRate) { _displayFailures.emplace_back(kind, ErrorCode::Failure); return; }
+    if (Draw() < _settings.DisplayFailureRate) {
+        _displayFailures.emplace_back(kind, ErrorCode::Failure);
+        return;
+    }
     HouseAdCard card;
     card.Kind = kind;
     if (!_settings.Titles.empty()) card.Title = _settings.Titles[_titleIndex++ % _settings.Titles.size()];

@@ -16,10 +16,10 @@ namespace terminus::ads {
 
 struct DesktopAdSettings {
     bool Enabled = true;
-    double FillRate = 1.0;           // share of loads that fill, 0..1
+    double FillRate = 1.0; // share of loads that fill, 0..1
     double DisplayFailureRate = 0.0; // share of shows that fail to display, 0..1
     double LoadSeconds = 1.0;
-    double RewardedSeconds = 5.0;     // countdown of a rewarded card
+    double RewardedSeconds = 5.0; // countdown of a rewarded card
     double InterstitialSeconds = 3.0; // countdown of an interstitial card (closable at any time)
     std::vector<std::string> Titles{"Terminus"};
     // Draws in [0, 1) for fill and failures; without one every draw is 0.5.

@@ -15,11 +15,11 @@ namespace terminus::ads {
 class ScriptedAdNetwork : public IAdNetwork {
 public:
     enum class ShowOutcome {
-        Manual,          // nothing happens until the test emits events
-        Rewarded,        // displayed, reward, hidden
+        Manual, // nothing happens until the test emits events
+        Rewarded, // displayed, reward, hidden
         RewardAfterHide, // displayed, hidden, reward (the reward arrives late)
-        ClosedEarly,     // displayed, hidden, no reward
-        DisplayFailed,   // display failed
+        ClosedEarly, // displayed, hidden, no reward
+        DisplayFailed, // display failed
     };
 
     void SetListener(IAdNetworkListener* listener) override { _listener = listener; }

@@ -101,9 +101,7 @@ void Animator::AddState(AnimatorState state) {
 
 void Animator::AddTransition(AnimatorTransition transition) { _transitions.push_back(std::move(transition)); }
 
-void Animator::AddBool(const std::string& name, bool initial) {
-    _bools[name] = initial;
-}
+void Animator::AddBool(const std::string& name, bool initial) { _bools[name] = initial; }
 
 const AnimatorState* Animator::FindState(std::string_view name) const {
     for (auto& s : _states)
@@ -265,8 +263,7 @@ bool Animator::SetField(const std::string& field, const json::Value& value) {
         if (!value.is_array()) return false;
         std::vector<AnimatorTransition> list;
         for (auto& v : value) {
-            if (!v.is_object() || !v.contains("to") || !v["to"].is_string() || !v.contains("parameter") ||
-                !v["parameter"].is_string())
+            if (!v.is_object() || !v.contains("to") || !v["to"].is_string() || !v.contains("parameter") || !v["parameter"].is_string())
                 return false;
             AnimatorTransition t;
             t.from = v.value("from", std::string("*"));

@@ -41,10 +41,10 @@ struct AnimationTrack {
 
 struct AnimatorState {
     std::string name;
-    float length = 1;   // seconds of one play
+    float length = 1; // seconds of one play
     bool loop = false;
     float speed = 1;
-    std::string next;   // state that follows a non-looping state (empty: hold the last frame)
+    std::string next; // state that follows a non-looping state (empty: hold the last frame)
     std::vector<AnimationTrack> tracks;
 };
 

@@ -51,9 +51,7 @@ void ParticleSystem::SetStartDelay(float seconds) {
     if (std::isfinite(seconds) && seconds >= 0) _startDelay = seconds;
 }
 
-float ParticleSystem::TotalDuration() const {
-    return _loop ? std::numeric_limits<float>::infinity() : _startDelay + _duration;
-}
+float ParticleSystem::TotalDuration() const { return _loop ? std::numeric_limits<float>::infinity() : _startDelay + _duration; }
 
 void ParticleSystem::OnEnable() {
     if (_playOnAwake) Play(false);
@@ -85,10 +83,22 @@ bool ParticleSystem::SetField(const std::string& field, const json::Value& value
     };
     if (field == "duration") return seconds(_duration);
     if (field == "startDelay") return seconds(_startDelay);
-    if (field == "loop" && value.is_boolean()) { _loop = value.get<bool>(); return true; }
-    if (field == "playOnAwake" && value.is_boolean()) { _playOnAwake = value.get<bool>(); return true; }
-    if (field == "unscaledTime" && value.is_boolean()) { _unscaled = value.get<bool>(); return true; }
-    if (field == "texture" && value.is_string()) { _texture = value.get<std::string>(); return true; }
+    if (field == "loop" && value.is_boolean()) {
+        _loop = value.get<bool>();
+        return true;
+    }
+    if (field == "playOnAwake" && value.is_boolean()) {
+        _playOnAwake = value.get<bool>();
+        return true;
+    }
+    if (field == "unscaledTime" && value.is_boolean()) {
+        _unscaled = value.get<bool>();
+        return true;
+    }
+    if (field == "texture" && value.is_string()) {
+        _texture = value.get<std::string>();
+        return true;
+    }
     if (field == "color") {
         if (!value.is_array() || value.size() != 4) return false;
         std::vector<float> c;

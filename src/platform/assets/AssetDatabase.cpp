@@ -154,8 +154,8 @@ std::shared_ptr<const Asset> AssetDatabase::LoadNow(const std::string& path, Ass
     auto asset = std::make_shared<const Asset>(path, KindOf(*file, kind), std::move(text));
     // Kept only when the file did not change while it was read and its time stamp is old enough that a
     // later write cannot carry the same one (file times are coarse).
-    if (before && Stamp(*file) == before && S_ISREG(before->mode) &&
-        before->mtimeNs < NowNs() - kSettledNs) _cache[key] = Cached{*file, *before, asset};
+    if (before && Stamp(*file) == before && S_ISREG(before->mode) && before->mtimeNs < NowNs() - kSettledNs)
+        _cache[key] = Cached{*file, *before, asset};
     return asset;
 }
 

@@ -292,16 +292,37 @@ void AudioSource::OnDestroy() { StopVoice(); }
 
 bool AudioSource::SetField(const std::string& field, const json::Value& value) {
     if (field == "clip" && value.is_string()) return SetClip(value.get<std::string>());
-    if (field == "loop" && value.is_boolean()) { _loop = value.get<bool>(); return true; }
-    if (field == "playOnAwake" && value.is_boolean()) { _playOnAwake = value.get<bool>(); return true; }
-    if (field == "positional" && value.is_boolean()) { _positional = value.get<bool>(); return true; }
-    if (field == "outputGroup" && value.is_string()) { _group = value.get<std::string>(); return true; }
+    if (field == "loop" && value.is_boolean()) {
+        _loop = value.get<bool>();
+        return true;
+    }
+    if (field == "playOnAwake" && value.is_boolean()) {
+        _playOnAwake = value.get<bool>();
+        return true;
+    }
+    if (field == "positional" && value.is_boolean()) {
+        _positional = value.get<bool>();
+        return true;
+    }
+    if (field == "outputGroup" && value.is_string()) {
+        _group = value.get<std::string>();
+        return true;
+    }
     if (!value.is_number()) return false;
     float v = value.get<float>();
     if (!std::isfinite(v)) return false;
-    if (field == "volume" && v >= 0 && v <= 1) { _volume = v; return true; }
-    if (field == "maxDistance" && v > 0) { _maxDistance = v; return true; }
-    if (field == "minDistance" && v >= 0) { _minDistance = v; return true; }
+    if (field == "volume" && v >= 0 && v <= 1) {
+        _volume = v;
+        return true;
+    }
+    if (field == "maxDistance" && v > 0) {
+        _maxDistance = v;
+        return true;
+    }
+    if (field == "minDistance" && v >= 0) {
+        _minDistance = v;
+        return true;
+    }
     return false;
 }
 

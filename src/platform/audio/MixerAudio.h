@@ -35,7 +35,7 @@ public:
 
     // What the device does with a voice, for tests and diagnostics.
     struct VoiceLevels {
-        int volume = 0;            // 0..128
+        int volume = 0; // 0..128
         uint8_t left = 255, right = 255; // pan levels, 0..255
     };
     // Started, not ended and not paused.

@@ -4,8 +4,8 @@
 // values between states. ChangeState from inside a state's update leaves the current state and
 // enters the new one at once; the new state's first update is the next Update call.
 #include <any>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <typeindex>

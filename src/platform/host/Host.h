@@ -14,8 +14,8 @@ public:
     virtual std::string CallNativeFunc(const std::string& funcName, const std::string& value) = 0;
     // Direct calls.
     virtual void OpenAppStore() = 0;
-    virtual void FirebaseOnAdRevenuePaid(const std::string& adSource, const std::string& adFormat,
-                                         const std::string& adUnitId, double revenue) = 0;
+    virtual void FirebaseOnAdRevenuePaid(const std::string& adSource, const std::string& adFormat, const std::string& adUnitId,
+                                         double revenue) = 0;
     virtual void FirebaseOnAdTimesReport() = 0;
     virtual int64_t FirebaseGetAdTimesCondition() = 0;
     virtual void FacebookReportAdEvent(int type) = 0;

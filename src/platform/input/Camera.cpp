@@ -71,12 +71,24 @@ Vec3 Camera::ScreenDeltaOnPlane(const Vec2& from, const Vec2& to, float height) 
 }
 
 bool Camera::SetField(const std::string& field, const json::Value& value) {
-    if (field == "main" && value.is_boolean()) { _isMain = value.get<bool>(); return true; }
+    if (field == "main" && value.is_boolean()) {
+        _isMain = value.get<bool>();
+        return true;
+    }
     if (!value.is_number()) return false;
     float v = value.get<float>();
-    if (field == "orthographicSize" && v > 0) { _orthographicSize = v; return true; }
-    if (field == "nearClipPlane") { _near = v; return true; }
-    if (field == "farClipPlane") { _far = v; return true; }
+    if (field == "orthographicSize" && v > 0) {
+        _orthographicSize = v;
+        return true;
+    }
+    if (field == "nearClipPlane") {
+        _near = v;
+        return true;
+    }
+    if (field == "farClipPlane") {
+        _far = v;
+        return true;
+    }
     return false;
 }
 

@@ -13,10 +13,10 @@ struct Finger {
     Vec2 startScreenPosition;
     Vec2 lastScreenPosition; // where it was when the current frame began
     Vec2 screenPosition;
-    float age = 0;             // seconds since the press (unscaled)
-    bool isDown = true;        // false from the release on (the finger stays listed for that frame)
+    float age = 0; // seconds since the press (unscaled)
+    bool isDown = true; // false from the release on (the finger stays listed for that frame)
     bool startedOverUi = false; // the press hit a UI graphic, so the world never saw it
-    bool isDrag = false;       // moved beyond the drag threshold since the press: not a tap
+    bool isDrag = false; // moved beyond the drag threshold since the press: not a tap
     ObjectHandle<Widget> pressedWidget;
     ObjectHandle<Selectable> selected;
 

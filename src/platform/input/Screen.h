@@ -28,9 +28,7 @@ public:
         float x = 0, y = 0, width = 0, height = 0;
         bool operator==(const Area& o) const = default;
     };
-    Area SafeArea() const {
-        return _safeArea ? *_safeArea : Area{0, 0, static_cast<float>(_width), static_cast<float>(_height)};
-    }
+    Area SafeArea() const { return _safeArea ? *_safeArea : Area{0, 0, static_cast<float>(_width), static_cast<float>(_height)}; }
     void SetSafeArea(const Area& area) { _safeArea = area; }
     void ClearSafeArea() { _safeArea.reset(); }
     bool IsPortrait() const { return _height >= _width; }

@@ -6,9 +6,9 @@
 // the pending tap and deselects. Switching the component or its object off deselects it.
 #include <string>
 
-#include "platform/json/Json.h"
 #include "platform/input/Finger.h"
 #include "platform/input/Signal.h"
+#include "platform/json/Json.h"
 #include "platform/scene/SceneObject.h"
 
 namespace terminus {

@@ -1,7 +1,7 @@
 #include "platform/json/Json.h"
 
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <system_error>
@@ -42,7 +42,10 @@ void AppendWithDecimalPoint(std::string& out, double v) {
     size_t exponent = std::string::npos;
     for (size_t i = start; i < out.size(); ++i) {
         if (out[i] == '.') return;
-        if (out[i] == 'e') { exponent = i; break; }
+        if (out[i] == 'e') {
+            exponent = i;
+            break;
+        }
     }
     if (exponent == std::string::npos) out += ".0";
     else out.insert(exponent, ".0");
@@ -83,9 +86,15 @@ void AppendString(std::string& out, std::string_view s) {
     size_t run = 0; // start of the pending run of bytes copied as they are
     for (size_t i = 0; i < s.size();) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) { ++i; continue; }
+        if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
+            ++i;
+            continue;
+        }
         if (c >= 0x80) {
-            if (size_t n = Utf8SequenceLength(s, i)) { i += n; continue; }
+            if (size_t n = Utf8SequenceLength(s, i)) {
+                i += n;
+                continue;
+            }
         }
         out.append(s.data() + run, i - run);
         switch (c) {

@@ -6,11 +6,11 @@
 #include <charconv>
 #include <cstdint>
 #include <exception>
-#include <system_error>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include <nlohmann/json.hpp>
 
@@ -41,8 +41,15 @@ template <class V> bool ToIntMap(const Value& o, std::map<int, V>& out) {
         const std::string& key = it.key();
         int k = 0;
         auto res = std::from_chars(key.data(), key.data() + key.size(), k);
-        if (key.empty() || res.ec != std::errc() || res.ptr != key.data() + key.size()) { ok = false; continue; }
-        try { out[k] = it.value().template get<V>(); } catch (const std::exception&) { ok = false; }
+        if (key.empty() || res.ec != std::errc() || res.ptr != key.data() + key.size()) {
+            ok = false;
+            continue;
+        }
+        try {
+            out[k] = it.value().template get<V>();
+        } catch (const std::exception&) {
+            ok = false;
+        }
     }
     return ok;
 }
@@ -57,7 +64,7 @@ bool Read(const Value& o, const char* key, bool& out);
 bool Read(const Value& o, const char* key, std::string& out);
 
 // Locale-independent number text.
-std::string FormatFloat(float v);   // shortest round-trip, e.g. "0.1", "150" (no forced ".0")
+std::string FormatFloat(float v); // shortest round-trip, e.g. "0.1", "150" (no forced ".0")
 std::string FormatDouble(double v); // shortest round-trip
 bool ParseInt64(std::string_view text, int64_t& out);
 bool ParseDouble(std::string_view text, double& out);

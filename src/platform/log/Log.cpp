@@ -66,7 +66,7 @@ Level GetLevel() {
 
 bool ParseLevel(std::string_view text, Level& out) {
     static const std::pair<std::string_view, Level> names[] = {
-        {"debug", Level::Debug}, {"info", Level::Info}, {"warning", Level::Warning}, {"warn", Level::Warning},
+        {"debug", Level::Debug}, {"info", Level::Info},   {"warning", Level::Warning}, {"warn", Level::Warning},
         {"error", Level::Error}, {"fatal", Level::Fatal}, {"off", Level::Off}};
     for (auto& [name, value] : names) {
         if (name == text) {

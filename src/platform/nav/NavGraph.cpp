@@ -14,15 +14,12 @@
 
 namespace terminus::nav {
 
-int ZlibCompressor::maxCompressedSize(const int bufferSize) {
-    return static_cast<int>(compressBound(static_cast<uLong>(bufferSize)));
-}
+int ZlibCompressor::maxCompressedSize(const int bufferSize) { return static_cast<int>(compressBound(static_cast<uLong>(bufferSize))); }
 
-dtStatus ZlibCompressor::compress(const unsigned char* buffer, const int bufferSize, unsigned char* compressed,
-                                  const int maxCompressedSize, int* compressedSize) {
+dtStatus ZlibCompressor::compress(const unsigned char* buffer, const int bufferSize, unsigned char* compressed, const int maxCompressedSize,
+                                  int* compressedSize) {
     uLongf size = static_cast<uLongf>(maxCompressedSize);
-    if (compress2(compressed, &size, buffer, static_cast<uLong>(bufferSize), Z_BEST_SPEED) != Z_OK)
-        return DT_FAILURE | DT_BUFFER_TOO_SMALL;
+    if (compress2(compressed, &size, buffer, static_cast<uLong>(bufferSize), Z_BEST_SPEED) != Z_OK) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
     *compressedSize = static_cast<int>(size);
     return DT_SUCCESS;
 }
@@ -48,8 +45,7 @@ Graph::~Graph() {
     dtFreeNavMesh(mesh);
 }
 
-bool Graph::CachedPath(dtPolyRef from, dtPolyRef to, const dtQueryFilter& filter, dtPolyRef* path, int* count,
-                       int maxPath) const {
+bool Graph::CachedPath(dtPolyRef from, dtPolyRef to, const dtQueryFilter& filter, dtPolyRef* path, int* count, int maxPath) const {
     if (pathCache.empty()) return false;
     const PathKey key{from, to, filter.getIncludeFlags(), filter.getExcludeFlags()};
     const PathSlot& slot = pathCache[Hash(key) % kPathCacheSlots];
@@ -71,9 +67,7 @@ void Graph::StorePath(dtPolyRef from, dtPolyRef to, const dtQueryFilter& filter,
 
 namespace {
 
-float Cross(const Point2& a, const Point2& b, const Point2& c) {
-    return (b.x - a.x) * (c.z - a.z) - (b.z - a.z) * (c.x - a.x);
-}
+float Cross(const Point2& a, const Point2& b, const Point2& c) { return (b.x - a.x) * (c.z - a.z) - (b.z - a.z) * (c.x - a.x); }
 
 bool InTriangle(const Point2& p, const Point2& a, const Point2& b, const Point2& c) {
     return Cross(a, b, p) >= 0 && Cross(b, c, p) >= 0 && Cross(c, a, p) >= 0;
@@ -121,7 +115,8 @@ bool Triangulate(const std::vector<Point2>& clean, std::vector<int>& out) {
         }
         if (!clipped) return false;
     }
-    if (Cross(clean[static_cast<size_t>(idx[0])], clean[static_cast<size_t>(idx[1])], clean[static_cast<size_t>(idx[2])]) > 0) local.insert(local.end(), {idx[0], idx[1], idx[2]});
+    if (Cross(clean[static_cast<size_t>(idx[0])], clean[static_cast<size_t>(idx[1])], clean[static_cast<size_t>(idx[2])]) > 0)
+        local.insert(local.end(), {idx[0], idx[1], idx[2]});
     if (local.empty()) return false;
     out = std::move(local);
     return true;
@@ -134,8 +129,8 @@ bool Finite(float v) { return std::isfinite(v); }
 Status Graph::Prepare(const GraphData& data, const BuildSettings& s, int index) {
     settings = s;
     const std::string where = "nav graph " + std::to_string(index);
-    if (!(s.cellSize > 0) || !(s.cellHeight > 0) || !(s.agentHeight > 0) || s.agentRadius < 0 || s.agentMaxClimb < 0 ||
-        s.tileSize < 8 || s.tileSize > 255 || s.maxCuts < 1)
+    if (!(s.cellSize > 0) || !(s.cellHeight > 0) || !(s.agentHeight > 0) || s.agentRadius < 0 || s.agentMaxClimb < 0 || s.tileSize < 8 ||
+        s.tileSize > 255 || s.maxCuts < 1)
         return Status::Error("nav build settings are out of range");
     if (data.shapes.empty()) return Status::Error(where + ": no walkable shapes");
 
@@ -225,8 +220,7 @@ Status Graph::Prepare(const GraphData& data, const BuildSettings& s, int index) 
     tp.maxSimplificationError = s.maxSimplificationError;
     tp.maxTiles = static_cast<int>(maxTiles);
     tp.maxObstacles = s.maxCuts;
-    if (dtStatusFailed(cache->init(&tp, &alloc, &compressor, &process)))
-        return Status::Error(where + ": cannot create the tile cache");
+    if (dtStatusFailed(cache->init(&tp, &alloc, &compressor, &process))) return Status::Error(where + ": cannot create the tile cache");
     if (dtStatusFailed(query->init(mesh, 4096))) return Status::Error(where + ": cannot create the query");
     return Status::Ok();
 }
@@ -251,8 +245,7 @@ Status Graph::BuildTile(int tx, int ty) {
     const float cs = settings.cellSize;
     const float tileWorld = TileWorldSize();
     float tbmin[3] = {bmin[0] + static_cast<float>(tx) * tileWorld, bmin[1], bmin[2] + static_cast<float>(ty) * tileWorld};
-    float tbmax[3] = {bmin[0] + static_cast<float>(tx + 1) * tileWorld, bmax[1],
-                      bmin[2] + static_cast<float>(ty + 1) * tileWorld};
+    float tbmax[3] = {bmin[0] + static_cast<float>(tx + 1) * tileWorld, bmax[1], bmin[2] + static_cast<float>(ty + 1) * tileWorld};
     tbmin[0] -= static_cast<float>(borderSize) * cs;
     tbmin[2] -= static_cast<float>(borderSize) * cs;
     tbmax[0] += static_cast<float>(borderSize) * cs;
@@ -307,8 +300,7 @@ Status Graph::BuildTile(int tx, int ty) {
         header.hmax = static_cast<unsigned short>(layer.hmax);
         unsigned char* data = nullptr;
         int dataSize = 0;
-        if (dtStatusFailed(dtBuildTileCacheLayer(&compressor, &header, layer.heights, layer.areas, layer.cons, &data,
-                                                 &dataSize)))
+        if (dtStatusFailed(dtBuildTileCacheLayer(&compressor, &header, layer.heights, layer.areas, layer.cons, &data, &dataSize)))
             return Status::Error("nav: cannot build a tile layer");
         if (dtStatusFailed(cache->addTile(data, dataSize, DT_COMPRESSEDTILE_FREE_DATA, nullptr))) {
             dtFree(data);
@@ -348,8 +340,7 @@ struct NearestCollector final : dtPolyQuery {
 
 } // namespace
 
-bool Graph::NearestPoly(const float* pos, const dtQueryFilter& filter, float maxDistance, dtPolyRef* ref,
-                        float* point) const {
+bool Graph::NearestPoly(const float* pos, const dtQueryFilter& filter, float maxDistance, dtPolyRef* ref, float* point) const {
     if (!query || !(maxDistance > 0)) return false;
     if (!Finite(pos[0]) || !Finite(pos[1]) || !Finite(pos[2])) return false;
     const float vertical = (bmax[1] - bmin[1]) + std::fabs(pos[1] - (bmin[1] + bmax[1]) * 0.5f) + 1.0f;

@@ -22,10 +22,10 @@ constexpr int kLayersPerTile = 4;
 // hold them as the cache does.
 struct ZlibCompressor final : dtTileCacheCompressor {
     int maxCompressedSize(const int bufferSize) override;
-    dtStatus compress(const unsigned char* buffer, const int bufferSize, unsigned char* compressed,
-                      const int maxCompressedSize, int* compressedSize) override;
-    dtStatus decompress(const unsigned char* compressed, const int compressedSize, unsigned char* buffer,
-                        const int maxBufferSize, int* bufferSize) override;
+    dtStatus compress(const unsigned char* buffer, const int bufferSize, unsigned char* compressed, const int maxCompressedSize,
+                      int* compressedSize) override;
+    dtStatus decompress(const unsigned char* compressed, const int compressedSize, unsigned char* buffer, const int maxBufferSize,
+                        int* bufferSize) override;
 };
 
 // Area id a (tag a-1) gives the polygon the flag bit of its tag.
@@ -47,14 +47,12 @@ struct Graph {
     float TileWorldSize() const { return static_cast<float>(settings.tileSize) * settings.cellSize; }
 
     // Nearest polygon under the filter by horizontal distance (height breaks ties), within maxDistance.
-    bool NearestPoly(const float* pos, const dtQueryFilter& filter, float maxDistance, dtPolyRef* ref,
-                     float* point) const;
+    bool NearestPoly(const float* pos, const dtQueryFilter& filter, float maxDistance, dtPolyRef* ref, float* point) const;
 
     // Polygon corridors found before, by start and end polygon and filter: passengers walk the same
     // few routes again and again. Valid until the mesh changes (NavWorld clears it then); a corridor
     // found from another point of the same start polygon still joins the two polygons.
-    bool CachedPath(dtPolyRef from, dtPolyRef to, const dtQueryFilter& filter, dtPolyRef* path, int* count,
-                    int maxPath) const;
+    bool CachedPath(dtPolyRef from, dtPolyRef to, const dtQueryFilter& filter, dtPolyRef* path, int* count, int maxPath) const;
     void StorePath(dtPolyRef from, dtPolyRef to, const dtQueryFilter& filter, const dtPolyRef* path, int count);
     void ClearPathCache() {
         for (auto& slot : pathCache) slot.count = 0;
@@ -104,19 +102,19 @@ struct WalkerState {
     WalkerState();
 
     dtPathCorridor corridor;
-    dtQueryFilter filter;    // the walker's tags: paths and destinations
+    dtQueryFilter filter; // the walker's tags: paths and destinations
     dtQueryFilter anyFilter; // every tag: where the walker stands
     Vec3 pos;
     Vec3 destination;
     bool hasDestination = false;
-    bool wantsPath = false;     // a search was asked for the current destination
+    bool wantsPath = false; // a search was asked for the current destination
     bool searchPending = false; // asked while no graph was ready
-    bool located = false;       // pos is on the active graph and the corridor starts there
-    bool corridorAtPos = true;  // the corridor stands at pos (not left behind at the last corner)
+    bool located = false; // pos is on the active graph and the corridor starts there
+    bool corridorAtPos = true; // the corridor stands at pos (not left behind at the last corner)
     bool hasPath = false;
     bool failed = false;
     bool partial = false;
-    bool truncated = false;     // the path hit kMaxPath: search again at its end
+    bool truncated = false; // the path hit kMaxPath: search again at its end
 
     float endReachedDistance = 0.2f;
     float maxSpeed = 1.0f;

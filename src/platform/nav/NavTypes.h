@@ -44,13 +44,13 @@ struct BoxCut {
 using CutId = uint32_t; // 0 is never a valid id
 
 struct BuildSettings {
-    float cellSize = 0.2f;        // horizontal voxel size (the agent radius: the erosion keeps exactly it)
-    float cellHeight = 0.1f;      // vertical voxel size
-    float agentRadius = 0.2f;     // walkable area keeps this far from edges and cuts
+    float cellSize = 0.2f; // horizontal voxel size (the agent radius: the erosion keeps exactly it)
+    float cellHeight = 0.1f; // vertical voxel size
+    float agentRadius = 0.2f; // walkable area keeps this far from edges and cuts
     float agentHeight = 1.8f;
     float agentMaxClimb = 0.3f;
-    int tileSize = 48;            // cells per tile side (1..200)
-    int maxCuts = 1024;           // obstacle pieces per graph (large cuts are split into pieces)
+    int tileSize = 48; // cells per tile side (1..200)
+    int maxCuts = 1024; // obstacle pieces per graph (large cuts are split into pieces)
     float maxSimplificationError = 1.3f;
     float nearestMaxDistance = 100.0f; // default horizontal reach of nearest-point searches
 };

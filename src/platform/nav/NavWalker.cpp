@@ -11,7 +11,7 @@
 namespace terminus::nav {
 
 namespace {
-constexpr float kKeepPathMove = 1.0f;  // teleports up to this far slide along the current path
+constexpr float kKeepPathMove = 1.0f; // teleports up to this far slide along the current path
 constexpr float kKeepPathSlack = 0.05f; // ...when they land this close to the asked point
 
 float Dist(const float* a, const float* b) { return dtVdist(a, b); }
@@ -103,8 +103,7 @@ void Walker::Search() {
         dtPolyRef exitRef = 0;
         float exitPos[3];
         if (!g->NearestPoly(start, s.filter, _world->Settings().nearestMaxDistance, &exitRef, exitPos) ||
-            dtStatusFailed(g->query->findPath(startRef, exitRef, start, exitPos, &s.anyFilter, path, &n,
-                                              WalkerState::kMaxPath)) ||
+            dtStatusFailed(g->query->findPath(startRef, exitRef, start, exitPos, &s.anyFilter, path, &n, WalkerState::kMaxPath)) ||
             n == 0 || path[n - 1] != exitRef) {
             s.failed = true;
             UpdateSteering();
@@ -150,8 +149,7 @@ void Walker::UpdateSteering() {
         s.reachedEnd = false;
         return;
     }
-    s.cornerCount = s.corridor.findCorners(s.corners, s.cornerFlags, s.cornerPolys, WalkerState::kMaxCorners, g->query,
-                                           &s.filter);
+    s.cornerCount = s.corridor.findCorners(s.corners, s.cornerFlags, s.cornerPolys, WalkerState::kMaxCorners, g->query, &s.filter);
     const float* pos = s.corridor.getPos();
     float remaining = 0;
     const float* from = pos;
@@ -159,8 +157,7 @@ void Walker::UpdateSteering() {
         remaining += Dist(from, &s.corners[i * 3]);
         from = &s.corners[i * 3];
     }
-    if (s.cornerCount > 0 && !(s.cornerFlags[s.cornerCount - 1] & DT_STRAIGHTPATH_END))
-        remaining += Dist(from, s.corridor.getTarget());
+    if (s.cornerCount > 0 && !(s.cornerFlags[s.cornerCount - 1] & DT_STRAIGHTPATH_END)) remaining += Dist(from, s.corridor.getTarget());
     s.remaining = remaining;
     s.reachedEnd = remaining <= s.endReachedDistance;
     if (!s.reachedEnd && s.cornerCount > 0) {

@@ -43,9 +43,8 @@ std::vector<Piece> SplitCut(const BoxCut& box, const BuildSettings& s, float til
 }
 
 bool FiniteBox(const BoxCut& b) {
-    return std::isfinite(b.center.x) && std::isfinite(b.center.y) && std::isfinite(b.center.z) &&
-           std::isfinite(b.halfExtents.x) && std::isfinite(b.halfExtents.y) && std::isfinite(b.halfExtents.z) &&
-           std::isfinite(b.yawDegrees);
+    return std::isfinite(b.center.x) && std::isfinite(b.center.y) && std::isfinite(b.center.z) && std::isfinite(b.halfExtents.x) &&
+        std::isfinite(b.halfExtents.y) && std::isfinite(b.halfExtents.z) && std::isfinite(b.yawDegrees);
 }
 
 // Runs the cache until every queued obstacle request is applied to the mesh.
@@ -78,8 +77,7 @@ dtNavMesh* NavWorld::DetourMesh() const {
 Status NavWorld::Load(std::vector<GraphData> graphs, int activeGraph) {
     Status st = BeginScan(std::move(graphs), activeGraph);
     if (!st) return st;
-    while (ScanStep(1 << 30)) {
-    }
+    while (ScanStep(1 << 30)) {}
     return Status::Ok();
 }
 
@@ -122,8 +120,7 @@ Status NavWorld::BeginScanBuilt(std::vector<GraphData> graphs, std::string built
 Status NavWorld::LoadBuilt(std::vector<GraphData> graphs, std::string built, int activeGraph) {
     Status st = BeginScanBuilt(std::move(graphs), std::move(built), activeGraph);
     if (!st) return st;
-    while (ScanStep(1 << 30)) {
-    }
+    while (ScanStep(1 << 30)) {}
     return Status::Ok();
 }
 
@@ -289,8 +286,8 @@ Status NavWorld::ApplyCuts(bool all) {
                     s = add();
                 }
                 if (dtStatusFailed(s)) {
-                    result = Status::Error("nav: more cut pieces than the " + std::to_string(_settings.maxCuts) +
-                                           " a graph holds; cut " + std::to_string(id) + " is partly applied");
+                    result = Status::Error("nav: more cut pieces than the " + std::to_string(_settings.maxCuts) + " a graph holds; cut " +
+                                           std::to_string(id) + " is partly applied");
                     break;
                 }
                 refs.push_back(ref);
@@ -312,8 +309,7 @@ std::optional<Vec3> NavWorld::Nearest(const Vec3& pos, uint32_t tagMask, uint32_
     const float p[3] = {pos.x, pos.y, pos.z};
     dtPolyRef ref = 0;
     float out[3];
-    if (!g->NearestPoly(p, filter, maxDistance > 0 ? maxDistance : _settings.nearestMaxDistance, &ref, out))
-        return std::nullopt;
+    if (!g->NearestPoly(p, filter, maxDistance > 0 ? maxDistance : _settings.nearestMaxDistance, &ref, out)) return std::nullopt;
     return Vec3{out[0], out[1], out[2]};
 }
 

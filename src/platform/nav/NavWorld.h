@@ -71,8 +71,7 @@ public:
     // Nearest walkable point of the active graph under the tag mask, by horizontal distance (height
     // only breaks ties). Nothing when no graph is ready, the active graph is outside graphMask or no
     // point lies within maxDistance (<= 0: the settings' default).
-    std::optional<Vec3> Nearest(const Vec3& pos, uint32_t tagMask = kAllTags, uint32_t graphMask = kAllGraphs,
-                                float maxDistance = 0) const;
+    std::optional<Vec3> Nearest(const Vec3& pos, uint32_t tagMask = kAllTags, uint32_t graphMask = kAllGraphs, float maxDistance = 0) const;
 
     // A walker standing at the nearest walkable point of pos (or at pos when there is none yet).
     std::unique_ptr<Walker> CreateWalker(const Vec3& pos);
@@ -101,8 +100,7 @@ private:
     Status PrepareGraphs(const std::vector<GraphData>& graphs, std::vector<std::unique_ptr<Graph>>& prepared) const;
     void StartScan(std::vector<std::unique_ptr<Graph>> graphs, int activeGraph);
     // Checks stored bytes against the prepared graphs; `payload` is where the graph count starts.
-    Status CheckBuilt(const std::string& built, uint64_t digest, const std::vector<std::unique_ptr<Graph>>& graphs,
-                      size_t& payload) const;
+    Status CheckBuilt(const std::string& built, uint64_t digest, const std::vector<std::unique_ptr<Graph>>& graphs, size_t& payload) const;
     Status CopyStoredTile(Graph& g);
     void FinishScan();
     void OnNavChanged();
@@ -115,8 +113,8 @@ private:
     bool _scanning = false;
     size_t _scanGraph = 0;
     int _scanTile = 0;
-    uint64_t _digest = 0;  // of the graphs' shapes and the settings
-    std::string _stored;   // tiles the scan copies in (empty when it builds them)
+    uint64_t _digest = 0; // of the graphs' shapes and the settings
+    std::string _stored; // tiles the scan copies in (empty when it builds them)
     size_t _storedPos = 0; // the next tile column in _stored
     std::vector<std::pair<CutId, Cut>> _cuts; // ascending ids
     CutId _nextCut = 1;

@@ -27,10 +27,10 @@ struct HttpRequest {
 };
 
 struct HttpResponse {
-    long Status = 0;     // 0 when no answer came
+    long Status = 0; // 0 when no answer came
     std::string Body;
-    std::string Error;   // network or protocol error; empty when an answer came
-    double Seconds = 0;  // duration of the exchange
+    std::string Error; // network or protocol error; empty when an answer came
+    double Seconds = 0; // duration of the exchange
     bool Ok() const { return Error.empty() && Status == 200; }
 };
 
@@ -43,8 +43,8 @@ public:
 };
 
 struct CurlSettings {
-    std::string CaFile;           // certificate authorities to trust; empty: the system's
-    bool AllowPlainHttp = false;  // tests only
+    std::string CaFile; // certificate authorities to trust; empty: the system's
+    bool AllowPlainHttp = false; // tests only
     size_t MaxResponseBytes = 64 * 1024;
 };
 
@@ -66,8 +66,8 @@ bool IsHttpsUrl(std::string_view url);
 bool IsHttpUrl(std::string_view url);
 
 struct HttpClientSettings {
-    size_t MaxQueue = 16;         // requests queued, running or waiting for delivery
-    bool AllowPlainHttp = false;  // tests only
+    size_t MaxQueue = 16; // requests queued, running or waiting for delivery
+    bool AllowPlainHttp = false; // tests only
 };
 
 class HttpClient {

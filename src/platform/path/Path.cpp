@@ -43,8 +43,7 @@ bool ReadVec3(const json::Value& v, Vec3& out) {
 // ---- PathShape ----
 
 PathShape::PathShape(std::vector<Vec3> waypoints, PathSmoothing smoothing, bool closed, int samplesPerSegment)
-    : _waypoints(std::move(waypoints)), _smoothing(smoothing), _closed(closed),
-      _samplesPerSegment(std::clamp(samplesPerSegment, 1, 256)) {
+    : _waypoints(std::move(waypoints)), _smoothing(smoothing), _closed(closed), _samplesPerSegment(std::clamp(samplesPerSegment, 1, 256)) {
     Build();
 }
 
@@ -70,7 +69,8 @@ void PathShape::Build() {
             Vec3 p3 = (!closed && i + 2 >= static_cast<long>(n)) ? at(i + 1) * 2.0f - at(i) : at(i + 2);
             for (int k = 1; k <= _samplesPerSegment; ++k)
                 _samples.push_back(k == _samplesPerSegment ? at(i + 1)
-                                                           : CatmullRom(p0, at(i), at(i + 1), p3, static_cast<float>(k) / static_cast<float>(_samplesPerSegment)));
+                                                           : CatmullRom(p0, at(i), at(i + 1), p3,
+                                                                        static_cast<float>(k) / static_cast<float>(_samplesPerSegment)));
         } else {
             _samples.push_back(at(i + 1));
         }

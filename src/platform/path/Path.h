@@ -25,8 +25,8 @@ public:
     static constexpr int kDefaultSamplesPerSegment = 12;
 
     PathShape() = default;
-    explicit PathShape(std::vector<Vec3> waypoints, PathSmoothing smoothing = PathSmoothing::Linear,
-                       bool closed = false, int samplesPerSegment = kDefaultSamplesPerSegment);
+    explicit PathShape(std::vector<Vec3> waypoints, PathSmoothing smoothing = PathSmoothing::Linear, bool closed = false,
+                       int samplesPerSegment = kDefaultSamplesPerSegment);
 
     const std::vector<Vec3>& Waypoints() const { return _waypoints; }
     size_t WaypointCount() const { return _waypoints.size(); }
@@ -55,7 +55,7 @@ private:
     bool _closed = false;
     int _samplesPerSegment = kDefaultSamplesPerSegment;
     std::vector<Vec3> _samples;
-    std::vector<float> _cumulative;     // arc length at each sample
+    std::vector<float> _cumulative; // arc length at each sample
     std::vector<size_t> _waypointSample; // sample index of each waypoint
 };
 

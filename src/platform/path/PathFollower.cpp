@@ -116,9 +116,18 @@ bool PathFollower::SetField(const std::string& field, const json::Value& value) 
         _speed = v;
         return true;
     }
-    if (field == "approach" && value.is_boolean()) { _approach = value.get<bool>(); return true; }
-    if (field == "reverse" && value.is_boolean()) { _reverse = value.get<bool>(); return true; }
-    if (field == "orientToPath" && value.is_boolean()) { _orient = value.get<bool>(); return true; }
+    if (field == "approach" && value.is_boolean()) {
+        _approach = value.get<bool>();
+        return true;
+    }
+    if (field == "reverse" && value.is_boolean()) {
+        _reverse = value.get<bool>();
+        return true;
+    }
+    if (field == "orientToPath" && value.is_boolean()) {
+        _orient = value.get<bool>();
+        return true;
+    }
     if (field == "startIndex" && value.is_number_integer()) {
         SetStartIndex(value.get<int>());
         return true;

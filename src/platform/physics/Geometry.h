@@ -21,16 +21,22 @@ struct Vec2 {
     constexpr Vec2 operator-() const { return {-x, -y}; }
     constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
     constexpr Vec2 operator/(float s) const { return {x / s, y / s}; }
-    Vec2& operator+=(const Vec2& o) { x += o.x; y += o.y; return *this; }
-    Vec2& operator-=(const Vec2& o) { x -= o.x; y -= o.y; return *this; }
+    Vec2& operator+=(const Vec2& o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Vec2& operator-=(const Vec2& o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
     constexpr bool operator==(const Vec2& o) const = default;
 
     float Length() const { return std::sqrt(x * x + y * y); }
     static float Distance(const Vec2& a, const Vec2& b) { return (a - b).Length(); }
     static constexpr Vec2 Scale(const Vec2& a, const Vec2& b) { return {a.x * b.x, a.y * b.y}; }
-    static constexpr Vec2 Lerp(const Vec2& a, const Vec2& b, const Vec2& t) {
-        return {a.x + (b.x - a.x) * t.x, a.y + (b.y - a.y) * t.y};
-    }
+    static constexpr Vec2 Lerp(const Vec2& a, const Vec2& b, const Vec2& t) { return {a.x + (b.x - a.x) * t.x, a.y + (b.y - a.y) * t.y}; }
 };
 
 // A half-line: origin plus a unit direction (normalised on construction; a zero direction stays zero).

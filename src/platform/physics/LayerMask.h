@@ -27,9 +27,7 @@ public:
         if (!_all && !Contains(layer)) _layers.emplace_back(layer);
         return *this;
     }
-    bool Contains(std::string_view layer) const {
-        return _all || std::find(_layers.begin(), _layers.end(), layer) != _layers.end();
-    }
+    bool Contains(std::string_view layer) const { return _all || std::find(_layers.begin(), _layers.end(), layer) != _layers.end(); }
     bool IsEverything() const { return _all; }
 
 private:

@@ -34,9 +34,19 @@ private:
     struct Holder {
         Holder(void* p, void (*d)(void*)) : ptr(p), del(d) {}
         Holder(Holder&& o) noexcept : ptr(o.ptr), del(o.del) { o.ptr = nullptr; }
-        Holder& operator=(Holder&& o) noexcept { std::swap(ptr, o.ptr); std::swap(del, o.del); return *this; }
-        ~Holder() { if (ptr) del(ptr); }
-        void* release() { void* p = ptr; ptr = nullptr; return p; }
+        Holder& operator=(Holder&& o) noexcept {
+            std::swap(ptr, o.ptr);
+            std::swap(del, o.del);
+            return *this;
+        }
+        ~Holder() {
+            if (ptr) del(ptr);
+        }
+        void* release() {
+            void* p = ptr;
+            ptr = nullptr;
+            return p;
+        }
         void* ptr;
         void (*del)(void*);
     };

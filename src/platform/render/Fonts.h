@@ -20,7 +20,7 @@ struct SDL_Surface;
 namespace terminus::render {
 
 struct FontPaths {
-    std::string text;  // the CJK font (a .ttc collection is read at index 0)
+    std::string text; // the CJK font (a .ttc collection is read at index 0)
     std::string icons; // the icon font; empty: pictograms are drawn with the text font
 };
 

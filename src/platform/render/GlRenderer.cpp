@@ -250,7 +250,7 @@ struct GlRenderer::Impl {
 
     std::vector<Instance> instances;
     std::array<std::array<std::vector<Instance>, 2>, kShapeCount> groups; // [shape][translucent]
-    std::array<std::array<size_t, 2>, kShapeCount> first{};                // their start in `instances`
+    std::array<std::array<size_t, 2>, kShapeCount> first{}; // their start in `instances`
     std::vector<ShadowInstance> shadowInstances;
     std::vector<UiVertex> uiVertices;
     struct Command {
@@ -321,9 +321,11 @@ bool GlRenderer::Init(const GlRendererSettings& settings, std::string& error) {
         m.shapeVertices[static_cast<size_t>(s)] = static_cast<GLsizei>(mesh.indices.size());
         glBindVertexArray(m.shapeVao[static_cast<size_t>(s)]);
         glBindBuffer(GL_ARRAY_BUFFER, m.shapeVbo[static_cast<size_t>(s)]);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(ShapeVertex)), mesh.vertices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(ShapeVertex)), mesh.vertices.data(),
+                     GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.shapeEbo[static_cast<size_t>(s)]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint16_t)), mesh.indices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint16_t)), mesh.indices.data(),
+                     GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), Offset(0));
         glEnableVertexAttribArray(2);
@@ -485,7 +487,7 @@ void GlRenderer::Draw(const RenderFrame& frame) {
         const float n = frame.camera.nearClip, f = frame.camera.farClip > n ? frame.camera.farClip : n + 1;
         const float sx = 1 / m.halfW, sy = 1 / m.halfH, sz = 2 / (f - n), tz = -(f + n) / (f - n);
         // Rows of the view (world to camera) scaled by the projection, stored column-major.
-        m.viewProj = {ax.x * sx, ax.y * sy, ax.z * sz, 0, ay.x * sx, ay.y * sy, ay.z * sz, 0,
+        m.viewProj = {ax.x * sx, ax.y * sy, ax.z * sz, 0, ay.x * sx, ay.y * sy, ay.z * sz,     0,
                       az.x * sx, az.y * sy, az.z * sz, 0, t.x * sx,  t.y * sy,  t.z * sz + tz, 1};
     }
     using Clock = std::chrono::steady_clock;
@@ -555,7 +557,8 @@ void GlRenderer::PrepareWorld(const RenderFrame& frame) {
         }
     _stats.instances = m.instances.size();
     for (int pass = 0; pass < 2; ++pass)
-        for (int s = 0; s < kShapeCount; ++s) m.first[static_cast<size_t>(s)][static_cast<size_t>(pass)] = first[static_cast<size_t>(s)][static_cast<size_t>(pass)];
+        for (int s = 0; s < kShapeCount; ++s)
+            m.first[static_cast<size_t>(s)][static_cast<size_t>(pass)] = first[static_cast<size_t>(s)][static_cast<size_t>(pass)];
 }
 
 void GlRenderer::DrawWorld() {
@@ -597,7 +600,8 @@ void GlRenderer::DrawWorld() {
             glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), Offset(base + 32));
             glVertexAttribPointer(6, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Instance), Offset(base + 48));
             glUniform1f(m.uCapsule, s == static_cast<int>(PrimitiveShape::Capsule) ? 1.0f : 0.0f);
-            glDrawElementsInstanced(GL_TRIANGLES, m.shapeVertices[static_cast<size_t>(s)], GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(count));
+            glDrawElementsInstanced(GL_TRIANGLES, m.shapeVertices[static_cast<size_t>(s)], GL_UNSIGNED_SHORT, nullptr,
+                                    static_cast<GLsizei>(count));
             ++_stats.drawCalls;
         }
     }
@@ -738,7 +742,8 @@ void GlRenderer::BuildUi(const RenderFrame& frame) {
         float w = m.layout.width, h = m.layout.height;
         float padX = px * 0.45f, padY = px * 0.12f;
         UiRect plate{p.x - w * 0.5f - padX, p.y - h * 0.5f - padY, w + 2 * padX, h + 2 * padY};
-        rect({plate.x, plate.y - px * 0.06f, plate.width, plate.height}, Color(0.10f, 0.08f, 0.16f, 0.18f), plate.height * 0.5f, px * 0.12f);
+        rect({plate.x, plate.y - px * 0.06f, plate.width, plate.height}, Color(0.10f, 0.08f, 0.16f, 0.18f), plate.height * 0.5f,
+             px * 0.12f);
         rect(plate, Color(0.22f, 0.20f, 0.30f, 0.62f), plate.height * 0.5f, 0);
         offsets.assign(m.layout.lines.size(), 0);
         for (size_t l = 0; l < m.layout.lines.size(); ++l) offsets[l] = (w - m.layout.lines[l].width) * 0.5f;
@@ -755,8 +760,8 @@ void GlRenderer::BuildUi(const RenderFrame& frame) {
             float cx = r.x + r.width * 0.5f, cy = r.y + r.height * 0.5f;
             float fill = e.fillClockwise ? e.fill : -e.fill;
             if (e.fill <= 0) break;
-            b.Quad(r.x - 1, r.y - 1, r.x + r.width + 1, r.y + r.height + 1, wu, wv, wu, wv, 2, e.thickness, 0, fill, e.color, r.width * 0.5f,
-                   r.height * 0.5f, cx, cy);
+            b.Quad(r.x - 1, r.y - 1, r.x + r.width + 1, r.y + r.height + 1, wu, wv, wu, wv, 2, e.thickness, 0, fill, e.color,
+                   r.width * 0.5f, r.height * 0.5f, cx, cy);
             break;
         }
         case DrawUi::Kind::Sprite: {
@@ -775,9 +780,9 @@ void GlRenderer::BuildUi(const RenderFrame& frame) {
         case DrawUi::Kind::Text: {
             if (e.runs.empty()) break;
             _fonts.Layout(e.runs, static_cast<int>(std::lround(e.fontSize)), e.textScale, e.color, e.wrap ? r.width + 0.5f : 0, m.layout);
-            float top = e.vAlign == DrawUi::VAlign::Top      ? r.y + r.height
-                        : e.vAlign == DrawUi::VAlign::Bottom ? r.y + m.layout.height
-                                                             : r.y + (r.height + m.layout.height) * 0.5f;
+            float top = e.vAlign == DrawUi::VAlign::Top ? r.y + r.height
+                : e.vAlign == DrawUi::VAlign::Bottom    ? r.y + m.layout.height
+                                                        : r.y + (r.height + m.layout.height) * 0.5f;
             offsets.assign(m.layout.lines.size(), 0);
             for (size_t l = 0; l < m.layout.lines.size(); ++l) {
                 float slack = r.width - m.layout.lines[l].width;
@@ -789,7 +794,8 @@ void GlRenderer::BuildUi(const RenderFrame& frame) {
         }
         }
     }
-    if (!m.commands.empty()) m.commands.back().count = static_cast<GLsizei>(static_cast<GLint>(m.uiVertices.size()) - m.commands.back().first);
+    if (!m.commands.empty())
+        m.commands.back().count = static_cast<GLsizei>(static_cast<GLint>(m.uiVertices.size()) - m.commands.back().first);
     _stats.uiQuads = m.uiVertices.size() / 6;
 }
 

@@ -28,13 +28,13 @@ struct GlRendererSettings {
 };
 
 struct RenderStats {
-    int drawCalls = 0;      // draws submitted for the frame
-    size_t instances = 0;   // primitives drawn (those in view)
-    size_t shadows = 0;     // in view
+    int drawCalls = 0; // draws submitted for the frame
+    size_t instances = 0; // primitives drawn (those in view)
+    size_t shadows = 0; // in view
     size_t uiQuads = 0;
-    size_t worldTexts = 0;  // world texts drawn (big enough to read)
+    size_t worldTexts = 0; // world texts drawn (big enough to read)
     double prepareSeconds = 0; // CPU: instance lists, text layout and UI quads built for the frame
-    double submitSeconds = 0;  // CPU: the GL calls of the passes (the driver may still be drawing after)
+    double submitSeconds = 0; // CPU: the GL calls of the passes (the driver may still be drawing after)
 };
 
 class GlRenderer : public Renderer {

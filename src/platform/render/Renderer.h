@@ -24,16 +24,16 @@ namespace render {
 
 struct DrawPrimitive {
     PrimitiveShape shape = PrimitiveShape::Box;
-    Vec3 position;     // world centre
-    Quat rotation;     // world
-    Vec3 size;         // world extents (mesh size times world scale)
+    Vec3 position; // world centre
+    Quat rotation; // world
+    Vec3 size; // world extents (mesh size times world scale)
     Color color;
-    float depth = 0;   // distance along the camera's forward
+    float depth = 0; // distance along the camera's forward
 };
 
 struct DrawText {
     std::string text;
-    Vec3 position;     // world anchor
+    Vec3 position; // world anchor
     int fontSize = 14;
     Color color;
     float depth = 0;
@@ -50,10 +50,10 @@ struct DrawShadow {
 // One screen-space element of the UI pass. Rectangles are screen pixels from the bottom-left.
 struct DrawUi {
     enum class Kind {
-        Rect,   // a rounded rectangle (cornerRadius) with an optional soft edge (softness: shadows)
+        Rect, // a rounded rectangle (cornerRadius) with an optional soft edge (softness: shadows)
         Sprite, // a picture by asset name, tinted by the colour
-        Text,   // styled runs laid out in the rectangle
-        Ring,   // a ring filling clockwise from the top (fill 0..1), `thickness` wide
+        Text, // styled runs laid out in the rectangle
+        Ring, // a ring filling clockwise from the top (fill 0..1), `thickness` wide
     };
     enum class HAlign { Left, Center, Right };
     enum class VAlign { Top, Middle, Bottom };
@@ -79,7 +79,7 @@ struct DrawUi {
 
 struct CameraView {
     Vec3 position;
-    Quat rotation;     // looks along rotation * +z, up is rotation * +y
+    Quat rotation; // looks along rotation * +z, up is rotation * +y
     float orthographicSize = 5;
     float nearClip = 0.3f;
     float farClip = 1000;
@@ -89,9 +89,9 @@ struct RenderFrame {
     bool hasCamera = false; // without a camera the lists stay empty
     CameraView camera;
     std::vector<DrawPrimitive> primitives; // back to front; ties keep scene order
-    std::vector<DrawText> texts;           // back to front; ties keep scene order
-    std::vector<DrawShadow> shadows;       // scene order
-    std::vector<DrawUi> ui;                // in draw order, last on top
+    std::vector<DrawText> texts; // back to front; ties keep scene order
+    std::vector<DrawShadow> shadows; // scene order
+    std::vector<DrawUi> ui; // in draw order, last on top
 };
 
 // Everything drawable in the loaded scenes of `world` seen from `camera` (the main camera when null):

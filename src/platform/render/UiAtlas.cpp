@@ -42,7 +42,8 @@ void UiAtlas::Clear() {
     int x = 0, y = 0;
     Reserve(4, 4, x, y);
     for (int j = 0; j < 4; ++j)
-        for (int i = 0; i < 4; ++i) std::memset(&_pixels[(static_cast<size_t>(y + j) * static_cast<size_t>(_size) + static_cast<size_t>(x + i)) * 4], 255, 4);
+        for (int i = 0; i < 4; ++i)
+            std::memset(&_pixels[(static_cast<size_t>(y + j) * static_cast<size_t>(_size) + static_cast<size_t>(x + i)) * 4], 255, 4);
     _white = RegionAt(x + 1, y + 1, 2, 2);
     _dirtyY0 = 0;
     _dirtyY1 = _size;
@@ -159,7 +160,8 @@ const AtlasRegion* UiAtlas::Sprite(const std::string& name, int width, int heigh
         if (!fits) return nullptr;
     } else if (!_reportedMissing[name]) {
         _reportedMissing[name] = true;
-        log::Warning("Sprite '" + name + "' cannot be drawn: " + (file ? "'" + *file + "' is not a picture SDL2_image reads" : "no such file"));
+        log::Warning("Sprite '" + name +
+                     "' cannot be drawn: " + (file ? "'" + *file + "' is not a picture SDL2_image reads" : "no such file"));
     }
     auto& slot = _sprites[key] = region;
     return slot ? &*slot : nullptr;

@@ -21,7 +21,7 @@ using SpriteResolver = std::function<std::optional<std::string>(const std::strin
 
 struct AtlasRegion {
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0; // texture coordinates, v0 at the top row
-    int width = 0, height = 0;            // pixels
+    int width = 0, height = 0; // pixels
 };
 
 class UiAtlas {

@@ -14,8 +14,14 @@ public:
     void SetSortingOrder(int order) { _sortingOrder = order; }
 
     bool SetField(const std::string& field, const json::Value& value) override {
-        if (field == "overrideSorting" && value.is_boolean()) { _overrideSorting = value.get<bool>(); return true; }
-        if (field == "sortingOrder" && value.is_number_integer()) { _sortingOrder = value.get<int>(); return true; }
+        if (field == "overrideSorting" && value.is_boolean()) {
+            _overrideSorting = value.get<bool>();
+            return true;
+        }
+        if (field == "sortingOrder" && value.is_number_integer()) {
+            _sortingOrder = value.get<int>();
+            return true;
+        }
         return false;
     }
 

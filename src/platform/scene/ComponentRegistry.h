@@ -114,7 +114,8 @@ public:
     template <class T> Binder<T> Register(std::string typeName, FieldSetter setter = {}, RefSetter refSetter = {}) {
         static_assert(std::is_base_of_v<Component, T> && std::is_default_constructible_v<T>);
         std::string key = typeName;
-        Register(std::move(typeName), [] { return std::unique_ptr<Component>(std::make_unique<T>()); }, std::move(setter), std::move(refSetter));
+        Register(
+            std::move(typeName), [] { return std::unique_ptr<Component>(std::make_unique<T>()); }, std::move(setter), std::move(refSetter));
         Entry& e = _types.find(key)->second;
         return Binder<T>(e.fields, e.refs);
     }

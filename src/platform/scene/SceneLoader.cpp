@@ -55,7 +55,8 @@ void SceneLoadOperation::Poll() {
         return;
     }
     std::string error;
-    if (!_world->LoadScene(_sceneName, *data, &error)) _error = error.empty() ? fmt::format("Scene '{0}' could not be built.", _sceneName) : error;
+    if (!_world->LoadScene(_sceneName, *data, &error))
+        _error = error.empty() ? fmt::format("Scene '{0}' could not be built.", _sceneName) : error;
 }
 
 } // namespace terminus

@@ -11,7 +11,6 @@
 
 namespace terminus {
 
-
 // ---- Component ----
 
 Component::~Component() {

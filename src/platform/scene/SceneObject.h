@@ -41,8 +41,9 @@ public:
     ObjectHandle(std::nullptr_t) {}
     ObjectHandle(T* target) { Reset(target); }
     ObjectHandle(T& target) { Reset(&target); }
-    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    ObjectHandle(const ObjectHandle<U>& other) { Reset(other.Get()); }
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>> ObjectHandle(const ObjectHandle<U>& other) {
+        Reset(other.Get());
+    }
 
     void Reset(T* target = nullptr) {
         _target = target;

@@ -76,7 +76,8 @@ int ComponentRegistry::ApplyFields(std::string_view typeName, Component& compone
         if (ok) {
             ++applied;
         } else {
-            log::Warning(fmt::format("Field '{0}' of component '{1}' on '{2}' was not applied.", f.key(), typeName, component.Object().Path()));
+            log::Warning(
+                fmt::format("Field '{0}' of component '{1}' on '{2}' was not applied.", f.key(), typeName, component.Object().Path()));
         }
     }
     return applied;
@@ -136,7 +137,8 @@ bool SceneTemplate::Validate(const json::Value& o, const std::string& parentPath
     if (auto t = o.find("transform"); t != o.end()) {
         if (!t->is_object()) return Fail(error, path, "\"transform\" must be an object");
         if (auto p = t->find("position"); p != t->end() && !IsNumberArray(*p, 3)) return Fail(error, path, "\"position\" needs 3 numbers");
-        if (auto r = t->find("rotation"); r != t->end() && !IsNumberArray(*r, 3, 4)) return Fail(error, path, "\"rotation\" needs 3 or 4 numbers");
+        if (auto r = t->find("rotation"); r != t->end() && !IsNumberArray(*r, 3, 4))
+            return Fail(error, path, "\"rotation\" needs 3 or 4 numbers");
         if (auto s = t->find("scale"); s != t->end() && !IsNumberArray(*s, 3)) return Fail(error, path, "\"scale\" needs 3 numbers");
     }
     if (auto cs = o.find("components"); cs != o.end()) {
@@ -255,8 +257,9 @@ std::unique_ptr<SceneObject> SceneWorld::Build(const json::Value& data, std::vec
     if (auto t = data.find("transform"); t != data.end()) {
         if (auto p = t->find("position"); p != t->end()) obj->_localPosition = ToVec3(*p);
         if (auto r = t->find("rotation"); r != t->end()) {
-            obj->_localRotation = r->size() == 4 ? Quat{(*r)[0].get<float>(), (*r)[1].get<float>(), (*r)[2].get<float>(), (*r)[3].get<float>()}.Normalized()
-                                                 : Quat::Euler(ToVec3(*r));
+            obj->_localRotation = r->size() == 4
+                ? Quat{(*r)[0].get<float>(), (*r)[1].get<float>(), (*r)[2].get<float>(), (*r)[3].get<float>()}.Normalized()
+                : Quat::Euler(ToVec3(*r));
         }
         if (auto s = t->find("scale"); s != t->end()) obj->_localScale = ToVec3(*s);
     }
@@ -528,8 +531,9 @@ const std::vector<Canvas*>& SceneWorld::CanvasesInTreeOrder() {
     }
     // Insertion sort: the list is short and mostly in order already, and it needs no buffer.
     auto before = [this](const CanvasKey& a, const CanvasKey& b) {
-        return std::lexicographical_compare(_canvasKeys.begin() + static_cast<std::ptrdiff_t>(a.begin), _canvasKeys.begin() + static_cast<std::ptrdiff_t>(a.end),
-                                            _canvasKeys.begin() + static_cast<std::ptrdiff_t>(b.begin), _canvasKeys.begin() + static_cast<std::ptrdiff_t>(b.end));
+        return std::lexicographical_compare(
+            _canvasKeys.begin() + static_cast<std::ptrdiff_t>(a.begin), _canvasKeys.begin() + static_cast<std::ptrdiff_t>(a.end),
+            _canvasKeys.begin() + static_cast<std::ptrdiff_t>(b.begin), _canvasKeys.begin() + static_cast<std::ptrdiff_t>(b.end));
     };
     for (size_t i = 1; i < _canvasKeyed.size(); ++i)
         for (size_t j = i; j > 0 && before(_canvasKeyed[j], _canvasKeyed[j - 1]); --j) std::swap(_canvasKeyed[j], _canvasKeyed[j - 1]);

@@ -120,14 +120,14 @@ private:
     std::vector<ObjectHandle<SceneObject>> _pendingObjects;
     std::vector<ObjectHandle<Component>> _pendingComponents;
     bool _tearingDown = false;
-    std::vector<ObjectHandle<Canvas>> _canvases;           // dead ones are dropped when read
+    std::vector<ObjectHandle<Canvas>> _canvases; // dead ones are dropped when read
     struct CanvasKey {
         size_t begin, end; // range in _canvasKeys
         Canvas* canvas;
     };
-    std::vector<size_t> _canvasKeys;     // scratch of CanvasesInTreeOrder
+    std::vector<size_t> _canvasKeys; // scratch of CanvasesInTreeOrder
     std::vector<CanvasKey> _canvasKeyed; // scratch of CanvasesInTreeOrder
-    std::vector<Canvas*> _canvasOrder;   // what CanvasesInTreeOrder returns
+    std::vector<Canvas*> _canvasOrder; // what CanvasesInTreeOrder returns
     // The active and enabled components that have not started yet or update, in the order they were
     // enabled; one disabled or gone leaves a hole until the next compaction.
     std::vector<Component*> _updatables;

@@ -324,8 +324,7 @@ bool KvStore::HasPref(const std::string& key) {
 bool KvStore::SetPref(const std::string& key, int64_t value) {
     sqlite3_stmt* s = Prepare(kSetPref);
     if (!s) return false;
-    if (!BindText(s, 1, key) || sqlite3_bind_int64(s, 2, value) != SQLITE_OK || !StepDone(s))
-        return Fail("write preference '" + key + "'");
+    if (!BindText(s, 1, key) || sqlite3_bind_int64(s, 2, value) != SQLITE_OK || !StepDone(s)) return Fail("write preference '" + key + "'");
     sqlite3_reset(s);
     return true;
 }

@@ -18,7 +18,7 @@ public:
     void Advance(float realDt);
     float DeltaTime() const { return _deltaTime; }
     float UnscaledDeltaTime() const { return _unscaledDeltaTime; }
-    double Time() const { return _time; }                 // game seconds since start
+    double Time() const { return _time; } // game seconds since start
     double UnscaledTime() const { return _unscaledTime; } // real seconds since start
     float TimeScale() const { return _timeScale; }
     // Rejects NaN and negative scales (kept as they were); returns whether the scale was taken.
@@ -61,7 +61,10 @@ public:
     int64_t UtcNowTicks() const override { return _utc; }
     void SetUtcTicks(int64_t t) { _utc = t; }
     void AddSeconds(double s) { _utc += static_cast<int64_t>(s * kTicksPerSecond); }
-    void SetFixedOffsetSeconds(int64_t offset) { _fixed = true; _offset = offset * kTicksPerSecond; }
+    void SetFixedOffsetSeconds(int64_t offset) {
+        _fixed = true;
+        _offset = offset * kTicksPerSecond;
+    }
     int64_t UtcToLocalTicks(int64_t utcTicks) const override;
     int64_t LocalToUtcTicks(int64_t localTicks) const override;
 

@@ -23,8 +23,8 @@ namespace {
 double NonNegative(double v) { return (v > 0 && std::isfinite(v)) ? v : 0.0; }
 } // namespace
 
-TimerHandle TimerService::Schedule(const TimerOwner& owner, double seconds, double interval, bool repeating,
-                                   std::function<void()> callback, bool unscaled) {
+TimerHandle TimerService::Schedule(const TimerOwner& owner, double seconds, double interval, bool repeating, std::function<void()> callback,
+                                   bool unscaled) {
     Timer t;
     t.due = (unscaled ? _unscaledTime : _time) + NonNegative(seconds);
     t.interval = NonNegative(interval);

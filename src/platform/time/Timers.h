@@ -68,8 +68,8 @@ private:
         std::shared_ptr<bool> cancelled;
         std::function<void()> callback;
     };
-    TimerHandle Schedule(const TimerOwner& owner, double seconds, double interval, bool repeating,
-                         std::function<void()> callback, bool unscaled);
+    TimerHandle Schedule(const TimerOwner& owner, double seconds, double interval, bool repeating, std::function<void()> callback,
+                         bool unscaled);
     static bool Live(const Timer& t) { return !*t.cancelled && t.owner.Alive(); }
     std::vector<Timer> _timers;
     std::vector<Timer> _added; // scheduled during Update

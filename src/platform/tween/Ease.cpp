@@ -39,10 +39,9 @@ bool ParseEase(const char* name, Ease& out) {
     static constexpr struct {
         const char* name;
         Ease ease;
-    } kNames[] = {{"Linear", Ease::Linear},       {"InSine", Ease::InSine},   {"OutSine", Ease::OutSine},
-                  {"InOutSine", Ease::InOutSine}, {"InQuad", Ease::InQuad},   {"OutQuad", Ease::OutQuad},
-                  {"InOutQuad", Ease::InOutQuad}, {"InQuart", Ease::InQuart}, {"OutQuart", Ease::OutQuart},
-                  {"InBack", Ease::InBack},       {"OutBack", Ease::OutBack}};
+    } kNames[] = {{"Linear", Ease::Linear},     {"InSine", Ease::InSine},   {"OutSine", Ease::OutSine},     {"InOutSine", Ease::InOutSine},
+                  {"InQuad", Ease::InQuad},     {"OutQuad", Ease::OutQuad}, {"InOutQuad", Ease::InOutQuad}, {"InQuart", Ease::InQuart},
+                  {"OutQuart", Ease::OutQuart}, {"InBack", Ease::InBack},   {"OutBack", Ease::OutBack}};
     if (!name) return false;
     for (auto& n : kNames)
         if (std::strcmp(n.name, name) == 0) {

@@ -33,15 +33,31 @@ public:
     Tween(const Tween&) = delete;
     Tween& operator=(const Tween&) = delete;
 
-    Tween& SetEase(Ease ease) { _ease = ease; return *this; }
+    Tween& SetEase(Ease ease) {
+        _ease = ease;
+        return *this;
+    }
     // `loops` plays (-1: endless; 0 counts as 1). Yoyo plays every second loop backwards.
     Tween& SetLoops(int loops, LoopType type = LoopType::Restart);
-    Tween& SetDelay(float seconds) { _delay = std::isfinite(seconds) && seconds > 0 ? seconds : 0; _delayLeft = _delay; return *this; }
+    Tween& SetDelay(float seconds) {
+        _delay = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+        _delayLeft = _delay;
+        return *this;
+    }
     // Counts real (unscaled) time instead of game time.
-    Tween& SetUnscaledTime(bool unscaled = true) { _unscaled = unscaled; return *this; }
+    Tween& SetUnscaledTime(bool unscaled = true) {
+        _unscaled = unscaled;
+        return *this;
+    }
     Tween& SetTarget(const Tracked& target);
-    Tween& OnComplete(std::function<void()> callback) { _onComplete = std::move(callback); return *this; }
-    Tween& OnUpdate(std::function<void()> callback) { _onUpdate = std::move(callback); return *this; }
+    Tween& OnComplete(std::function<void()> callback) {
+        _onComplete = std::move(callback);
+        return *this;
+    }
+    Tween& OnUpdate(std::function<void()> callback) {
+        _onUpdate = std::move(callback);
+        return *this;
+    }
 
     // Stops the tween; with `complete` it first jumps to its end and runs its completion callback.
     void Kill(bool complete = false);
@@ -125,8 +141,7 @@ template <> inline Quat TweenLerp<Quat>(const Quat& a, const Quat& b, float t) {
         dot = -dot;
         c = Quat{-b.x, -b.y, -b.z, -b.w};
     }
-    if (dot > 0.9995f)
-        return Quat{a.x + (c.x - a.x) * t, a.y + (c.y - a.y) * t, a.z + (c.z - a.z) * t, a.w + (c.w - a.w) * t}.Normalized();
+    if (dot > 0.9995f) return Quat{a.x + (c.x - a.x) * t, a.y + (c.y - a.y) * t, a.z + (c.z - a.z) * t, a.w + (c.w - a.w) * t}.Normalized();
     float theta = std::acos(dot), s = std::sin(theta);
     float wa = std::sin((1 - t) * theta) / s, wb = std::sin(t * theta) / s;
     return Quat{a.x * wa + c.x * wb, a.y * wa + c.y * wb, a.z * wa + c.z * wb, a.w * wa + c.w * wb}.Normalized();
@@ -136,17 +151,35 @@ template <class V> V TweenLerp(const V& a, const V& b, float t) {
     auto mix = [t](auto x, auto y) { return static_cast<decltype(x)>(x + (y - x) * t); };
     if constexpr (std::is_arithmetic_v<V>) {
         return mix(a, b);
-    } else if constexpr (requires(V v) { v.r; v.g; v.b; v.a; }) {
+    } else if constexpr (requires(V v) {
+                             v.r;
+                             v.g;
+                             v.b;
+                             v.a;
+                         }) {
         V out = a;
-        out.r = mix(a.r, b.r); out.g = mix(a.g, b.g); out.b = mix(a.b, b.b); out.a = mix(a.a, b.a);
+        out.r = mix(a.r, b.r);
+        out.g = mix(a.g, b.g);
+        out.b = mix(a.b, b.b);
+        out.a = mix(a.a, b.a);
         return out;
-    } else if constexpr (requires(V v) { v.x; v.y; v.z; }) {
+    } else if constexpr (requires(V v) {
+                             v.x;
+                             v.y;
+                             v.z;
+                         }) {
         V out = a;
-        out.x = mix(a.x, b.x); out.y = mix(a.y, b.y); out.z = mix(a.z, b.z);
+        out.x = mix(a.x, b.x);
+        out.y = mix(a.y, b.y);
+        out.z = mix(a.z, b.z);
         return out;
-    } else if constexpr (requires(V v) { v.x; v.y; }) {
+    } else if constexpr (requires(V v) {
+                             v.x;
+                             v.y;
+                         }) {
         V out = a;
-        out.x = mix(a.x, b.x); out.y = mix(a.y, b.y);
+        out.x = mix(a.x, b.x);
+        out.y = mix(a.y, b.y);
         return out;
     } else {
         return a + (b - a) * t;
@@ -160,7 +193,11 @@ public:
         : Tween(duration, kDefaultEase), _get(std::move(getter)), _set(std::move(setter)), _end(end) {}
 
     // Starts from this value instead of the current one.
-    Tweener& From(V start) { _start = start; _hasStart = true; return *this; }
+    Tweener& From(V start) {
+        _start = start;
+        _hasStart = true;
+        return *this;
+    }
     // Plays again towards `end` from the value at its next step (a finished or killed tweener is
     // reused this way; TweenService::Add puts it back in the list). Callbacks are set anew.
     Tweener& Restart(V end, float duration) {
@@ -225,7 +262,7 @@ private:
     struct Part {
         float start;
         float length;
-        TweenPtr tween;                 // or
+        TweenPtr tween; // or
         std::function<void()> callback; // or an interval
         uint64_t order;
     };

@@ -26,7 +26,8 @@ void TweenService::Update(float elapseSeconds, float realElapseSeconds) {
 }
 
 void TweenService::Sweep() {
-    if (_passDepth == 0) std::erase_if(_tweens, [](const TweenPtr& t) {
+    if (_passDepth == 0)
+        std::erase_if(_tweens, [](const TweenPtr& t) {
             const bool drop = t->IsNested() || !t->IsActive();
             if (drop) t->_listed = false;
             return drop;
@@ -34,7 +35,12 @@ void TweenService::Sweep() {
 }
 
 TweenerPtr<float> TweenService::Value(float from, float to, float duration, std::function<void(float)> setter) {
-    auto t = std::make_shared<Tweener<float>>(nullptr, [setter = std::move(setter)](const float& v) { if (setter) setter(v); }, to, duration);
+    auto t = std::make_shared<Tweener<float>>(
+        nullptr,
+        [setter = std::move(setter)](const float& v) {
+            if (setter) setter(v);
+        },
+        to, duration);
     t->From(from);
     Add(t);
     return t;

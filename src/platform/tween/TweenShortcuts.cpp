@@ -28,7 +28,8 @@ TweenerPtr<Vec3> DOMove(SceneObject& object, const Vec3& end, float duration) {
 }
 
 TweenerPtr<Vec3> DOLocalMove(SceneObject& object, const Vec3& end, float duration) {
-    return DOTo(object, [](SceneObject& o) { return o.LocalPosition(); }, &SceneObject::SetLocalPosition, end, duration);
+    return DOTo(
+        object, [](SceneObject& o) { return o.LocalPosition(); }, &SceneObject::SetLocalPosition, end, duration);
 }
 
 TweenerPtr<float> DOLocalMoveAxis(SceneObject& object, int axis, float end, float duration) {
@@ -48,7 +49,8 @@ TweenerPtr<float> DOLocalMoveAxis(SceneObject& object, int axis, float end, floa
 }
 
 TweenerPtr<Vec3> DOScale(SceneObject& object, const Vec3& end, float duration) {
-    return DOTo(object, [](SceneObject& o) { return o.LocalScale(); }, &SceneObject::SetLocalScale, end, duration);
+    return DOTo(
+        object, [](SceneObject& o) { return o.LocalScale(); }, &SceneObject::SetLocalScale, end, duration);
 }
 
 TweenerPtr<Vec3> DOScale(SceneObject& object, float end, float duration) { return DOScale(object, Vec3{end, end, end}, duration); }
@@ -58,7 +60,8 @@ TweenerPtr<Quat> DORotate(SceneObject& object, const Quat& end, float duration) 
 }
 
 TweenerPtr<Quat> DOLocalRotate(SceneObject& object, const Quat& end, float duration) {
-    return DOTo(object, [](SceneObject& o) { return o.LocalRotation(); }, &SceneObject::SetLocalRotation, end, duration);
+    return DOTo(
+        object, [](SceneObject& o) { return o.LocalRotation(); }, &SceneObject::SetLocalRotation, end, duration);
 }
 
 TweenerPtr<Vec3> DOLocalRotateEuler(SceneObject& object, const Vec3& endEuler, float duration) {

@@ -14,13 +14,11 @@ namespace terminus {
 
 // Any value of a scene object or component (UI positions, colours, alphas, fill amounts...), read
 // and written through the target. The getter and setter run only while the target lives.
-template <class T, class V, class Get, class Set>
-TweenerPtr<V> DOTo(T& target, Get getter, Set setter, V end, float duration) {
+template <class T, class V, class Get, class Set> TweenerPtr<V> DOTo(T& target, Get getter, Set setter, V end, float duration) {
     static_assert(std::is_base_of_v<Tracked, T>, "tween targets are scene objects or components");
     ObjectHandle<T> handle(target);
-    auto t = std::make_shared<Tweener<V>>(
-        [handle, getter]() -> V { return std::invoke(getter, *handle.Get()); },
-        [handle, setter](const V& v) { std::invoke(setter, *handle.Get(), v); }, end, duration);
+    auto t = std::make_shared<Tweener<V>>([handle, getter]() -> V { return std::invoke(getter, *handle.Get()); },
+                                          [handle, setter](const V& v) { std::invoke(setter, *handle.Get(), v); }, end, duration);
     t->SetTarget(target);
     TweenService::Current().Add(t);
     return t;
@@ -46,13 +44,20 @@ Vec3 ToEulerAngles(const Quat& q);
 
 // Common UI members, for targets that have them (rect transforms, graphics, canvas groups, images).
 template <class T, class V>
-    requires requires(T& t, V v) { t.SetAnchoredPosition(v); t.AnchoredPosition(); }
+requires requires(T& t, V v) {
+    t.SetAnchoredPosition(v);
+    t.AnchoredPosition();
+}
 TweenerPtr<V> DOAnchorPos(T& target, V end, float duration) {
-    return DOTo(target, [](T& t) -> V { return t.AnchoredPosition(); }, [](T& t, const V& v) { t.SetAnchoredPosition(v); }, end, duration);
+    return DOTo(
+        target, [](T& t) -> V { return t.AnchoredPosition(); }, [](T& t, const V& v) { t.SetAnchoredPosition(v); }, end, duration);
 }
 // One axis of the anchored position (0 x, 1 y).
 template <class T>
-    requires requires(T& t) { t.SetAnchoredPosition(t.AnchoredPosition()); t.AnchoredPosition().y; }
+requires requires(T& t) {
+    t.SetAnchoredPosition(t.AnchoredPosition());
+    t.AnchoredPosition().y;
+}
 TweenerPtr<float> DOAnchorPosAxis(T& target, int axis, float end, float duration) {
     return DOTo(
         target, [axis](T& t) -> float { return axis == 0 ? t.AnchoredPosition().x : t.AnchoredPosition().y; },
@@ -64,19 +69,31 @@ TweenerPtr<float> DOAnchorPosAxis(T& target, int axis, float end, float duration
         end, duration);
 }
 template <class T, class C>
-    requires requires(T& t, C c) { t.SetColor(c); t.GetColor(); }
+requires requires(T& t, C c) {
+    t.SetColor(c);
+    t.GetColor();
+}
 TweenerPtr<C> DOColor(T& target, C end, float duration) {
-    return DOTo(target, [](T& t) -> C { return t.GetColor(); }, [](T& t, const C& c) { t.SetColor(c); }, end, duration);
+    return DOTo(
+        target, [](T& t) -> C { return t.GetColor(); }, [](T& t, const C& c) { t.SetColor(c); }, end, duration);
 }
 template <class T>
-    requires requires(T& t, float a) { t.SetAlpha(a); t.Alpha(); }
+requires requires(T& t, float a) {
+    t.SetAlpha(a);
+    t.Alpha();
+}
 TweenerPtr<float> DOFade(T& target, float end, float duration) {
-    return DOTo(target, [](T& t) -> float { return t.Alpha(); }, [](T& t, const float& a) { t.SetAlpha(a); }, end, duration);
+    return DOTo(
+        target, [](T& t) -> float { return t.Alpha(); }, [](T& t, const float& a) { t.SetAlpha(a); }, end, duration);
 }
 template <class T>
-    requires requires(T& t, float a) { t.SetFillAmount(a); t.FillAmount(); }
+requires requires(T& t, float a) {
+    t.SetFillAmount(a);
+    t.FillAmount();
+}
 TweenerPtr<float> DOFillAmount(T& target, float end, float duration) {
-    return DOTo(target, [](T& t) -> float { return t.FillAmount(); }, [](T& t, const float& a) { t.SetFillAmount(a); }, end, duration);
+    return DOTo(
+        target, [](T& t) -> float { return t.FillAmount(); }, [](T& t, const float& a) { t.SetFillAmount(a); }, end, duration);
 }
 
 } // namespace terminus

@@ -211,7 +211,7 @@ private:
         bool operator==(const PreferredKey&) const = default;
     };
     mutable PreferredKey _widthKey, _heightKey;
-    mutable Vec2 _unbroken;  // the unbroken size
+    mutable Vec2 _unbroken; // the unbroken size
     mutable float _wrappedHeight = 0;
 };
 

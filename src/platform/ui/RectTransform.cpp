@@ -127,12 +127,35 @@ void RectTransform::ApplyLayout(bool recursive) {
         if (auto* rt = o.Child(i)->GetComponent<RectTransform>()) rt->ApplyLayout(true);
 }
 
-void RectTransform::SetAnchorMin(const Vec2& v) { _anchorMin = v; SizesChanged(); ApplyLayout(); }
-void RectTransform::SetAnchorMax(const Vec2& v) { _anchorMax = v; SizesChanged(); ApplyLayout(); }
-void RectTransform::SetAnchors(const Vec2& min, const Vec2& max) { _anchorMin = min; _anchorMax = max; SizesChanged(); ApplyLayout(); }
-void RectTransform::SetPivot(const Vec2& v) { _pivot = v; ApplyLayout(); }
-void RectTransform::SetSizeDelta(const Vec2& v) { _sizeDelta = v; SizesChanged(); ApplyLayout(); }
-void RectTransform::SetAnchoredPosition(const Vec2& v) { _anchoredPosition = v; ApplyLayout(false); }
+void RectTransform::SetAnchorMin(const Vec2& v) {
+    _anchorMin = v;
+    SizesChanged();
+    ApplyLayout();
+}
+void RectTransform::SetAnchorMax(const Vec2& v) {
+    _anchorMax = v;
+    SizesChanged();
+    ApplyLayout();
+}
+void RectTransform::SetAnchors(const Vec2& min, const Vec2& max) {
+    _anchorMin = min;
+    _anchorMax = max;
+    SizesChanged();
+    ApplyLayout();
+}
+void RectTransform::SetPivot(const Vec2& v) {
+    _pivot = v;
+    ApplyLayout();
+}
+void RectTransform::SetSizeDelta(const Vec2& v) {
+    _sizeDelta = v;
+    SizesChanged();
+    ApplyLayout();
+}
+void RectTransform::SetAnchoredPosition(const Vec2& v) {
+    _anchoredPosition = v;
+    ApplyLayout(false);
+}
 
 void RectTransform::SetSize(const Vec2& size) {
     RectTransform* parent = ParentRect();
@@ -187,12 +210,12 @@ Vec2 RectTransform::WorldToLocal(const Vec3& world) const {
 
 bool RectTransform::SetField(const std::string& field, const json::Value& value) {
     SizesChanged();
-    Vec2* target = field == "anchorMin"          ? &_anchorMin
-                   : field == "anchorMax"        ? &_anchorMax
-                   : field == "pivot"            ? &_pivot
-                   : field == "sizeDelta"        ? &_sizeDelta
-                   : field == "anchoredPosition" ? &_anchoredPosition
-                                                 : nullptr;
+    Vec2* target = field == "anchorMin" ? &_anchorMin
+        : field == "anchorMax"          ? &_anchorMax
+        : field == "pivot"              ? &_pivot
+        : field == "sizeDelta"          ? &_sizeDelta
+        : field == "anchoredPosition"   ? &_anchoredPosition
+                                        : nullptr;
     return target && ReadVec2(value, *target);
 }
 

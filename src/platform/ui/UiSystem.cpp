@@ -90,7 +90,8 @@ UiRect ScreenBounds(const std::array<Vec3, 4>& corners) {
 }
 
 // `canvases`: the objects that hold a canvas, sorted.
-void Collect(SceneObject& o, CollectState state, std::vector<UiDrawItem>& out, bool isRoot, const std::vector<const SceneObject*>& canvases) {
+void Collect(SceneObject& o, CollectState state, std::vector<UiDrawItem>& out, bool isRoot,
+             const std::vector<const SceneObject*>& canvases) {
     // The parent was active: the object's own flag decides.
     if (isRoot ? !o.ActiveInHierarchy() : !o.ActiveSelf()) return;
     if (!isRoot && std::binary_search(canvases.begin(), canvases.end(), &o))
@@ -113,7 +114,8 @@ void Collect(SceneObject& o, CollectState state, std::vector<UiDrawItem>& out, b
     }
     UiRect rect;
     if (rt) {
-        const Vec2 size = state.parentRect ? Vec2::Scale(state.parentSize, rt->AnchorMax() - rt->AnchorMin()) + rt->SizeDelta() : rt->SizeDelta();
+        const Vec2 size =
+            state.parentRect ? Vec2::Scale(state.parentSize, rt->AnchorMax() - rt->AnchorMin()) + rt->SizeDelta() : rt->SizeDelta();
         rect = {-rt->Pivot().x * size.x, -rt->Pivot().y * size.y, size.x, size.y};
     }
     auto applyGroup = [&](const CanvasGroup& g) {
@@ -384,7 +386,9 @@ void UiSystem::RefreshTextKeys(SceneWorld& world) {
     for (Text* t : world.FindObjectsOfType<Text>(true)) t->RefreshTextKey();
 }
 
-Vec2 ScreenPointToLocalPointInRectangle(const RectTransform& rect, const Vec2& screen) { return rect.WorldToLocal({screen.x, screen.y, 0}); }
+Vec2 ScreenPointToLocalPointInRectangle(const RectTransform& rect, const Vec2& screen) {
+    return rect.WorldToLocal({screen.x, screen.y, 0});
+}
 
 Vec2 RectScreenPosition(const RectTransform& rect) {
     Vec3 p = rect.Object().Position();

@@ -82,12 +82,12 @@ public:
 struct UiDrawItem {
     Graphic* graphic = nullptr;
     int sortingOrder = 0;
-    float alpha = 1;            // the graphic's alpha times its canvas groups'
+    float alpha = 1; // the graphic's alpha times its canvas groups'
     bool blocksRaycasts = true; // false under a canvas group that lets hits through
-    Color color;                // the graphic's draw colour (tint applied) with that alpha
-    bool clipped = false;       // under a mask: drawn and hit only inside clipRect
-    UiRect clipRect;            // screen pixels (the scissor rectangle)
-    bool grayscale = false;     // under an enabled Grayscale
+    Color color; // the graphic's draw colour (tint applied) with that alpha
+    bool clipped = false; // under a mask: drawn and hit only inside clipRect
+    UiRect clipRect; // screen pixels (the scissor rectangle)
+    bool grayscale = false; // under an enabled Grayscale
     UiRect rect;
     Vec3 position;
     Quat rotation;
@@ -101,8 +101,8 @@ struct UiDrawItem {
     }
     // World corners: bottom-left, top-left, top-right, bottom-right.
     std::array<Vec3, 4> Corners() const {
-        return {ToWorld({rect.x, rect.y, 0}), ToWorld({rect.x, rect.y + rect.height, 0}), ToWorld({rect.x + rect.width, rect.y + rect.height, 0}),
-                ToWorld({rect.x + rect.width, rect.y, 0})};
+        return {ToWorld({rect.x, rect.y, 0}), ToWorld({rect.x, rect.y + rect.height, 0}),
+                ToWorld({rect.x + rect.width, rect.y + rect.height, 0}), ToWorld({rect.x + rect.width, rect.y, 0})};
     }
     bool Contains(const Vec2& screen) const { return rect.Contains(ToLocal(screen)) && (!clipped || clipRect.Contains(screen)); }
 };

@@ -18,9 +18,9 @@ struct PointerEvent {
     int pointerId = 0;
     Vec2 position;
     Vec2 pressPosition;
-    Vec2 delta;              // movement since the previous event of this pointer
+    Vec2 delta; // movement since the previous event of this pointer
     float pressDuration = 0; // seconds since the press (unscaled)
-    bool dragging = false;   // moved beyond the drag threshold since the press
+    bool dragging = false; // moved beyond the drag threshold since the press
 };
 
 // Editing keys the host sends to the widget that has the keyboard (UiSystem::SendKey).

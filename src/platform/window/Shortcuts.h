@@ -7,10 +7,10 @@ namespace terminus::window {
 
 enum class Shortcut {
     None,
-    Back,             // Esc: close what is on top (a house-ad card), else quit
+    Back, // Esc: close what is on top (a house-ad card), else quit
     ToggleFullscreen, // F11
-    Screenshot,       // F12: a PNG of the window into the data folder
-    TogglePause,      // Space: stop and restart the game clock
+    Screenshot, // F12: a PNG of the window into the data folder
+    TogglePause, // Space: stop and restart the game clock
 };
 
 struct KeyBinding {

@@ -72,11 +72,11 @@ public:
     Vec2 WindowToScreen(float x, float y) const;
 
     // Callbacks (each may be empty).
-    std::function<void(float steps)> onZoom;                   // wheel: positive zooms in
-    std::function<void()> onBackground;                        // minimised
-    std::function<void()> onForeground;                        // restored after a minimise
+    std::function<void(float steps)> onZoom; // wheel: positive zooms in
+    std::function<void()> onBackground; // minimised
+    std::function<void()> onForeground; // restored after a minimise
     std::function<void(bool focused)> onFocusChanged;
-    std::function<void()> onClose;                             // the close button or the system's quit
+    std::function<void()> onClose; // the close button or the system's quit
     std::function<void(int drawableW, int drawableH)> onResize;
     std::function<void(Shortcut)> onShortcut;
     // Sees every pointer event first; returns true to take it away from the input system.

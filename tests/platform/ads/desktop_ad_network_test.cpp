@@ -15,9 +15,13 @@ struct Journal : IAdNetworkListener {
     static std::string K(AdKind k) { return k == AdKind::Rewarded ? "R" : "I"; }
     void OnSdkInitialized() override { lines.push_back("init"); }
     void OnAdLoaded(AdKind k, const std::string&, const AdInfo&) override { lines.push_back("loaded " + K(k)); }
-    void OnAdLoadFailed(AdKind k, const std::string&, const AdError& e) override { lines.push_back("loadfail " + K(k) + " " + std::to_string(e.Code)); }
+    void OnAdLoadFailed(AdKind k, const std::string&, const AdError& e) override {
+        lines.push_back("loadfail " + K(k) + " " + std::to_string(e.Code));
+    }
     void OnAdDisplayed(AdKind k, const std::string&, const AdInfo&) override { lines.push_back("displayed " + K(k)); }
-    void OnAdDisplayFailed(AdKind k, const std::string&, const AdError& e) override { lines.push_back("displayfail " + K(k) + " " + std::to_string(e.Code)); }
+    void OnAdDisplayFailed(AdKind k, const std::string&, const AdError& e) override {
+        lines.push_back("displayfail " + K(k) + " " + std::to_string(e.Code));
+    }
     void OnAdClicked(AdKind k, const std::string&, const AdInfo&) override { lines.push_back("clicked " + K(k)); }
     void OnAdRevenuePaid(AdKind k, const std::string&, const AdInfo&) override { lines.push_back("revenue " + K(k)); }
     void OnAdHidden(AdKind k, const std::string&, const AdInfo&) override { lines.push_back("hidden " + K(k)); }

@@ -35,8 +35,12 @@ namespace {
 void WriteTone(const fs::path& path, double seconds, int rate = 22050) {
     uint32_t frames = static_cast<uint32_t>(std::lround(seconds * rate));
     std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xFF)); };
-    auto u16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xFF)); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    auto u16 = [&](uint16_t v) {
+        for (int i = 0; i < 2; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
     out.write("RIFF", 4);
     u32(36 + frames * 2);
     out.write("WAVEfmt ", 8);

@@ -27,7 +27,10 @@ TEST(DesktopHostTest, InstallIdIsMadeOnceAndKeptInThePreferences) {
     int made = 0;
     DesktopHostSettings s;
     s.Preferences = prefs.Callbacks();
-    s.NewInstallId = [&] { ++made; return uint64_t{0x1234}; };
+    s.NewInstallId = [&] {
+        ++made;
+        return uint64_t{0x1234};
+    };
     std::string first = DesktopHost(s).CallNativeFunc("GetUserId", "");
     EXPECT_EQ(first, "0000000000001234");
     EXPECT_EQ(prefs.values[DesktopHost::kInstallIdKey], 0x1234);

@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <stdexcept>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestServices.h"
@@ -39,7 +39,10 @@ struct ProbeWidget : Widget {
     void OnPointerUp(const PointerEvent&) override { events.push_back("up"); }
     void OnPointerClick(const PointerEvent&) override { events.push_back("click"); }
     void OnBeginDrag(const PointerEvent&) override { events.push_back("begin"); }
-    void OnDrag(const PointerEvent& e) override { events.push_back("drag"); lastDelta = e.delta; }
+    void OnDrag(const PointerEvent& e) override {
+        events.push_back("drag");
+        lastDelta = e.delta;
+    }
     void OnEndDrag(const PointerEvent&) override { events.push_back("end"); }
     void OnPointerCancel(const PointerEvent&) override { events.push_back("cancel"); }
     Vec2 lastDelta;
@@ -136,14 +139,15 @@ TEST_F(InputTest, TapSelectsTheNearestColliderInTheMaskThenDeselectsOnRelease) {
 }
 
 TEST_F(InputTest, RankedLayersWinOverNearerHitsOfWorseOnes) {
-    Building("Hall", {0, 2, 0});          // a big tap area above ...
+    Building("Hall", {0, 2, 0}); // a big tap area above ...
     Building("Porter", {0, 0, 0}, "Roles"); // ... someone standing inside it
     Building("Bus", {2, 0, 0}, "Vehicles");
     Building("Shed", {2, 2, 0});
     input.SetWorldLayerPriority({"Roles", "Vehicles"});
     Tap(ScreenOf(0, 0));
     Tap(ScreenOf(2, 0));
-    EXPECT_EQ(log.events, (std::vector<std::string>{"Porter:select", "Porter:up", "Porter:deselect", "Bus:select", "Bus:up", "Bus:deselect"}));
+    EXPECT_EQ(log.events,
+              (std::vector<std::string>{"Porter:select", "Porter:up", "Porter:deselect", "Bus:select", "Bus:up", "Bus:deselect"}));
 
     log.events.clear();
     input.SetWorldLayerMask(LayerMask::Of({"Buildings", "Vehicles"}));

@@ -57,9 +57,7 @@ struct NavTest : ::testing::Test {
     }
 };
 
-bool Inside(const Vec3& p, float minX, float minZ, float maxX, float maxZ) {
-    return p.x > minX && p.x < maxX && p.z > minZ && p.z < maxZ;
-}
+bool Inside(const Vec3& p, float minX, float minZ, float maxX, float maxZ) { return p.x > minX && p.x < maxX && p.z > minZ && p.z < maxZ; }
 
 float MaxZ(const std::vector<Vec3>& trail) {
     float m = -1e9f;
@@ -117,7 +115,7 @@ TEST_F(NavTest, CutChangesWaitForRefreshThenWalkersRepath) {
 
 TEST_F(NavTest, CutsLargerThanTilesAndRotatedCutsAreAppliedWhole) {
     LoadOrFail({Floor(40, 20)});
-    world.AddBoxCut({{20, 0, 10}, {15, 1, 6}, 0});  // spans about 10 x 4 tiles of 3.2 m
+    world.AddBoxCut({{20, 0, 10}, {15, 1, 6}, 0}); // spans about 10 x 4 tiles of 3.2 m
     world.AddBoxCut({{37, 0, 3}, {1.5f, 1, 1.5f}, 45}); // a diamond
     ASSERT_TRUE(world.RefreshCuts().ok);
     for (float x = 6; x <= 34; x += 2) {
@@ -133,9 +131,7 @@ TEST_F(NavTest, CutsLargerThanTilesAndRotatedCutsAreAppliedWhole) {
     EXPECT_NEAR(world.Nearest({39.5f, 0, 0.6f})->x, 39.5f, 0.05f); // a box corner cell would be cut
 }
 
-GraphData FloorWithTagOneBlock() {
-    return GraphData{{WalkableShape::Box(0, 0, 20, 10), WalkableShape::Box(8, 0, 12, 7, 0, 1)}};
-}
+GraphData FloorWithTagOneBlock() { return GraphData{{WalkableShape::Box(0, 0, 20, 10), WalkableShape::Box(8, 0, 12, 7, 0, 1)}}; }
 
 TEST_F(NavTest, TagMaskKeepsWalkerOutOfTagOneArea) {
     LoadOrFail({FloorWithTagOneBlock()});
@@ -160,7 +156,6 @@ TEST_F(NavTest, TagMaskKeepsWalkerOutOfTagOneArea) {
     EXPECT_NEAR(w->RemainingDistance(), 16.0f, 0.05f);
     w->SetTagMask(1);
     EXPECT_GT(w->RemainingDistance(), 19.0f);
-
 }
 
 TEST_F(NavTest, WalkerThatLosesTheTagItStandsOnTakesTheShortestWayOut) {
@@ -397,7 +392,7 @@ TEST_F(NavTest, BadShapesAreRefusedAndKeepTheLoadedGraphs) {
     const Status st = world.Load({GraphData{{WalkableShape{{{0, 0}, {10, 0}, {10, 4}, {4, 4}, {4, 10}, {0, 10}}, 0, 0}}}});
     ASSERT_TRUE(st.ok) << st.message;
     EXPECT_NEAR(world.Nearest({8, 0, 8})->x, 8.0f, 0.01f); // pulled out of the missing corner...
-    EXPECT_LT(world.Nearest({8, 0, 8})->z, 4.0f);          // ...onto the lower arm
+    EXPECT_LT(world.Nearest({8, 0, 8})->z, 4.0f); // ...onto the lower arm
     EXPECT_NEAR(world.Nearest({2, 0, 8})->z, 8.0f, 0.01f);
 }
 

@@ -62,7 +62,10 @@ TEST(HttpClientTest, AnswersArriveOnlyInUpdateOnTheCallingThread) {
     std::vector<std::string> bodies;
     std::thread::id answeredOn;
     for (std::string b : {"a", "b"})
-        client.Post(Req("https://x/y", b), [&](const HttpResponse& r) { bodies.push_back(r.Body); answeredOn = std::this_thread::get_id(); });
+        client.Post(Req("https://x/y", b), [&](const HttpResponse& r) {
+            bodies.push_back(r.Body);
+            answeredOn = std::this_thread::get_id();
+        });
     gate->open = true;
     for (int i = 0; i < 5000 && client.ReadyCount() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(client.ReadyCount(), 2u);
@@ -80,7 +83,8 @@ TEST(HttpClientTest, QueueIsBoundedWhileTheServerHangs) {
     s.MaxQueue = 3;
     auto client = std::make_unique<HttpClient>(std::move(t), s);
     int answered = 0;
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(client->Post(Req("https://x", "{}"), [&](const HttpResponse&) { ++answered; }), HttpClient::PostResult::Queued);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(client->Post(Req("https://x", "{}"), [&](const HttpResponse&) { ++answered; }), HttpClient::PostResult::Queued);
     EXPECT_EQ(client->Post(Req("https://x", "{}"), {}), HttpClient::PostResult::QueueFull);
     EXPECT_EQ(client->InFlight(), 3u);
     client->Update(); // a frame with a hanging server goes on

@@ -27,11 +27,11 @@ inline bool OpenTestWindow(window::Window& w, int width, int height, std::string
 } // namespace terminus::testing
 
 // Opens `win` (a window::Window) or ends the test: skipped without a display, failed under CI.
-#define TERMINUS_OPEN_TEST_WINDOW(win, width, height)                                                    \
-    do {                                                                                                  \
-        std::string windowError_;                                                                         \
-        if (!::terminus::testing::OpenTestWindow(win, width, height, windowError_)) {                     \
-            if (::terminus::testing::UnderCi()) FAIL() << "a display is needed: " << windowError_;        \
-            GTEST_SKIP() << "no display: " << windowError_;                                               \
-        }                                                                                                 \
+#define TERMINUS_OPEN_TEST_WINDOW(win, width, height)                                                                                      \
+    do {                                                                                                                                   \
+        std::string windowError_;                                                                                                          \
+        if (!::terminus::testing::OpenTestWindow(win, width, height, windowError_)) {                                                      \
+            if (::terminus::testing::UnderCi()) FAIL() << "a display is needed: " << windowError_;                                         \
+            GTEST_SKIP() << "no display: " << windowError_;                                                                                \
+        }                                                                                                                                  \
     } while (0)

@@ -27,9 +27,7 @@ namespace {
 
 constexpr int kW = 320, kH = 240;
 
-float Distance(const Color& a, const Color& b) {
-    return std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)});
-}
+float Distance(const Color& a, const Color& b) { return std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)}); }
 
 struct GlRendererTest : ::testing::Test {
     Context ctx;
@@ -123,8 +121,8 @@ TEST_F(GlRendererTest, AllInstancesOfAShapeAreOneDrawWhateverTheirCount) {
         std::string objects = std::string("[") + kCamera;
         for (int i = 0; i < n; ++i)
             objects += R"(, {"name": "P)" + std::to_string(i) + R"(", "transform": {"position": [)" + std::to_string((i % 20) * 0.3 - 3) +
-                       ", 0.9, " + std::to_string((i / 20) * 0.3 - 1) +
-                       R"(]}, "components": [{"type": "PrimitiveMesh", "fields": {"shape": "Capsule", "size": [0.3, 0.9, 0.3], "color": "#D94A4A"}},
+                ", 0.9, " + std::to_string((i / 20) * 0.3 - 1) +
+                R"(]}, "components": [{"type": "PrimitiveMesh", "fields": {"shape": "Capsule", "size": [0.3, 0.9, 0.3], "color": "#D94A4A"}},
                           {"type": "ContactShadow"}], "children": [{"name": "Head", "transform": {"position": [0, 0.6, 0]},
                           "components": [{"type": "PrimitiveMesh", "fields": {"shape": "Sphere", "size": [0.25, 0.25, 0.25], "color": "#F0C8A0"}}]}]})";
         world.UnloadScene("S");

@@ -32,7 +32,7 @@ struct SceneLoaderTest : ::testing::Test {
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         root = fs::path(TERMINUS_TEST_BINARY_DIR) / "test-tmp" /
-               (std::string(info->test_suite_name()) + "." + info->name() + "." + std::to_string(::getpid()));
+            (std::string(info->test_suite_name()) + "." + info->name() + "." + std::to_string(::getpid()));
         fs::remove_all(root);
         Write("Scenes/Depot.json", R"({"name": "Depot", "objects": [{"name": "Hall", "children": [{"name": "Gate"}]}]})");
         Write("Scenes/Broken.json", R"({"name": "Broken", "objects": [{"children": []}]})");

@@ -37,9 +37,7 @@ struct SceneObjectTest : ::testing::Test {
     SceneWorld& world = SceneWorld::Current();
     std::vector<std::string> journal;
 
-    Probe& AddProbe(SceneObject& o, std::string tag) {
-        return o.AddComponent<Probe>(&journal, std::move(tag));
-    }
+    Probe& AddProbe(SceneObject& o, std::string tag) { return o.AddComponent<Probe>(&journal, std::move(tag)); }
 };
 
 TEST_F(SceneObjectTest, HandlesTurnEmptyOnlyWhenTheFrameEnds) {

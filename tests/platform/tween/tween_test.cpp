@@ -132,7 +132,7 @@ TEST_F(TweenTest, DelayReadsTheStartValueWhenTheTweenBegins) {
     Step(0.25f);
     EXPECT_EQ(a.LocalPosition().z, 0);
     a.SetLocalPosition({0, 0, 6}); // moved by someone else during the delay
-    Step(0.75f);                   // 0.5 s into the tween
+    Step(0.75f); // 0.5 s into the tween
     EXPECT_NEAR(a.LocalPosition().z, 8, 1e-4);
 }
 
@@ -185,7 +185,8 @@ TEST_F(TweenTest, UnscaledTweensRunOnRealTime) {
     tweens.Value(0, 1, 1, [&](float x) { scaled = x; })->SetEase(Ease::Linear);
     tweens.Value(0, 1, 1, [&](float x) { unscaled = x; })->SetEase(Ease::Linear).SetUnscaledTime();
     bool called = false;
-    tweens.DelayedCall(0.5f, [&] { called = true; }, true);
+    tweens.DelayedCall(
+        0.5f, [&] { called = true; }, true);
     Step(0, 1, 0.6f); // the game is paused, real time goes on
     EXPECT_FLOAT_EQ(scaled, 0);
     EXPECT_NEAR(unscaled, 0.6f, 1e-5);
