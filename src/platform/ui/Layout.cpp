@@ -99,8 +99,10 @@ const std::vector<RectTransform*>& LayoutGroup::LayoutChildren() const {
 }
 
 float LayoutGroup::AlignmentFraction(int axis) const {
+    // Alignments run row by row through a 3 x 3 grid: the column is the horizontal part, the row the vertical.
     const int a = static_cast<int>(_alignment);
-    return axis == 0 ? static_cast<float>(a % 3) * 0.5f : static_cast<float>(a / 3) * 0.5f;
+    const int column = a % 3, row = a / 3;
+    return static_cast<float>(axis == 0 ? column : row) * 0.5f;
 }
 
 float LayoutGroup::StartOffset(int axis, float required) const {
