@@ -18,10 +18,13 @@
 #include "game/Script.h"
 #include "platform/ads/DesktopAdNetwork.h"
 #include "platform/assets/AssetDatabase.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/MixerAudio.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/Screen.h"
 #include "platform/log/Log.h"
 #include "platform/scene/SceneWorld.h"
+#include "presentation/CameraManager.h"
 #include "services/AdManager.h"
 
 namespace fs = std::filesystem;
@@ -336,6 +339,14 @@ int RunInWindow(Game& game, const WindowRunOptions& options, ScriptPlayer* scrip
         game.Quit();
         return 1;
     }
+    // A window plays sound on the machine's device (the silent backend stays when none opens) and
+    // zooms the camera with the wheel.
+    game.RunScriptStep([] { AudioSystem::Current().SetBackend(audio::MakeMixerBackend()); });
+    view.onZoom = [&game](float steps) {
+        game.RunScriptStep([steps] {
+            if (CameraManager* camera = CameraManager::GetInstance()) camera->Zoom(steps);
+        });
+    };
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     double played = 0; // real seconds in the running game
