@@ -1,5 +1,6 @@
 // One frame of a fully built station (every room and track built, the parking at a high level) once
-// about 500 passengers walk it, beside a bare Detour crowd of 500 agents on the station's own mesh in
+// about 500 passengers walk it, at time scale 1 and 60 (the station drains at 60: a frame is a game
+// second), beside a bare Detour crowd of 500 agents on the station's own mesh in
 // the same run; and the fast-forward rate of that station (game seconds per wall second) at the
 // normal time scale and at a raised one. Both ratios are printed at the end. A player repairs every
 // vehicle that breaks down. Environment: TERMINUS_BENCH_SETTLE=S lets the filled station run S game
@@ -179,7 +180,7 @@ void BM_StationFrame(benchmark::State& state) {
     if (!sg.game) return state.SkipWithError(sg.error.c_str());
     // Fill the station: ten minutes of game time at a raised time scale, then passengers added at the
     // entrance, ten a frame, up to the count wanted, and ten more game seconds for them to spread; the
-    // frames are timed at the normal scale.
+    // frames are timed at the time scale of the argument (1: the normal one).
     {
         ContextScope scope(sg.game->Ctx());
         MyGameEntry::Time().SetTimeScale(10);
@@ -199,6 +200,7 @@ void BM_StationFrame(benchmark::State& state) {
     const char* settle = std::getenv("TERMINUS_BENCH_SETTLE");
     sg.game->RunSeconds(settle ? std::atof(settle) : 10, sg.error, &StationGame::Attend);
     ContextScope scope(sg.game->Ctx());
+    MyGameEntry::Time().SetTimeScale(static_cast<float>(state.range(0)));
     const int before = sg.Passengers();
     double worst = 0;
     state.counters["timers_before"] = static_cast<double>(MyGameEntry::Timer().PendingCount());
@@ -218,6 +220,10 @@ void BM_StationFrame(benchmark::State& state) {
     if (trace) {
         trace->on = false;
         PrintAllocTrace(*trace, static_cast<double>(state.iterations()));
+        const uint64_t all = g_allocations.load() - allocationsBefore;
+        if (trace->count < all)
+            std::fprintf(stderr, "(the trace holds the first %zu of the %llu allocations: the figures above count those only)\n",
+                         trace->count, static_cast<unsigned long long>(all));
         g_trace = nullptr;
     }
     state.counters["allocs_per_frame"] =
@@ -322,7 +328,7 @@ void BM_StationFastForward(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_StationFrame)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StationFrame)->Arg(1)->Arg(60)->ArgName("speed")->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StationDetourCrowd)->Arg(0)->Arg(1)->ArgName("avoidance")->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StationFastForward)
     ->Args({1, 600})
@@ -338,13 +344,13 @@ int main(int argc, char** argv) {
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    reporter.PrintRatio("BM_StationFrame/iterations:1200", "BM_StationDetourCrowd/avoidance:0/iterations:1200", " (goal <= 0.25)");
-    reporter.PrintRatio("BM_StationFrame/iterations:1200", "BM_StationDetourCrowd/avoidance:1/iterations:1200", " (goal <= 0.25)");
+    reporter.PrintRatio("BM_StationFrame/speed:1/iterations:1200", "BM_StationDetourCrowd/avoidance:0/iterations:1200", " (goal <= 0.25)");
+    reporter.PrintRatio("BM_StationFrame/speed:1/iterations:1200", "BM_StationDetourCrowd/avoidance:1/iterations:1200", " (goal <= 0.25)");
     for (const auto& [name, values] : reporter.counters) {
         auto rate = values.find("game_s_per_wall_s");
         if (rate != values.end())
             std::printf("fast-forward %s = %.0f game s per wall s%s\n", name.c_str(), rate->second,
-                        name.find("speed:1/") == std::string::npos ? " (goal >= 3000)" : " (the normal time scale)");
+                        name.find("speed:1/") == std::string::npos ? " (goal >= 5000)" : " (the normal time scale)");
     }
     return 0;
 }

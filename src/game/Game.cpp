@@ -92,6 +92,11 @@ public:
     }
     void ClearSave(SaveData& saveData) override { _inner->ClearSave(saveData); }
     std::string LastError() const override { return _inner->LastError(); }
+    bool WritesLater() const override { return _inner->WritesLater(); }
+    void TakeWriteOutcome(bool& anyWritten, std::vector<std::string>& failedRecords) override {
+        _inner->TakeWriteOutcome(anyWritten, failedRecords);
+    }
+    void Flush() override { _inner->Flush(); }
 
 private:
     std::unique_ptr<ISaveHelper> _inner;
@@ -157,6 +162,8 @@ bool Game::Start(std::string& error) {
         return false;
     }
     SaveBackupSchedule::Install(savePath);
+    // Records are committed on the store's own thread: a frame never waits for the disk.
+    if (!MyGameEntry::Storage().StartWriteBehind()) log::Warning("Saving runs on the game's thread: " + MyGameEntry::Storage().LastError());
     PlayerPrefs::Get().Attach(&MyGameEntry::Storage());
     SaveComponent& save = SaveComponent::Get();
     save.SetSaveHelper(std::make_unique<CountingSaveHelper>(std::make_unique<DefaultSaveHelper>(), _recordsSaved));

@@ -112,6 +112,21 @@ bool DefaultSaveHelper::Save(SaveData& saveData) {
     return false;
 }
 
+bool DefaultSaveHelper::WritesLater() const { return MyGameEntry::Storage().WritesBehind(); }
+
+void DefaultSaveHelper::TakeWriteOutcome(bool& anyWritten, std::vector<std::string>& failedRecords) {
+    size_t written = 0;
+    MyGameEntry::Storage().TakeWriteOutcome(written, _failedWrites);
+    anyWritten = written > 0;
+    failedRecords.clear();
+    for (auto& [key, cause] : _failedWrites) {
+        failedRecords.push_back(key);
+        _lastError = cause;
+    }
+}
+
+void DefaultSaveHelper::Flush() { MyGameEntry::Storage().Flush(); }
+
 void DefaultSaveHelper::ClearSave(SaveData& saveData) {
     MyGameEntry::Storage().Delete(saveData.TypeName());
     log::Debug(std::string("清除数据:") + saveData.TypeName());
@@ -150,6 +165,7 @@ void SaveManager::Update(double unscaledNow, double gameNow) {
         if (m_LoadingQueue.empty()) FinishLoading();
     }
 
+    if (m_Helper && m_Helper->WritesLater()) TakeWriteOutcome(unscaledNow);
     if (!m_IsAutoSave) return;
     bool failed = false;
     for (auto& record : m_SaveDataDic) {
@@ -205,11 +221,17 @@ bool SaveManager::WriteRecord(SaveData& record) {
     }
     if (m_Helper->Save(record)) {
         record._pendingWrite = false;
+        if (m_Helper->WritesLater()) return true; // its outcome comes with TakeWriteOutcome
         if (!_failure.empty()) log::Info("Saving works again (after: " + _failure + ")");
         _failure.clear();
         _retryDelay = 1.0;
         return true;
     }
+    NoteFailure(record);
+    return false;
+}
+
+void SaveManager::NoteFailure(const SaveData& record) {
     std::string reason = m_Helper->LastError();
     if (reason.empty()) reason = "the write failed";
     if (reason != _failure) {
@@ -217,13 +239,39 @@ bool SaveManager::WriteRecord(SaveData& record) {
                    "'); progress stays in memory and saving is retried");
         _failure = reason;
     }
-    return false;
+}
+
+void SaveManager::TakeWriteOutcome(double unscaledNow) {
+    bool anyWritten = false;
+    m_Helper->TakeWriteOutcome(anyWritten, _failedRecords);
+    if (_failedRecords.empty()) {
+        if (anyWritten && !_failure.empty()) {
+            log::Info("Saving works again (after: " + _failure + ")");
+            _failure.clear();
+            _retryDelay = 1.0;
+        }
+        return;
+    }
+    for (const std::string& name : _failedRecords) {
+        SaveData* record = FindData(name);
+        if (!record) continue;
+        NoteFailure(*record);
+        record->_isDataChanged = true;
+        record->_nextAutoSaveTime = unscaledNow + _retryDelay;
+        record->_gameSaveDeadline = std::numeric_limits<double>::max();
+    }
+    _retryDelay = std::min(_retryDelay * 2, kMaxRetryDelay);
 }
 
 void SaveManager::SaveWhenClose() {
     for (auto& record : m_SaveDataDic) {
         record->SaveWhenClose();
         if (record->IsDataChanged() || record->HasPendingWrite()) WriteRecord(*record);
+    }
+    // Going to the background may be the last chance: the writes are on disk before this returns.
+    if (m_Helper && m_Helper->WritesLater()) {
+        m_Helper->Flush();
+        TakeWriteOutcome(MyGameEntry::Time().UnscaledTime());
     }
 }
 
@@ -243,6 +291,11 @@ bool SaveManager::Shutdown() {
             if (WriteRecord(*record)) record->SetDataChangedFalse();
             else allWritten = false;
         }
+    }
+    if (m_Helper && m_Helper->WritesLater()) {
+        m_Helper->Flush();
+        TakeWriteOutcome(0);
+        if (!_failedRecords.empty()) allWritten = false;
     }
     for (auto& record : m_SaveDataDic) {
         record->OnShutdown();

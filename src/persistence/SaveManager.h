@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "persistence/SaveData.h"
@@ -43,6 +44,15 @@ public:
     // The reason of the last failed write, if known, without the record's name (failures of several
     // records with one reason read the same).
     virtual std::string LastError() const { return {}; }
+    // A helper whose writes complete later (on another thread): Save answers whether the write was
+    // handed on, and TakeWriteOutcome tells afterwards whether any write succeeded and which records'
+    // writes failed (LastError then says why). Flush waits for every write handed on.
+    virtual bool WritesLater() const { return false; }
+    virtual void TakeWriteOutcome(bool& anyWritten, std::vector<std::string>& failedRecords) {
+        anyWritten = false;
+        failedRecords.clear();
+    }
+    virtual void Flush() {}
 };
 
 class DefaultSaveHelper : public ISaveHelper {
@@ -55,9 +65,14 @@ public:
     bool Save(SaveData& saveData) override;
     void ClearSave(SaveData& saveData) override;
     std::string LastError() const override { return _lastError; }
+    // Writes complete later when the save store writes behind (KvStore::StartWriteBehind).
+    bool WritesLater() const override;
+    void TakeWriteOutcome(bool& anyWritten, std::vector<std::string>& failedRecords) override;
+    void Flush() override;
 
 private:
     std::string _lastError;
+    std::vector<std::pair<std::string, std::string>> _failedWrites; // kept for its storage
 };
 
 class SaveManager {
@@ -117,6 +132,11 @@ public:
 
 private:
     void FinishLoading();
+    // Reads what a helper that writes later did: failed records are written again after the retry
+    // delay, and a success clears the failure.
+    void TakeWriteOutcome(double unscaledNow);
+    void NoteFailure(const SaveData& record);
+    std::vector<std::string> _failedRecords; // kept for its storage
     std::string _failure;
     double _retryDelay = 1.0;
 

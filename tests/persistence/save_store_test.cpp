@@ -52,6 +52,35 @@ private:
     DefaultSaveHelper _inner;
 };
 
+// Hands writes on as a store that writes behind does; each fails while `failing` was set when it was
+// handed on, and the outcome is told at the next TakeWriteOutcome.
+class LaterHelper : public ISaveHelper {
+public:
+    void Load(SaveManager& m, const SaveRecordType& t) override { _inner.Load(m, t); }
+    bool Save(SaveData& d) override {
+        handed.push_back(d.TypeName());
+        (failing ? _failed : _written).push_back(d.TypeName());
+        return true;
+    }
+    void ClearSave(SaveData&) override {}
+    std::string LastError() const override { return "disk full"; }
+    bool WritesLater() const override { return true; }
+    void TakeWriteOutcome(bool& anyWritten, std::vector<std::string>& failedRecords) override {
+        anyWritten = !_written.empty();
+        failedRecords = _failed;
+        _written.clear();
+        _failed.clear();
+    }
+    void Flush() override { ++flushes; }
+    std::vector<std::string> handed;
+    bool failing = false;
+    int flushes = 0;
+
+private:
+    std::vector<std::string> _written, _failed;
+    DefaultSaveHelper _inner;
+};
+
 using SaveStoreTest = SaveTest;
 
 TEST_F(SaveStoreTest, LoadsOneRecordPerUpdateInOrderAndWritesFreshRecordsAtOnce) {
@@ -215,6 +244,46 @@ TEST_F(SaveStoreTest, FailedWriteIsRetriedUntilItSucceeds) {
     EXPECT_EQ(logs.Count(log::Level::Info, "Saving works again"), 1);
     EXPECT_EQ(Save().Manager().SaveFailure(), "");
     EXPECT_EQ(Save().Manager().RetryDelay(), 1.0);
+}
+
+// Writes that complete later: a failure told afterwards marks the record for a retry after the delay,
+// a success told afterwards clears the failure, and quitting waits for the writes and says whether
+// they all landed.
+TEST_F(SaveStoreTest, WritesThatCompleteLaterAreRetriedWhenTheyFailAndAwaitedAtQuit) {
+    auto later = std::make_unique<LaterHelper>();
+    LaterHelper* h = later.get();
+    Save().SetSaveHelper(std::move(later));
+    LoadAll();
+    log::Capture logs;
+    h->failing = true;
+    Record<GuideSaveDate>().CompletedGuide(3);
+    RunSeconds(1.0); // the write at t = 1
+    EXPECT_EQ(h->handed, std::vector<std::string>{"GuideSaveDate"});
+    EXPECT_FALSE(Record<GuideSaveDate>().IsDataChanged()) << "handed on";
+    EXPECT_EQ(Save().Manager().SaveFailure(), "") << "handing on is no failure yet";
+    Frame(0.1f);
+    EXPECT_TRUE(Record<GuideSaveDate>().IsDataChanged()) << "the failure told afterwards";
+    EXPECT_EQ(Save().Manager().SaveFailure(), "disk full");
+    EXPECT_EQ(Save().Manager().RetryDelay(), 2.0);
+
+    h->failing = false;
+    RunSeconds(0.8);
+    EXPECT_EQ(h->handed.size(), 1u) << "the retry waits its delay";
+    for (int i = 0; i < 5 && h->handed.size() < 2; ++i) Frame(0.1f);
+    ASSERT_EQ(h->handed.size(), 2u);
+    EXPECT_EQ(Save().Manager().SaveFailure(), "disk full") << "handing on is no success yet";
+    Frame(0.1f);
+    EXPECT_EQ(Save().Manager().SaveFailure(), "");
+    EXPECT_EQ(Save().Manager().RetryDelay(), 1.0);
+    EXPECT_EQ(logs.Count(log::Level::Error, "disk full"), 1);
+    EXPECT_EQ(logs.Count(log::Level::Info, "Saving works again"), 1);
+
+    // Quitting waits for what it hands on and says that it did not land.
+    h->failing = true;
+    Record<SettingSaveDate>().SetSoundState(false);
+    Save().OnApplicationQuit();
+    EXPECT_GE(h->flushes, 1);
+    EXPECT_EQ(Save().FinalSaveFailure(), "disk full");
 }
 
 TEST_F(SaveStoreTest, FreshRecordsWhoseFirstWriteFailsAreWrittenOnceTheStoreWorks) {

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "TestServices.h"
 #include "platform/context/Context.h"
@@ -134,6 +136,60 @@ TEST_F(StorageTest, PrefsDefaultUntilSet) {
     ASSERT_TRUE(store.SetPref("IsSaveDate", INT64_MIN));
     EXPECT_EQ(store.GetPref("IsSaveDate", 1), INT64_MIN);
     EXPECT_FALSE(store.Exists("IsSaveDate")); // prefs and records are apart
+}
+
+TEST_F(StorageTest, WritesBehindLandOnTheFileAndReadsSeeThem) {
+    {
+        KvStore store;
+        ASSERT_TRUE(store.Open(file));
+        ASSERT_TRUE(store.StartWriteBehind()) << store.LastError();
+        EXPECT_TRUE(store.WritesBehind());
+        for (int i = 0; i < 50; ++i) {
+            EXPECT_TRUE(store.Save("FrequentSaveData", "{\"n\":" + std::to_string(i) + "}"));
+            EXPECT_TRUE(store.Save("Timer" + std::to_string(i % 3), std::to_string(i)));
+        }
+        EXPECT_EQ(store.Load("FrequentSaveData"), "{\"n\":49}") << "a read sees the last value saved";
+        EXPECT_EQ(store.Keys(), (std::vector<std::string>{"FrequentSaveData", "Timer0", "Timer1", "Timer2"}));
+        size_t written = 0;
+        std::vector<std::pair<std::string, std::string>> failed;
+        store.TakeWriteOutcome(written, failed);
+        EXPECT_GE(written, 4u);
+        EXPECT_LE(written, 100u) << "a value replaced while waiting is not written";
+        EXPECT_TRUE(failed.empty());
+        EXPECT_TRUE(store.Save("TimerSaveData", "last"));
+        EXPECT_TRUE(store.Delete("Timer1"));
+        EXPECT_TRUE(store.Save("GuideSaveDate", "queued at close"));
+    }
+    KvStore again;
+    ASSERT_TRUE(again.Open(file));
+    EXPECT_EQ(again.Load("TimerSaveData"), "last");
+    EXPECT_EQ(again.Load("GuideSaveDate"), "queued at close") << "closing writes what is queued";
+    EXPECT_FALSE(again.Exists("Timer1"));
+    EXPECT_EQ(again.Load("Timer2"), "47");
+}
+
+TEST_F(StorageTest, AWriteBehindThatFailsIsReportedWithItsKeyAndCause) {
+    KvStore store;
+    ASSERT_TRUE(store.Open(file));
+    ASSERT_TRUE(store.StartWriteBehind());
+    RawExec("DROP TABLE kv");
+    EXPECT_TRUE(store.Save("BuildingSaveData", "{}")) << "queued";
+    store.Flush();
+    size_t written = 0;
+    std::vector<std::pair<std::string, std::string>> failed;
+    store.TakeWriteOutcome(written, failed);
+    EXPECT_EQ(written, 0u);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].first, "BuildingSaveData");
+    EXPECT_NE(failed[0].second.find("no such table"), std::string::npos) << failed[0].second;
+    store.TakeWriteOutcome(written, failed);
+    EXPECT_TRUE(failed.empty()) << "each outcome is told once";
+
+    KvStore memory;
+    ASSERT_TRUE(memory.Open(":memory:"));
+    EXPECT_FALSE(memory.StartWriteBehind()) << "no file to write behind";
+    EXPECT_TRUE(memory.Save("A", "1"));
+    EXPECT_EQ(memory.Load("A"), "1");
 }
 
 TEST_F(StorageTest, FailuresAreReportedNotThrown) {

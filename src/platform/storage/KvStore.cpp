@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace terminus {
 
 namespace {
@@ -36,6 +40,74 @@ bool StepDone(sqlite3_stmt* s) { return sqlite3_step(s) == SQLITE_DONE; }
 
 static_assert(sizeof(kSql) / sizeof(kSql[0]) == 10, "one text per statement");
 
+// The writer thread of StartWriteBehind: its own store on the same file, and the values waiting for it,
+// one per key in the order their keys were first queued.
+struct KvStore::Writer {
+    struct Entry {
+        std::string key, value;
+    };
+    KvStore store;
+    std::mutex mutex;
+    std::condition_variable wake, idle;
+    std::vector<Entry> queue;
+    Entry current; // the value being written (its buffers are kept for the next)
+    bool writing = false, stop = false;
+    size_t written = 0;
+    std::vector<std::pair<std::string, std::string>> failed;
+    std::thread thread;
+
+    void Queue(const std::string& key, const std::string& value) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            Entry* e = nullptr;
+            for (Entry& q : queue)
+                if (q.key == key) e = &q;
+            if (!e) {
+                queue.emplace_back();
+                e = &queue.back();
+                e->key = key;
+            }
+            e->value = value;
+        }
+        wake.notify_one();
+    }
+
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stop || !queue.empty(); });
+            if (queue.empty()) break; // stopping with nothing left
+            std::swap(current, queue.front());
+            queue.erase(queue.begin());
+            writing = true;
+            lock.unlock();
+            const bool ok = store.Save(current.key, current.value);
+            lock.lock();
+            writing = false;
+            if (ok) ++written;
+            else failed.emplace_back(current.key, store.LastCause());
+            if (queue.empty()) idle.notify_all();
+        }
+        idle.notify_all();
+    }
+
+    void Flush() {
+        std::unique_lock<std::mutex> lock(mutex);
+        idle.wait(lock, [this] { return queue.empty() && !writing; });
+    }
+
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        wake.notify_one();
+        if (thread.joinable()) thread.join();
+        store.Close();
+    }
+};
+
+KvStore::KvStore() = default;
 KvStore::~KvStore() { Close(); }
 
 bool KvStore::Fail(const std::string& what) {
@@ -60,6 +132,7 @@ bool KvStore::Open(const std::string& path) {
         return false;
     }
     _db = db;
+    _path = path;
     sqlite3_extended_result_codes(_db, 1);
     sqlite3_busy_timeout(_db, 2000);
     // journal_mode answers with a row; Exec ignores rows. A file that is not a database fails here.
@@ -170,6 +243,10 @@ bool KvStore::CheckFile(const std::string& path, std::string& detail) {
 }
 
 void KvStore::Close() {
+    if (_writer) {
+        _writer->Stop(); // writes what is queued first
+        _writer.reset();
+    }
     for (sqlite3_stmt*& s : _stmts) {
         sqlite3_finalize(s);
         s = nullptr;
@@ -201,7 +278,42 @@ sqlite3_stmt* KvStore::Prepare(Stmt which) {
     return s;
 }
 
+bool KvStore::StartWriteBehind() {
+    if (_writer) return true;
+    if (!_db) {
+        _lastError = "save store is not open";
+        return false;
+    }
+    if (_path.empty() || _path == ":memory:") {
+        _lastError = "an in-memory save store has no file to write behind";
+        return false;
+    }
+    auto writer = std::make_unique<Writer>();
+    if (!writer->store.Open(_path)) {
+        _lastError = "cannot write the save store on its own thread: " + writer->store.LastError();
+        return false;
+    }
+    writer->thread = std::thread([w = writer.get()] { w->Run(); });
+    _writer = std::move(writer);
+    return true;
+}
+
+void KvStore::Flush() {
+    if (_writer) _writer->Flush();
+}
+
+void KvStore::TakeWriteOutcome(size_t& written, std::vector<std::pair<std::string, std::string>>& failed) {
+    written = 0;
+    failed.clear();
+    if (!_writer) return;
+    std::lock_guard<std::mutex> lock(_writer->mutex);
+    written = _writer->written;
+    _writer->written = 0;
+    failed.swap(_writer->failed);
+}
+
 bool KvStore::Exists(const std::string& key) {
+    Flush();
     sqlite3_stmt* s = Prepare(kExists);
     if (!s) return false;
     if (!BindText(s, 1, key)) return Fail("exists '" + key + "'");
@@ -212,6 +324,7 @@ bool KvStore::Exists(const std::string& key) {
 }
 
 std::optional<std::string> KvStore::Load(const std::string& key) {
+    Flush();
     sqlite3_stmt* s = Prepare(kLoad);
     if (!s) return std::nullopt;
     if (!BindText(s, 1, key)) {
@@ -237,10 +350,16 @@ bool KvStore::Upsert(const std::string& key, const std::string& value) {
 }
 
 bool KvStore::Save(const std::string& key, const std::string& value) {
+    if (_writer) {
+        _lastError.clear();
+        _writer->Queue(key, value);
+        return true;
+    }
     return Upsert(key, value); // one statement in autocommit: its own transaction
 }
 
 bool KvStore::SaveMany(const std::vector<std::pair<std::string, std::string>>& pairs) {
+    Flush();
     sqlite3_stmt* begin = Prepare(kBegin);
     if (!begin) return false;
     if (!StepDone(begin)) return Fail("begin");
@@ -275,6 +394,7 @@ bool KvStore::SaveMany(const std::vector<std::pair<std::string, std::string>>& p
 }
 
 bool KvStore::Delete(const std::string& key) {
+    Flush();
     sqlite3_stmt* s = Prepare(kDelete);
     if (!s) return false;
     if (!BindText(s, 1, key) || !StepDone(s)) return Fail("delete '" + key + "'");
@@ -283,6 +403,7 @@ bool KvStore::Delete(const std::string& key) {
 }
 
 std::vector<std::string> KvStore::Keys() {
+    Flush();
     std::vector<std::string> keys;
     sqlite3_stmt* s = Prepare(kKeys);
     if (!s) return keys;

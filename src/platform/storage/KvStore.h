@@ -4,7 +4,11 @@
 // WAL mode, synchronous FULL, one transaction per write: a crash at any moment leaves every value readable.
 // All SQL uses bound parameters. Errors are returned (with LastError), never thrown. The file's folder
 // must exist (the caller creates it).
+//
+// With StartWriteBehind, Save only queues the value for a writer thread that has its own connection to
+// the file: the commit and its wait for the disk leave the caller's thread.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,7 +21,7 @@ namespace terminus {
 
 class KvStore {
 public:
-    KvStore() = default;
+    KvStore();
     ~KvStore();
     KvStore(const KvStore&) = delete;
     KvStore& operator=(const KvStore&) = delete;
@@ -55,7 +59,21 @@ public:
     bool HasPref(const std::string& key);
     bool SetPref(const std::string& key, int64_t value);
 
+    // From now on Save queues the value (a newer value of a key replaces one still waiting) for a
+    // writer thread with its own connection to this file, and answers true at once; the writer's
+    // outcome is read with TakeWriteOutcome. Load, Exists, Keys, Delete and SaveMany wait for the
+    // queue first, so they see every value saved before them; Close writes what is queued. Not for
+    // ":memory:". False with LastError (Save then keeps writing on this thread).
+    bool StartWriteBehind();
+    bool WritesBehind() const { return _writer != nullptr; }
+    // Waits until every queued value is written or has failed (at once without a writer).
+    void Flush();
+    // What the writer did since the last call: how many values it wrote, and the keys it could not
+    // write with the cause of each (oldest first; the caller saves them again).
+    void TakeWriteOutcome(size_t& written, std::vector<std::pair<std::string, std::string>>& failed);
+
 private:
+    struct Writer;
     enum Stmt { kLoad, kExists, kUpsert, kDelete, kKeys, kGetPref, kSetPref, kBegin, kCommit, kRollback, kStmtCount };
     bool Exec(const char* sql);
     // The cached statement, reset and with its bindings cleared; null with LastError when not open.
@@ -64,6 +82,8 @@ private:
     bool Upsert(const std::string& key, const std::string& value);
     sqlite3* _db = nullptr;
     sqlite3_stmt* _stmts[kStmtCount] = {};
+    std::string _path;
+    std::unique_ptr<Writer> _writer;
     std::string _lastError;
     std::string _lastCause;
     bool _damaged = false;
