@@ -15,6 +15,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/audio/MixerAudio.h"
 #include "platform/context/Context.h"
+#include "platform/context/PlatformStartup.h"
 #include "platform/log/Log.h"
 #include "platform/scene/SceneWorld.h"
 
@@ -30,6 +31,9 @@ double MsSince(std::chrono::steady_clock::time_point t0) {
 struct SoundRig {
     Context ctx;
     ContextScope scope{ctx};
+    struct Built {
+        explicit Built(Context& c) { BuildPlatformServices(c); }
+    } built{ctx};
     audio::MixerAudioBackend* mixer = nullptr;
     double loadMs = 0;
 

@@ -16,6 +16,7 @@
 
 #include "core/Global.h"
 #include "core/MyGameEntry.h"
+#include "game/GameStartup.h"
 #include "persistence/BuildingSaveData.h"
 #include "persistence/SaveManager.h"
 #include "platform/context/Context.h"
@@ -84,6 +85,7 @@ void BM_RecordSave(benchmark::State& state) {
     const fs::path dir = BenchDir("record");
     Context ctx;
     ContextScope scope(ctx);
+    BuildServices(ctx);
     Global::Get().IsDebug = false;
     KvStore& store = MyGameEntry::Storage();
     if (!store.Open((dir / "save.db").string()) || !store.StartWriteBehind()) return state.SkipWithError(store.LastError().c_str());

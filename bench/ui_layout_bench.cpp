@@ -11,6 +11,7 @@
 
 #include "BenchSupport.h"
 #include "platform/context/Context.h"
+#include "platform/context/PlatformStartup.h"
 #include "platform/input/Screen.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneWorld.h"
@@ -66,6 +67,9 @@ constexpr const char* kScreen = R"({"name": "UIView_Bench", "components": [
 struct BenchUi {
     Context ctx;
     ContextScope scope{ctx};
+    struct Built {
+        explicit Built(Context& c) { BuildPlatformServices(c); }
+    } built{ctx};
     SceneWorld& world = SceneWorld::Current();
     UiSystem& ui = UiSystem::Current();
     SceneObject* content = nullptr;
