@@ -38,7 +38,7 @@ dtStatus ZlibCompressor::decompress(const unsigned char* compressed, const int c
 void TagFlagsProcess::process(dtNavMeshCreateParams* params, unsigned char* polyAreas, unsigned short* polyFlags) {
     for (int i = 0; i < params->polyCount; ++i) {
         const unsigned char a = polyAreas[i];
-        polyFlags[i] = (a >= 1 && a <= kMaxTags) ? static_cast<unsigned short>(1u << (a - 1)) : 0;
+        polyFlags[i] = static_cast<unsigned short>((a >= 1 && a <= kMaxTags) ? 1u << (a - 1) : 0u);
     }
 }
 
