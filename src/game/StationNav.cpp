@@ -121,7 +121,9 @@ void InstallStationNav() {
         if (args.SceneName() != kStationScene) return;
         // The world may have asked for its graph before this event arrived; the save gives the same
         // answer, and a later request during the scan still takes effect.
-        nav::Status st = BeginSceneNavScan(nav, SceneWorld::Current(), kStationScene, StationNavGraphFromSave(), ReadShippedStationNav());
+        std::string built = ReadShippedStationNav();
+        if (built.empty()) log::Warning(std::string("The station's built navigation '") + kStationNavAsset + "' is missing: building it");
+        nav::Status st = BeginSceneNavScan(nav, SceneWorld::Current(), kStationScene, StationNavGraphFromSave(), std::move(built));
         if (!st) log::Error("The station's navigation cannot be built: " + st.message);
         else log::Info("Building the station's navigation");
     });

@@ -20,7 +20,7 @@ class NavWorld;
 constexpr int kStationNavGraphs = 2;
 // Tile columns built, or copied from the shipped graphs, per frame while scanning (fixed counts keep
 // runs deterministic; either stays far below a frame's time).
-constexpr int kStationNavTilesPerFrame = 48;
+constexpr int kStationNavTilesPerFrame = 32;
 constexpr int kStationNavCopiedTilesPerFrame = 256;
 // The built graphs of "GameScene", written by WriteStationNav.
 constexpr const char* kStationNavAsset = "Scenes/GameScene.nav";

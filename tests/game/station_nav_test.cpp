@@ -174,6 +174,7 @@ TEST_F(StationNavTest, TheShippedGraphsAreTheBuildOfTheStation) {
             const dtMeshTile* ta = a->getTile(i);
             const dtMeshTile* tb = b->getTile(i);
             ASSERT_EQ(ta->dataSize, tb->dataSize) << "tile " << i << "; run build/terminus --write-nav assets/" << kStationNavAsset;
+            if (ta->dataSize == 0) continue;
             ASSERT_EQ(std::memcmp(ta->data, tb->data, static_cast<size_t>(ta->dataSize)), 0) << "tile " << i;
         }
     }

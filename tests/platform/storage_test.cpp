@@ -159,6 +159,7 @@ TEST_F(StorageTest, WritesBehindLandOnTheFileAndReadsSeeThem) {
         EXPECT_TRUE(store.Save("TimerSaveData", "last"));
         EXPECT_TRUE(store.Delete("Timer1"));
         EXPECT_TRUE(store.Save("GuideSaveDate", "queued at close"));
+        EXPECT_TRUE(store.Exists("GuideSaveDate"));
     }
     KvStore again;
     ASSERT_TRUE(again.Open(file));

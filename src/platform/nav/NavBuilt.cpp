@@ -11,6 +11,7 @@
 #include <DetourAlloc.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -60,8 +61,6 @@ uint32_t Crc(const std::string& bytes, size_t from) {
     return static_cast<uint32_t>(crc);
 }
 
-} // namespace
-
 // Reads the stored bytes front to back; any read past the end turns `ok` false.
 struct BuiltReader {
     const std::string& bytes;
@@ -89,6 +88,8 @@ struct BuiltReader {
         return true;
     }
 };
+
+} // namespace
 
 uint64_t BuildDigest(const std::vector<GraphData>& graphs, const BuildSettings& s) {
     Fnv f;

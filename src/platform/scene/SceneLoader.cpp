@@ -40,6 +40,15 @@ float SceneLoadOperation::Progress() const {
 
 void SceneLoadOperation::Poll() {
     if (_done || !_request || !_request->IsDone()) return;
+    // The text is parsed in the first poll after it arrived and the scene built in the next: two
+    // frames of a few ms each rather than one long one.
+    if (!_parsed) {
+        _parsed = true;
+        if (auto asset = _request->Result()) {
+            asset->Json();
+            return;
+        }
+    }
     _done = true;
     auto asset = _request->Result();
     std::string readError = _request->Error();

@@ -1,8 +1,8 @@
 #pragma once
 // Asynchronous loading of scenes from the asset folder. A scene named "GameScene" is the asset
 // "Scenes/GameScene" in its JSON form ({"name": ..., "objects": [...]}); it is read through the asset
-// database and, in the first poll after its text has arrived, built additively into the scene world.
-// The operation completes at the earliest in a later frame than the request.
+// database, parsed in the first poll after its text has arrived and built additively into the scene
+// world in the next. The operation completes at the earliest in a later frame than the request.
 #include <memory>
 #include <string>
 
@@ -32,6 +32,7 @@ private:
     std::string _sceneName;
     std::string _assetPath;
     bool _done = false;
+    bool _parsed = false; // the text was parsed in an earlier poll
     std::string _error;
 };
 

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -86,7 +87,7 @@ struct KvStore::Writer {
             writing = false;
             if (ok) ++written;
             else failed.emplace_back(current.key, store.LastCause());
-            if (queue.empty()) idle.notify_all();
+            idle.notify_all();
         }
         idle.notify_all();
     }
@@ -94,6 +95,28 @@ struct KvStore::Writer {
     void Flush() {
         std::unique_lock<std::mutex> lock(mutex);
         idle.wait(lock, [this] { return queue.empty() && !writing; });
+    }
+
+    // The value of `key` that is queued or being written (what a read must answer), if any.
+    bool Pending(const std::string& key, std::string* value) {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (auto it = queue.rbegin(); it != queue.rend(); ++it)
+            if (it->key == key) {
+                if (value) *value = it->value;
+                return true;
+            }
+        if (writing && current.key == key) {
+            if (value) *value = current.value;
+            return true;
+        }
+        return false;
+    }
+
+    // Drops the queued value of `key` and waits while one is being written.
+    void Forget(const std::string& key) {
+        std::unique_lock<std::mutex> lock(mutex);
+        std::erase_if(queue, [&](const Entry& e) { return e.key == key; });
+        idle.wait(lock, [&] { return !(writing && current.key == key); });
     }
 
     void Stop() {
@@ -313,7 +336,7 @@ void KvStore::TakeWriteOutcome(size_t& written, std::vector<std::pair<std::strin
 }
 
 bool KvStore::Exists(const std::string& key) {
-    Flush();
+    if (_writer && _writer->Pending(key, nullptr)) return true;
     sqlite3_stmt* s = Prepare(kExists);
     if (!s) return false;
     if (!BindText(s, 1, key)) return Fail("exists '" + key + "'");
@@ -324,7 +347,7 @@ bool KvStore::Exists(const std::string& key) {
 }
 
 std::optional<std::string> KvStore::Load(const std::string& key) {
-    Flush();
+    if (std::string pending; _writer && _writer->Pending(key, &pending)) return pending;
     sqlite3_stmt* s = Prepare(kLoad);
     if (!s) return std::nullopt;
     if (!BindText(s, 1, key)) {
@@ -394,7 +417,7 @@ bool KvStore::SaveMany(const std::vector<std::pair<std::string, std::string>>& p
 }
 
 bool KvStore::Delete(const std::string& key) {
-    Flush();
+    if (_writer) _writer->Forget(key);
     sqlite3_stmt* s = Prepare(kDelete);
     if (!s) return false;
     if (!BindText(s, 1, key) || !StepDone(s)) return Fail("delete '" + key + "'");

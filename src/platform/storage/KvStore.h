@@ -61,9 +61,10 @@ public:
 
     // From now on Save queues the value (a newer value of a key replaces one still waiting) for a
     // writer thread with its own connection to this file, and answers true at once; the writer's
-    // outcome is read with TakeWriteOutcome. Load, Exists, Keys, Delete and SaveMany wait for the
-    // queue first, so they see every value saved before them; Close writes what is queued. Not for
-    // ":memory:". False with LastError (Save then keeps writing on this thread).
+    // outcome is read with TakeWriteOutcome. Load and Exists answer a key's queued value, Delete
+    // drops it, Keys and SaveMany wait for the queue: each sees every value saved before it. Close
+    // writes what is queued. Not for ":memory:". False with LastError (Save then keeps writing on
+    // this thread).
     bool StartWriteBehind();
     bool WritesBehind() const { return _writer != nullptr; }
     // Waits until every queued value is written or has failed (at once without a writer).
