@@ -42,36 +42,6 @@ namespace {
 constexpr int kPassengers = 500;
 constexpr int kWidth = 1280, kHeight = 720;
 
-std::string Items(std::initializer_list<int> ids, int level) {
-    std::string out;
-    for (int id : ids)
-        out += (out.empty() ? "" : ",") +
-            ("{\"_id\":" + std::to_string(id) + ",\"_level\":" + std::to_string(level) + ",\"_leftBuildTime\":0}");
-    return out;
-}
-
-std::string Room(int level, const std::string& items) {
-    return "{\"_level\":" + std::to_string(level) + ",\"_leftBuildTime\":0,\"_unclaimedIncome\":0,\"_items\":[" + items + "]}";
-}
-
-// Every room built, as in station_frame_bench.
-std::string FullStation() {
-    std::string rooms;
-    for (int id = 1; id <= 20; ++id) {
-        std::string room;
-        if (id == ToInt(EnumRoomID::Parking)) room = Room(1, Items({0}, 16) + "," + Items({1}, 6) + "," + Items({2}, 27));
-        else if (id >= 2 && id <= 12) room = Room(10, Items({0, 1, 2, 3}, 5));
-        else if (id == ToInt(EnumRoomID::Security)) room = Room(1, Items({0, 1, 2, 3, 4, 5}, 5));
-        else if (id >= 14 && id <= 19) {
-            std::string goods;
-            for (int g = 1; g <= (id == 14 ? 6 : 5); ++g) goods += (goods.empty() ? "" : ",") + Items({id * 100 + g}, 2);
-            room = Room(1, goods);
-        } else if (id == ToInt(EnumRoomID::TransportStation)) room = Room(12, "");
-        rooms += (rooms.empty() ? "" : ",") + ("\"" + std::to_string(id) + "\":" + room);
-    }
-    return "{\"BuildingSaveDataDic\":{" + rooms + "}}";
-}
-
 double PeakRssMb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -101,7 +71,7 @@ struct Station {
                 error = store.LastError();
                 return;
             }
-            store.Save("BuildingSaveData", FullStation());
+            store.Save("BuildingSaveData", bench::FullStationSave());
             store.Save("FrequentSaveData",
                        R"({"CurrencyDict":{"1":1e12,"2":1e6,"3":0.0,"4":0.0,"5":0.0,"10":0.0,"100":0.0,"101":0.0,"201":0.0,"202":0.0}})");
         }
