@@ -1,5 +1,7 @@
 #include "core/UIComponent.h"
 
+#include "platform/ui/UiSystem.h"
+
 #include <algorithm>
 
 #include <fmt/format.h>
@@ -143,6 +145,11 @@ SceneObject& DefaultUIHelper::MasterCanvas() {
     SceneObject& canvas = world.CreateObject("MasterCanvas");
     canvas.SetLayer("UI");
     canvas.AddComponent<terminus::Canvas>();
+    canvas.AddComponent<RectTransform>();
+    // Forms are laid out on a canvas whose short side is 960 units at UI scale 1.
+    auto& scaler = canvas.AddComponent<CanvasScaler>();
+    scaler.SetMode(CanvasScaler::ScaleMode::ShortSide);
+    scaler.SetReferenceShortSide(960);
     world.DontDestroyOnLoad(canvas);
     _masterCanvas.Reset(&canvas);
     return canvas;

@@ -1,6 +1,7 @@
 #include "game/Game.h"
 
 #include "game/DataFolder.h"
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -44,6 +45,7 @@
 #include "services/AdManager.h"
 #include "services/ServicesStartup.h"
 #include "tasks/TaskUtils.h"
+#include "ui/UiStartup.h"
 #include "world/ItemTransportation.h"
 #include "world/WorldComponents.h"
 #include "world/WorldSupport.h"
@@ -190,6 +192,7 @@ void Game::InstallGameHooks() {
     InputSystem::Current().SetWorldLayerPriority({kRolesLayer, kVehiclesLayer, kBuildingsLayer});
     RegisterWorldComponents(ComponentRegistry::Current());
     RegisterPresentationComponents(ComponentRegistry::Current());
+    RegisterUiForms(ComponentRegistry::Current());
     InstallPresentationHooks();
     // The stored sound switches reach the mixer shortly after the running game starts.
     EnterGameHooks::Get().Add([] {
@@ -393,7 +396,22 @@ json::Value Game::Summary() {
                                     {"shops", coins(IncomeSource::Shops)},
                                     {"repairs", coins(IncomeSource::Repairs)}};
     s["records_saved"] = _recordsSaved;
+    s["forms_open"] = FormsOpen();
     return s;
+}
+
+json::Value Game::FormsOpen() {
+    json::Value names = json::Value::array();
+    if (!_ctx) return names;
+    ContextScope scope(*_ctx);
+    if (!_ctx->Find<UIComponent>()) return names;
+    // Top first: groups by drawing depth, the most recent form of a group first.
+    std::vector<UIGroup*> groups = MyGameEntry::UI().Manager().GetAllUIGroups();
+    std::stable_sort(groups.begin(), groups.end(), [](const UIGroup* a, const UIGroup* b) { return a->Depth() > b->Depth(); });
+    for (UIGroup* g : groups)
+        for (UIForm* f : g->GetAllUIForms())
+            if (f->Object().ActiveInHierarchy()) names.push_back(UIManager::ShortName(f->UIFormAssetName()));
+    return names;
 }
 
 } // namespace terminus

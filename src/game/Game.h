@@ -70,6 +70,8 @@ public:
     // The station summary as JSON, and as its one-line text.
     json::Value Summary();
     std::string SummaryLine() { return json::Dump(Summary()); }
+    // The names of the forms showing, top first.
+    json::Value FormsOpen();
 
     Context& Ctx() { return *_ctx; }
     // The living station the running game spawns into.

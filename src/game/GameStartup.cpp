@@ -20,6 +20,7 @@
 #include "presentation/PresentationStartup.h"
 #include "services/ServicesStartup.h"
 #include "tasks/TaskStartup.h"
+#include "ui/UiStartup.h"
 #include "world/WorldStartup.h"
 
 namespace terminus {
@@ -35,6 +36,7 @@ void BuildServices(Context& ctx) {
     BuildWorldServices(ctx);
     BuildAgentServices(ctx);
     BuildPresentationServices(ctx);
+    BuildUiServices(ctx);
     BuildGameServices(ctx);
     BuildBootObjServices(ctx);
 }

@@ -347,6 +347,13 @@ int RunInWindow(Game& game, const WindowRunOptions& options, ScriptPlayer* scrip
             if (CameraManager* camera = CameraManager::GetInstance()) camera->Zoom(steps);
         });
     };
+    // A scripted screenshot is taken after the next frame is drawn.
+    std::string pendingShot;
+    if (script)
+        script->SetScreenshotHook([&pendingShot](const std::string& path) {
+            pendingShot = path;
+            return std::string("done");
+        });
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     double played = 0; // real seconds in the running game
@@ -374,6 +381,10 @@ int RunInWindow(Game& game, const WindowRunOptions& options, ScriptPlayer* scrip
         }
         view.Update();
         view.Render();
+        if (!pendingShot.empty()) {
+            if (!view.SaveScreenshot(pendingShot, error)) err << "terminus: " << error << "\n";
+            pendingShot.clear();
+        }
         if (!options.screenshotPath.empty() && played >= options.seconds) {
             if (!view.SaveScreenshot(options.screenshotPath, error)) {
                 err << "terminus: " << error << "\n";

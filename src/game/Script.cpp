@@ -10,7 +10,9 @@
 
 #include <fmt/format.h>
 
+#include "core/MyGameEntry.h"
 #include "core/Outcome.h"
+#include "core/UIComponent.h"
 #include "economy/ManagerDataMgr.h"
 #include "economy/OfflineEarnings.h"
 #include "economy/ParkingDataMgr.h"
@@ -19,8 +21,10 @@
 #include "economy/SupermarketDataMgr.h"
 #include "economy/TransportBuildingDataMgr.h"
 #include "economy/TransportUpgradeDataMgr.h"
+#include "platform/input/InputSystem.h"
 #include "platform/input/Selectable.h"
 #include "platform/scene/SceneWorld.h"
+#include "platform/ui/UiSystem.h"
 #include "tasks/TaskUtils.h"
 #include "world/BuildingUtils.h"
 #include "world/ItemTransportation.h"
@@ -100,12 +104,77 @@ std::string Repair() {
     return "done";
 }
 
+// The pointer of scripted presses (apart from the mouse's and the fingers').
+constexpr int kScriptPointer = 97;
+
+// "<form>/<path below the form's root>": the widget that takes presses there, or why there is none.
+Widget* FindUiTarget(const std::string& target, std::string& why) {
+    const size_t slash = target.find('/');
+    const std::string formName = target.substr(0, slash);
+    UIForm* form = MyGameEntry::UI().Manager().GetUIFormByShortName(formName);
+    if (!form) {
+        why = "not_possible_now (the form '" + formName + "' is not open)";
+        return nullptr;
+    }
+    SceneObject* object = slash == std::string::npos ? &form->Object() : form->Object().Find(target.substr(slash + 1));
+    if (!object) {
+        why = "not_possible_now (no object '" + target + "')";
+        return nullptr;
+    }
+    if (!object->ActiveInHierarchy()) {
+        why = "not_possible_now ('" + target + "' is hidden)";
+        return nullptr;
+    }
+    Widget* widget = nullptr;
+    for (Widget* w : object->GetComponents<Widget>())
+        if (w->HandlesPointer() && w->IsActiveAndEnabled()) widget = w;
+    if (!widget) {
+        why = "not_possible_now ('" + target + "' takes no presses)";
+        return nullptr;
+    }
+    if (!widget->IsInteractable()) {
+        why = "not_possible_now ('" + target + "' cannot be used now)";
+        return nullptr;
+    }
+    UiSystem& ui = UiSystem::Current();
+    ui.UpdateLayout();
+    if (ui.IsCovered(*widget)) {
+        why = "not_possible_now ('" + target + "' is covered)";
+        return nullptr;
+    }
+    return widget;
+}
+
 } // namespace
+
+std::string ScriptPlayer::Click(const std::string& target) {
+    std::string why;
+    Widget* widget = FindUiTarget(target, why);
+    if (!widget) return why;
+    const Vec2 at = UiSystem::ScreenCenter(*widget->Rect());
+    InputSystem::Current().PointerDown(kScriptPointer, at);
+    InputSystem::Current().PointerUp(kScriptPointer, at);
+    return "done";
+}
+
+std::string ScriptPlayer::Press(const std::string& target) {
+    std::string why;
+    Widget* widget = FindUiTarget(target, why);
+    if (!widget) return why;
+    InputSystem::Current().PointerDown(kScriptPointer, UiSystem::ScreenCenter(*widget->Rect()));
+    return "done";
+}
+
+void ScriptPlayer::Release() {
+    InputSystem& input = InputSystem::Current();
+    for (const Finger* f : input.GetFingers())
+        if (f->index == kScriptPointer) input.PointerUp(kScriptPointer, f->screenPosition);
+}
 
 std::string ScriptPlayer::KnownActions() {
     std::string names;
     for (const auto& [name, entry] : ActionTable()) names += name + ", ";
-    return names + "tap, repair";
+    return names + "tap, repair, click, hold, open, close, screenshot";
 }
 
 bool ScriptPlayer::Parse(const std::string& text, std::string& error) {
@@ -139,6 +208,14 @@ bool ScriptPlayer::Parse(const std::string& text, std::string& error) {
             if (a.args.size() != 1) return fail("tap takes one scene path");
         } else if (a.action == "repair") {
             if (!a.args.empty()) return fail("repair takes no arguments");
+        } else if (a.action == "click" || a.action == "open" || a.action == "close" || a.action == "screenshot") {
+            if (a.args.size() != 1) return fail(a.action + " takes one argument");
+        } else if (a.action == "hold") {
+            double seconds = 0;
+            if (a.args.size() != 2) return fail("hold takes <form>/<path> <seconds>");
+            auto r = std::from_chars(a.args[1].data(), a.args[1].data() + a.args[1].size(), seconds);
+            if (r.ec != std::errc() || r.ptr != a.args[1].data() + a.args[1].size() || !(seconds >= 0) || seconds > 3600)
+                return fail("'" + a.args[1] + "' is not a hold time in seconds (0 to 3600)");
         } else {
             auto entry = ActionTable().find(a.action);
             if (entry == ActionTable().end()) return fail("unknown action '" + a.action + "' (known: " + KnownActions() + ")");
@@ -189,6 +266,18 @@ bool ScriptPlayer::LoadFile(const std::string& path, std::string& error) {
 
 std::string ScriptPlayer::Run(const ScriptAction& action) {
     if (action.action == "tap") return Tap(action.args[0]);
+    if (action.action == "click") return Click(action.args[0]);
+    if (action.action == "open") {
+        const std::string& name = action.args[0];
+        if (MyGameEntry::UI().Manager().GetUIFormByShortName(name)) return "not_possible_now (the form '" + name + "' is open)";
+        return MyGameEntry::UI().OpenUIForm(name) != 0 ? "done" : "not_possible_now (no form '" + name + "')";
+    }
+    if (action.action == "close") {
+        UIForm* form = MyGameEntry::UI().Manager().GetUIFormByShortName(action.args[0]);
+        if (!form) return "not_possible_now (the form '" + action.args[0] + "' is not open)";
+        MyGameEntry::UI().CloseUIForm(form);
+        return "done";
+    }
     if (action.action == "repair") return Repair();
     const ActionEntry& entry = ActionTable().at(action.action);
     Args values;
@@ -201,11 +290,25 @@ std::string ScriptPlayer::Run(const ScriptAction& action) {
 }
 
 void ScriptPlayer::Update(double gameSeconds, std::ostream& out) {
+    if (_releaseAt && gameSeconds + 1e-9 >= *_releaseAt) {
+        Release();
+        _releaseAt.reset();
+    }
     while (_next < _actions.size() && _actions[_next].at <= gameSeconds + 1e-9) {
         const ScriptAction& a = _actions[_next++];
         std::string args;
         for (const std::string& arg : a.args) args += " " + arg;
-        out << fmt::format("at {} {}{}: {}", a.at, a.action, args, Run(a)) << "\n";
+        std::string result;
+        if (a.action == "hold") {
+            if (_releaseAt) Release();
+            result = Press(a.args[0]);
+            if (result == "done") _releaseAt = gameSeconds + std::stod(a.args[1]);
+        } else if (a.action == "screenshot") {
+            result = _screenshot ? _screenshot(a.args[0]) : "not_possible_now (no window)";
+        } else {
+            result = Run(a);
+        }
+        out << fmt::format("at {} {}{}: {}", a.at, a.action, args, result) << "\n";
     }
 }
 

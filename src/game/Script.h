@@ -1,9 +1,14 @@
 #pragma once
 // The scripted player: a list of timed actions, one a line, "at <game seconds> <action> [args]".
 // Actions are the economy's player operations by name, "tap <scene path>" and "repair" (the first
-// vehicle waiting for repair). Blank lines and lines starting with '#' are skipped. Each action runs
+// vehicle waiting for repair), and the screens' actions: "click <form>/<path>" (a press and release at
+// the widget's centre through the input system, refused when the widget is hidden, covered or cannot
+// be used), "hold <form>/<path> <seconds>" (released that many game seconds later), "open <form>",
+// "close <form>" and, in a window, "screenshot FILE". Blank lines and lines starting with '#' are skipped. Each action runs
 // once the running game has reached its time, in file order, and reports its outcome as one line.
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -31,11 +36,21 @@ public:
 
     // Runs one action now; the outcome as text ("done", "not_enough_currency 1 missing 250", ...).
     static std::string Run(const ScriptAction& action);
+    // A press and release at the centre of "<form>/<path>" ("done", or why not); the events go through
+    // the input system, so the click happens in the next frame's input step.
+    static std::string Click(const std::string& target);
+    // Writes what the window shows to a PNG file: "done", or why not.
+    using ScreenshotHook = std::function<std::string(const std::string& path)>;
+    void SetScreenshotHook(ScreenshotHook hook) { _screenshot = std::move(hook); }
     // The action names the player knows, for messages.
     static std::string KnownActions();
 
 private:
+    static std::string Press(const std::string& target);
+    static void Release();
     std::vector<ScriptAction> _actions;
+    std::optional<double> _releaseAt; // game time at which a hold ends
+    ScreenshotHook _screenshot;
     size_t _next = 0;
 };
 

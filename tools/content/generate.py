@@ -958,6 +958,13 @@ def texts():
         add(key + "描述", den, ds, dt)
     for key, en, s, t in FIXED_TEXTS:
         add(key, en, s, t)
+    # The screens' texts: one file per group of forms, rows of [key, en, s_cn, t_cn].
+    texts_dir = os.path.join(os.path.dirname(os.path.abspath(__file__)), "texts")
+    for name in sorted(os.listdir(texts_dir)) if os.path.isdir(texts_dir) else []:
+        if name.endswith(".json"):
+            with open(os.path.join(texts_dir, name), encoding="utf-8") as f:
+                for key, en, s, t in json.load(f):
+                    add(key, en, s, t)
     return rows
 
 

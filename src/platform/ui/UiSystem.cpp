@@ -24,6 +24,7 @@ namespace terminus {
 float CanvasScaler::ScaleFactorFor(const Vec2& screen) const {
     if (_mode == ScaleMode::ConstantPixelSize) return _scaleFactor;
     if (screen.x <= 0 || screen.y <= 0) return 1;
+    if (_mode == ScaleMode::ShortSide) return _userScale * std::min(screen.x, screen.y) / _referenceShortSide;
     float logW = std::log2(screen.x / _referenceResolution.x);
     float logH = std::log2(screen.y / _referenceResolution.y);
     return std::exp2(logW + (logH - logW) * _match);
@@ -34,6 +35,7 @@ bool CanvasScaler::SetField(const std::string& field, const json::Value& value) 
         std::string m = value.get<std::string>();
         if (m == "ConstantPixelSize") _mode = ScaleMode::ConstantPixelSize;
         else if (m == "ScaleWithScreenSize") _mode = ScaleMode::ScaleWithScreenSize;
+        else if (m == "ShortSide") _mode = ScaleMode::ShortSide;
         else return false;
         return true;
     }

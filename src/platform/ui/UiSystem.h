@@ -33,7 +33,9 @@ class SceneWorld;
 
 class CanvasScaler : public Component {
 public:
-    enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+    // ShortSide: the canvas's short side is `ReferenceShortSide` units times 1 / `UserScale` (the
+    // player's UI scale), whatever the window's size and orientation.
+    enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize, ShortSide };
 
     ScaleMode Mode() const { return _mode; }
     void SetMode(ScaleMode m) { _mode = m; }
@@ -50,6 +52,15 @@ public:
     float MatchWidthOrHeight() const { return _match; }
     void SetMatchWidthOrHeight(float m) { _match = !(m >= 0) ? 0 : (m > 1 ? 1 : m); }
 
+    float ReferenceShortSide() const { return _referenceShortSide; }
+    void SetReferenceShortSide(float units) {
+        if (units > 0) _referenceShortSide = units;
+    }
+    float UserScale() const { return _userScale; }
+    void SetUserScale(float s) {
+        if (s > 0) _userScale = s;
+    }
+
     // The factor for a screen of this size.
     float ScaleFactorFor(const Vec2& screen) const;
 
@@ -60,6 +71,8 @@ private:
     float _scaleFactor = 1;
     Vec2 _referenceResolution{1080, 1920};
     float _match = 0;
+    float _referenceShortSide = 960;
+    float _userScale = 1;
 };
 
 // Clips its subtree to its rectangle: nothing under it is drawn or hit outside it (scroll viewports).
