@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "config/TextManager.h"
 #include "core/MyGameEntry.h"
 #include "core/Outcome.h"
 #include "core/UIComponent.h"
@@ -174,7 +175,7 @@ void ScriptPlayer::Release() {
 std::string ScriptPlayer::KnownActions() {
     std::string names;
     for (const auto& [name, entry] : ActionTable()) names += name + ", ";
-    return names + "tap, repair, click, hold, open, close, screenshot";
+    return names + "tap, repair, click, hold, open, close, language, screenshot";
 }
 
 bool ScriptPlayer::Parse(const std::string& text, std::string& error) {
@@ -208,6 +209,9 @@ bool ScriptPlayer::Parse(const std::string& text, std::string& error) {
             if (a.args.size() != 1) return fail("tap takes one scene path");
         } else if (a.action == "repair") {
             if (!a.args.empty()) return fail("repair takes no arguments");
+        } else if (a.action == "language") {
+            if (a.args.size() != 1 || (a.args[0] != "en" && a.args[0] != "s_cn" && a.args[0] != "t_cn"))
+                return fail("language takes en, s_cn or t_cn");
         } else if (a.action == "click" || a.action == "open" || a.action == "close" || a.action == "screenshot") {
             if (a.args.size() != 1) return fail(a.action + " takes one argument");
         } else if (a.action == "hold") {
@@ -267,6 +271,13 @@ bool ScriptPlayer::LoadFile(const std::string& path, std::string& error) {
 std::string ScriptPlayer::Run(const ScriptAction& action) {
     if (action.action == "tap") return Tap(action.args[0]);
     if (action.action == "click") return Click(action.args[0]);
+    if (action.action == "language") {
+        const std::string& l = action.args[0];
+        TextManager::instance().ChangeCurLanguageType(l == "en"         ? LanguageType::English
+                                                          : l == "s_cn" ? LanguageType::ChineseSimplified
+                                                                        : LanguageType::ChineseTraditional);
+        return "done";
+    }
     if (action.action == "open") {
         const std::string& name = action.args[0];
         if (MyGameEntry::UI().Manager().GetUIFormByShortName(name)) return "not_possible_now (the form '" + name + "' is open)";

@@ -4,7 +4,7 @@
 // vehicle waiting for repair), and the screens' actions: "click <form>/<path>" (a press and release at
 // the widget's centre through the input system, refused when the widget is hidden, covered or cannot
 // be used), "hold <form>/<path> <seconds>" (released that many game seconds later), "open <form>",
-// "close <form>" and, in a window, "screenshot FILE". Blank lines and lines starting with '#' are skipped. Each action runs
+// "close <form>", "language en|s_cn|t_cn" and, in a window, "screenshot FILE". Blank lines and lines starting with '#' are skipped. Each action runs
 // once the running game has reached its time, in file order, and reports its outcome as one line.
 #include <cstdint>
 #include <functional>
