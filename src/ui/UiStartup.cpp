@@ -3,6 +3,7 @@
 #include "config/TextManager.h"
 #include "core/Events.h"
 #include "platform/context/Context.h"
+#include "platform/render/RenderComponents.h"
 #include "platform/scene/SceneWorld.h"
 #include "platform/ui/UiHooks.h"
 #include "platform/ui/UiSystem.h"
@@ -18,7 +19,11 @@ void BuildUiServices(Context& ctx) {
     // Labels with a text key show the current language's text and take it again at every change.
     ctx.Get<UiHooks>().SetTextLookup([](std::string_view key) { return TextManager::instance().GetText(key); });
     auto& token = ctx.Make<LanguageRefresh>();
-    ctx.Get<EventManager>().OnChangeLanguage.AddEventHandler(&token, [] { UiSystem::Current().RefreshTextKeys(SceneWorld::Current()); });
+    ctx.Get<EventManager>().OnChangeLanguage.AddEventHandler(&token, [] {
+        SceneWorld& world = SceneWorld::Current();
+        UiSystem::Current().RefreshTextKeys(world);
+        for (TextMesh* t : world.FindObjectsOfType<TextMesh>(true)) t->RefreshTextKey();
+    });
 }
 
 void RegisterUiForms(ComponentRegistry& registry) {

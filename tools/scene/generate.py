@@ -129,8 +129,10 @@ def floor(name, size, color, pos=(0, 0, 0), active=True):
     return box(name, (size[0], 0.04, size[1]), color, (pos[0], -0.09, pos[2]), active=active)
 
 
-def label(text, pos, size):
-    """A room's name over it, facing the camera."""
+def label(text, pos, size, key=None):
+    """A room's name over it, facing the camera; with a text key it shows the player's language."""
+    if key:
+        return Node("NameLabel", pos).comp("TextMesh", text=text, textKey=key, fontSize=size, color="#FFFFFF")
     return Node("NameLabel", pos).comp("TextMesh", text=text, fontSize=size, color="#FFFFFF")
 
 
@@ -184,6 +186,7 @@ FLOORS = {  # built floor of each transport room: road, land, sea and air famili
 }
 SHOPS = [(15, "Coffee", "#8B5A2B"), (16, "Hamburger", "#E0A030"), (17, "Candy", "#F06EAA"),
          (18, "Milk", "#F5F5F5"), (19, "IceCream", "#8FD3F0")]
+SHOP_KEYS = {15: "咖啡店", 16: "汉堡店", 17: "糖果店", 18: "牛奶店", 19: "冰淇淋店"}  # their names' text keys
 SCENERY = {  # room id -> (not-built ground, construction, built ground, upgrade)
     3: ("BusGround1", "BusGroundBuilding", "BusGround2", None),
     4: ("trainGround1", "trainGroundBuilding", "trainGround2", "trainUpgrade"),
@@ -358,7 +361,7 @@ def build(out_dir):
     pfields, _ = room_common(park, 1, "PARKING", (0, 0, 0), (40, 2, 22))
     pfields["isNeedReplace"] = True
     park.add(floor("Floor", (40, 22), "#CFC8D8"))
-    park.add(label("Parking", (0, 4, 8), 22))
+    park.add(label("Parking", (0, 4, 8), 22, key="停车场"))
     gate = scenery.add(Node("BarrierGate", (-62, 0, -45)))
     gate.comp("Animator", states=["DZ_Open", "DZ_Close"], defaultState="DZ_Close")
     gate.add(box("Post", (0.6, 1.2, 0.6), "#444444", (-2.5, 0, 0)))
@@ -389,7 +392,7 @@ def build(out_dir):
     sfields, _ = room_common(sec, 13, "SECURITY", (0, 0, 4), (36, 2, 8))
     sfields["isNeedReplace"] = True
     sec.add(floor("Floor", (38, 8), "#BFD8EC"))
-    sec.add(label("Security", (-30, 1, 0), 22))
+    sec.add(label("Security", (-30, 1, 0), 22, key="安检机标题"))
     sec_count = len(security)
     for i in range(sec_count):
         mx = -15 + 6 * i if sec_count <= 6 else -15 + 30.0 * i / (sec_count - 1)
@@ -457,7 +460,7 @@ def build(out_dir):
     shown = sm.add(Node("UnlockedObjs"))
     shown.add(floor("Floor", (22, 22), "#F8DDB0"))
     shown.add(box("Awning", (22, 0.4, 2), "#F4C85A", (0, 4, -11)))
-    sm.add(label("Supermarket", (0, 5, 9), 22))
+    sm.add(label("Supermarket", (0, 5, 9), 22, key="超市"))
     mfields["unlockedShowObjs"] = [Ref(shown)]
     sm.comps.insert(0, ("RoomLvOneByOne", mfields))
     for g in range(1, sm_max + 1):
@@ -477,7 +480,7 @@ def build(out_dir):
         un = shop.add(Node("UnlockedObjs", active=False))
         un.add(floor("Floor", (8, 4), "#F6D2BE"))
         un.add(box("Kiosk", (6, 2.5, 3), color, (0, 0, 0)))
-        shop.add(label(name, (-6, 3.4, 0), 16))
+        shop.add(label(name, (-6, 3.4, 0), 16, key=SHOP_KEYS[rid]))
         f["unlockedShowObjs"] = [Ref(un)]
         im = shop.add(Node("IncomeMark", (0, 3.5, 0), active=False, layer="Buildings"))
         im.add(prim("Coin", "Cylinder", (1.2, 0.2, 1.2), "#F5C518", (0, 0, 0)))

@@ -1,5 +1,7 @@
 #include "platform/render/RenderComponents.h"
 
+#include "platform/ui/UiHooks.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -130,6 +132,12 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
                    t.SetText(v.get<std::string>());
                    return true;
                })
+        .Field("textKey",
+               [](TextMesh& t, const json::Value& v) {
+                   if (!v.is_string()) return false;
+                   t.SetTextKey(v.get<std::string>());
+                   return true;
+               })
         .Field("fontSize",
                [](TextMesh& t, const json::Value& v) {
                    if (!v.is_number_integer() || v.get<int64_t>() < 1 || v.get<int64_t>() > 1000) return false;
@@ -142,6 +150,17 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
             t.SetColor(c);
             return true;
         });
+}
+
+void TextMesh::SetTextKey(std::string key) {
+    _textKey = std::move(key);
+    RefreshTextKey();
+}
+
+void TextMesh::RefreshTextKey() {
+    if (_textKey.empty()) return;
+    const UiHooks& hooks = UiHooks::Current();
+    if (hooks.HasTextLookup()) SetText(hooks.LookUpText(_textKey));
 }
 
 } // namespace terminus

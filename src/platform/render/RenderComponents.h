@@ -55,8 +55,14 @@ public:
     }
     const Color& GetColor() const { return _color; }
     void SetColor(const Color& color) { _color = color; }
+    // A label with a text key shows the key's text in the current language (UiHooks' lookup), now
+    // and at every RefreshTextKey.
+    const std::string& TextKey() const { return _textKey; }
+    void SetTextKey(std::string key);
+    void RefreshTextKey();
 
 private:
+    std::string _textKey;
     std::string _text;
     int _fontSize = 14;
     Color _color = Color::White();
