@@ -364,6 +364,23 @@ void HUDEmoji::ShowEmoji(EnumEmojiType emojiType) {
     _shown.assign(kTextureFolder); // keeps its storage
     _shown.append(name);
     _timer = 0;
+    if (Text* face = txtFace.Get()) {
+        // Happy, angry and bored faces of the icon font.
+        switch (emojiType) {
+        case EnumEmojiType::Angry:
+            face->SetText("\xEF\x84\x99");
+            face->SetColor(Color::FromHex("#E0533A").value_or(Color::White()));
+            break;
+        case EnumEmojiType::Boring:
+            face->SetText("\xEF\x84\x9A");
+            face->SetColor(Color::FromHex("#8A7FA8").value_or(Color::White()));
+            break;
+        default:
+            face->SetText("\xEF\x84\x98");
+            face->SetColor(Color::FromHex("#F2A93B").value_or(Color::White()));
+            break;
+        }
+    }
     if (ParticleSystem* ps = particleSystem.Get()) {
         ps->SetTexture(_shown);
         ps->Restart();
@@ -373,6 +390,7 @@ void HUDEmoji::ShowEmoji(EnumEmojiType emojiType) {
 void HUDEmoji::Update(float elapseSeconds, float) {
     if (inPool) return;
     _timer += elapseSeconds;
+    if (CanvasGroup* group = Object().GetComponent<CanvasGroup>()) group->SetAlpha(std::min(1.0f, (duringTime - _timer) / 0.5f));
     if (_timer >= duringTime) FreeSelf();
 }
 

@@ -163,6 +163,8 @@ public:
     static constexpr const char* kFallbackEmoji = "bigsmile";
 
     ObjectHandle<ParticleSystem> particleSystem;
+    // The face drawn in the bubble: a pictogram per emoji type, fading out over the last half second.
+    ObjectHandle<Text> txtFace;
     float duringTime = 2;
     std::vector<EnumConfigItem> emojiConfigs;
 

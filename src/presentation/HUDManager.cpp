@@ -82,14 +82,17 @@ json::Value DefaultHudTemplate(HUDType type) {
         return Node(name,
                     {Rect(64, 64),
                      {{"type", "ParticleSystem"}, {"fields", {{"duration", 2.0}, {"playOnAwake", false}}}},
+                     {{"type", "CanvasGroup"}},
                      HudComp("HUDEmoji", type,
                              {{"offset", {0, 2.5, 0}},
                               {"particleSystem", Ref(".")},
+                              {"txtFace", Ref("Face")},
                               {"duringTime", 2.0},
                               {"emojiConfigs",
                                {{{"emojiType", 1}, {"emojiNames", {"bigsmile", "laugh"}}},
                                 {{"emojiType", 2}, {"emojiNames", {"angry"}}},
-                                {{"emojiType", 3}, {"emojiNames", {"boring", "sleepy"}}}}}})});
+                                {{"emojiType", 3}, {"emojiNames", {"boring", "sleepy"}}}}}})},
+                    {Plate(56, 56), Node("Face", {Rect(56, 56), TextComp("", 40)})});
     case HUDType::HUDManagerState: {
         auto group = [](const std::string& n, bool withRing) {
             json::Value kids = {Plate(64, 64), Node("Icon", {Rect(48, 48), ImageComp(false)})};

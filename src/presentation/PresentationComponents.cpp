@@ -48,7 +48,10 @@ void RegisterPresentationComponents(ComponentRegistry& registry) {
         .Ref("button", &HUDCountdown::button)
         .Ref("finger", &HUDCountdown::finger);
     RegisterHud<HUDBuildLeftTime>(registry, "HUDBuildLeftTime").Ref("txtTime", &HUDBuildLeftTime::txtTime);
-    RegisterHud<HUDEmoji>(registry, "HUDEmoji").Ref("particleSystem", &HUDEmoji::particleSystem).Field("duringTime", &HUDEmoji::duringTime);
+    RegisterHud<HUDEmoji>(registry, "HUDEmoji")
+        .Ref("particleSystem", &HUDEmoji::particleSystem)
+        .Ref("txtFace", &HUDEmoji::txtFace)
+        .Field("duringTime", &HUDEmoji::duringTime);
     RegisterHud<HUDManagerState>(registry, "HUDManagerState")
         .Ref("goWorking", &HUDManagerState::goWorking)
         .Ref("imgWorkProgress", &HUDManagerState::imgWorkProgress)

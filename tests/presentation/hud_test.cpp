@@ -192,6 +192,25 @@ TEST_F(HudTest, EmojisShowByChanceAndHideAfterTheirTime) {
     EXPECT_EQ(mgr->ShowEmojiHud(EnumEmojiType::None, &passenger), nullptr);
 }
 
+TEST_F(HudTest, EachEmojiTypeDrawsItsFaceAndFadesAtTheEnd) {
+    SceneObject& passenger = World().CreateObject("Passenger");
+    const std::pair<EnumEmojiType, const char*> faces[] = {
+        {EnumEmojiType::Happy, "\xEF\x84\x98"}, {EnumEmojiType::Angry, "\xEF\x84\x99"}, {EnumEmojiType::Boring, "\xEF\x84\x9A"}};
+    for (auto [type, glyph] : faces) {
+        auto* e = mgr->CreateHUD<HUDEmoji>(HUDType::HUDEmoji);
+        ASSERT_NE(e, nullptr);
+        e->InitHUD(&passenger);
+        e->ShowEmoji(type);
+        ASSERT_TRUE(e->txtFace.Get());
+        EXPECT_EQ(e->txtFace->GetText(), glyph) << static_cast<int>(type);
+        RunSeconds(1.0f);
+        EXPECT_FLOAT_EQ(e->Object().GetComponent<CanvasGroup>()->Alpha(), 1.0f);
+        RunSeconds(0.75f); // 0.25 s before its end: half faded
+        EXPECT_NEAR(e->Object().GetComponent<CanvasGroup>()->Alpha(), 0.5f, 0.1f);
+        mgr->FreeHud(e);
+    }
+}
+
 TEST_F(HudTest, AnEmptyNameListShowsTheFallbackEmoji) {
     auto* e = mgr->CreateHUD<HUDEmoji>(HUDType::HUDEmoji);
     ASSERT_NE(e, nullptr);
