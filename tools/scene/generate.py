@@ -274,7 +274,7 @@ def build(out_dir):
     # ---- ground, road and camera
     st.add(Node("BootObj"))
     cam = st.add(Node("MainCamera", (0, 60, -52), 0))
-    cam.comps.append(("Camera", {"main": True, "orthographicSize": 26.0, "nearClipPlane": 0.3, "farClipPlane": 500.0}))
+    cam.comps.append(("Camera", {"main": True, "orthographicSize": 26.0, "minAspect": 0.9, "nearClipPlane": 0.3, "farClipPlane": 500.0}))
     cam.comps.append(("MyDragCamera", {"rangeX": [-90.0, 90.0], "rangeZ": [-70.0, 90.0], "cameraStartPos": [0.0, 60.0, -52.0],
                                        "Sensitivity": 1.0, "Dampening": 10.0, "Inertia": 0.1, "zoomRange": [20.0, 60.0]}))
     cam.euler = (45, 0, 0)

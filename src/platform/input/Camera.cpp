@@ -17,18 +17,23 @@ Vec2 Camera::PixelSize() const { return Screen::Current().Size(); }
 
 float Camera::Aspect() const { return Screen::Current().Aspect(); }
 
+float Camera::ViewHalfHeight() const {
+    const float aspect = Aspect();
+    return _minAspect > 0 && aspect > 0 && aspect < _minAspect ? _orthographicSize * _minAspect / aspect : _orthographicSize;
+}
+
 // Camera space: x right, y up, z forward, origin at the camera, unscaled (the object's scale is ignored,
 // as a camera's view does not stretch with it).
 Vec3 Camera::WorldToViewportPoint(const Vec3& world) const {
     const SceneObject& o = Object();
     Vec3 local = o.Rotation().Inverse() * (world - o.Position());
-    float halfH = _orthographicSize, halfW = _orthographicSize * Aspect();
+    float halfH = ViewHalfHeight(), halfW = halfH * Aspect();
     return {local.x / (2 * halfW) + 0.5f, local.y / (2 * halfH) + 0.5f, local.z};
 }
 
 Vec3 Camera::ViewportToWorldPoint(const Vec3& viewport) const {
     const SceneObject& o = Object();
-    float halfH = _orthographicSize, halfW = _orthographicSize * Aspect();
+    float halfH = ViewHalfHeight(), halfW = halfH * Aspect();
     Vec3 local{(viewport.x - 0.5f) * 2 * halfW, (viewport.y - 0.5f) * 2 * halfH, viewport.z};
     return o.Rotation() * local + o.Position();
 }
@@ -79,6 +84,10 @@ bool Camera::SetField(const std::string& field, const json::Value& value) {
     float v = value.get<float>();
     if (field == "orthographicSize" && v > 0) {
         _orthographicSize = v;
+        return true;
+    }
+    if (field == "minAspect" && v >= 0) {
+        _minAspect = v;
         return true;
     }
     if (field == "nearClipPlane") {

@@ -28,6 +28,12 @@ public:
     void SetOrthographicSize(float size) {
         if (size > 0) _orthographicSize = size;
     }
+    // In a window narrower than this aspect (width / height) the view widens to it: the visible
+    // half-height grows past the orthographic size instead of the sides being cut. 0: off.
+    float MinAspect() const { return _minAspect; }
+    void SetMinAspect(float aspect) { _minAspect = aspect > 0 ? aspect : 0; }
+    // The half-height of the view in world units: the orthographic size, widened by MinAspect.
+    float ViewHalfHeight() const;
     float NearClipPlane() const { return _near; }
     void SetNearClipPlane(float d) { _near = d; }
     float FarClipPlane() const { return _far; }
@@ -61,6 +67,7 @@ public:
 private:
     bool _isMain = true;
     float _orthographicSize = 5.0f;
+    float _minAspect = 0;
     float _near = 0.3f;
     float _far = 1000.0f;
 };

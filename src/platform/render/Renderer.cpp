@@ -96,7 +96,7 @@ void CollectRenderFrame(const SceneWorld& world, const Camera* camera, RenderFra
     }
     const SceneObject& eye = camera->Object();
     frame.hasCamera = true;
-    frame.camera = CameraView{eye.Position(), eye.Rotation(), camera->OrthographicSize(), camera->NearClipPlane(), camera->FarClipPlane()};
+    frame.camera = CameraView{eye.Position(), eye.Rotation(), camera->ViewHalfHeight(), camera->NearClipPlane(), camera->FarClipPlane()};
     // Depths along the view; what lies outside the near and far planes goes.
     const Vec3 origin = frame.camera.position, forward = frame.camera.rotation * Vec3{0, 0, 1};
     const float nearClip = frame.camera.nearClip, farClip = frame.camera.farClip;

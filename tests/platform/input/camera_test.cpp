@@ -64,6 +64,22 @@ TEST_F(CameraTest, ProjectsOrthographicallyAndRoundTrips) {
     ExpectNear(top.WorldToScreenPoint({5, 0, 5}), {600, 600, 10});
 }
 
+TEST_F(CameraTest, AWindowNarrowerThanTheMinimumAspectWidensTheView) {
+    Camera& top = MakeCamera({0, 10, 0}, {90, 0, 0});
+    top.SetMinAspect(0.9f);
+    // Landscape and square windows keep the orthographic size.
+    EXPECT_FLOAT_EQ(top.ViewHalfHeight(), 5);
+    Screen::Current().SetSize(600, 600);
+    EXPECT_FLOAT_EQ(top.ViewHalfHeight(), 5);
+    // A portrait window sees as far to the sides as a 0.9 window would: half-width 4.5.
+    Screen::Current().SetSize(450, 800);
+    EXPECT_FLOAT_EQ(top.ViewHalfHeight(), 5 * 0.9f * 800 / 450);
+    ExpectNear(top.WorldToScreenPoint({4.5f, 0, 0}), {450, 400, 10});
+    ExpectNear(top.ScreenToWorldPoint({0, 400, 10}), {-4.5f, 0, 0});
+    top.SetMinAspect(0); // off: the sides are cut
+    ExpectNear(top.WorldToScreenPoint({5.0f * 450 / 800, 0, 0}), {450, 400, 10});
+}
+
 TEST_F(CameraTest, RayThroughAScreenPointMeetsAHorizontalPlane) {
     Camera& cam = MakeCamera({0, 10, -10}, {45, 0, 0});
     // The view centre looks at the origin.
