@@ -16,6 +16,7 @@
 #include "game/Game.h"
 #include "game/GameView.h"
 #include "game/PacingReport.h"
+#include "game/Recorder.h"
 #include "game/SaveTransfer.h"
 #include "game/Script.h"
 #include "game/StationNav.h"
@@ -116,6 +117,15 @@ int main(int argc, char** argv) {
                    "Replace the save of the data folder with FILE (checked first; the replaced save is kept in backups/) and exit")
         ->type_name("FILE")
         ->excludes(exportOption);
+    std::string recordPath, replayPath;
+    auto* recordOption = cli.add_option("--record", recordPath,
+                                        "Write the session (seed, start save, every player action with its game time) to FILE, "
+                                        "in the --script format")
+                             ->type_name("FILE");
+    cli.add_option("--replay", replayPath,
+                   "Play a --record FILE headless from the same start save and print the summary of the recorded run")
+        ->type_name("FILE")
+        ->excludes(recordOption);
     cli.set_version_flag("--version", "terminus " TERMINUS_VERSION);
     try {
         cli.parse(argc, argv);
@@ -196,21 +206,70 @@ int main(int argc, char** argv) {
     }
     terminus::ScriptPlayer script;
     std::string error;
-    if (!scriptPath.empty() && !script.LoadFile(scriptPath, error)) {
+    if (!replayPath.empty()) {
+        if (!scriptPath.empty()) {
+            std::cerr << "terminus: --replay plays its own actions; it cannot be combined with --script\n";
+            return 2;
+        }
+        terminus::RecordingHeader header;
+        if (!terminus::ReadRecordingHeader(replayPath, header, error) || !script.LoadFile(replayPath, error)) {
+            std::cerr << "terminus: " << error << "\n";
+            return 2;
+        }
+        const std::string digest = terminus::SaveDigest(options.dataDir.empty() ? terminus::DefaultDataDir() : options.dataDir);
+        if (digest != header.saveDigest) {
+            std::cerr << "terminus: the recording starts from another save (" << header.saveDigest << "; this data folder holds " << digest
+                      << "): replay it on a copy of the save it was recorded from\n";
+            return 1;
+        }
+        headless = true;
+        seconds = *header.end;
+        options.seed = header.seed;
+        options.speed = header.speed;
+        options.step = header.step;
+        options.steppedClockUtc = header.clockUtc;
+        options.steppedClockOffsetSeconds = header.clockOffsetSeconds;
+    } else if (!scriptPath.empty() && !script.LoadFile(scriptPath, error)) {
         std::cerr << "terminus: " << error << "\n";
         return 2;
+    }
+    terminus::SessionRecorder recorder;
+    if (!recordPath.empty()) {
+        terminus::SystemWallClock wall;
+        terminus::RecordingHeader header;
+        header.seed = options.seed;
+        header.speed = options.speed;
+        header.step = options.step;
+        header.clockUtc = wall.UtcNowTicks();
+        header.clockOffsetSeconds = (wall.UtcToLocalTicks(header.clockUtc) - header.clockUtc) / terminus::kTicksPerSecond;
+        header.saveDigest = terminus::SaveDigest(options.dataDir.empty() ? terminus::DefaultDataDir() : options.dataDir);
+        if (!recorder.Open(recordPath, header, error)) {
+            std::cerr << "terminus: " << error << "\n";
+            return 1;
+        }
+        options.steppedClockUtc = header.clockUtc;
+        options.steppedClockOffsetSeconds = header.clockOffsetSeconds;
+        // Scripted actions that do not go through the pointer are written as they run.
+        script.SetActionObserver([&recorder](double at, const terminus::ScriptAction& a) {
+            if (a.action == "click" || a.action == "hold" || a.action == "screenshot") return;
+            std::string line = a.action;
+            for (const std::string& arg : a.args) line += " " + arg;
+            recorder.Note(at, line);
+        });
     }
     terminus::Game game(options);
     if (!game.Start(error)) {
         std::cerr << "terminus: " << error << "\n";
         return 1;
     }
+    if (recorder.IsOpen()) recorder.Attach(game);
     if (!headless) {
         terminus::WindowRunOptions run;
         run.view.width = windowWidth;
         run.view.height = windowHeight;
         run.view.fonts = fonts;
         run.screenshotPath = screenshotPath;
+        run.recorder = recorder.IsOpen() ? &recorder : nullptr;
         run.seconds = cli.count("--seconds") || !screenshotPath.empty() ? seconds : 0;
         if (!screenshotPath.empty() && !cli.count("--seconds")) run.seconds = 5;
         return terminus::RunInWindow(game, run, scriptPath.empty() ? nullptr : &script, std::cout, std::cerr,
@@ -228,6 +287,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cout << game.SummaryLine() << std::endl;
+    if (recorder.IsOpen()) recorder.Close(game.GameSeconds(), game.SummaryLine());
+    if (!replayPath.empty()) {
+        terminus::RecordingHeader header;
+        if (terminus::ReadRecordingHeader(replayPath, header, error) && header.summary != game.SummaryLine()) {
+            std::cerr << "terminus: the replay's summary differs from the recorded run's:\n  recorded: " << header.summary << "\n";
+            return 1;
+        }
+    }
     if (!game.FinalSaveFailure().empty()) {
         std::cerr << "terminus: the final state could not be saved: " << game.FinalSaveFailure() << "\n";
         return 1;

@@ -152,6 +152,9 @@ bool Game::Start(std::string& error) {
     BuildServices(*_ctx);
     MyGameEntry::Rand().Seed(_options.seed);
     MyGameEntry::Time().SetTimeScale(_options.speed);
+    if (_options.steppedClockUtc)
+        _ctx->Get<WallClockService>().SetClock(
+            std::make_unique<SteppedWallClock>(*_options.steppedClockUtc, _options.steppedClockOffsetSeconds, MyGameEntry::Time()));
     MyGameEntry::Assets().SetRoot(_options.assetsDir);
     if (!MyGameEntry::Assets().RootIsReadable()) {
         error = "the asset folder '" + _options.assetsDir + "' cannot be read";

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,10 @@ struct GameOptions {
     float speed = 1; // time scale
     float step = 1.0f / 60; // real seconds per frame
     std::string telemetryUrl; // https:// base address of the telemetry server; empty: none
+    // Recorded sessions and replays: the wall clock starts at this instant (UTC ticks) in this fixed
+    // time-zone offset and runs with the frames (SteppedWallClock). Unset: the machine's clock.
+    std::optional<int64_t> steppedClockUtc;
+    int64_t steppedClockOffsetSeconds = 0;
 };
 
 class Game {

@@ -1,5 +1,7 @@
 #include "game/GameView.h"
 
+#include "game/Recorder.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -356,9 +358,12 @@ int RunInWindow(Game& game, const WindowRunOptions& options, ScriptPlayer* scrip
         });
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
-    double played = 0; // real seconds in the running game
+    const double step = game.Options().step;
+    double owed = 0; // real seconds not yet stepped
+    double played = 0; // real seconds stepped in the running game
     int exitCode = 0;
-    while (!view.QuitRequested() && !(stop && stop())) {
+    bool done = false;
+    while (!done && !view.QuitRequested() && !(stop && stop())) {
         auto now = Clock::now();
         float realDt = std::chrono::duration<float>(now - last).count();
         last = now;
@@ -370,29 +375,32 @@ int RunInWindow(Game& game, const WindowRunOptions& options, ScriptPlayer* scrip
             last = Clock::now();
             continue;
         }
-        game.Frame(realDt);
-        if (game.ProcedureName() == "ProcedureGame") {
-            played += std::min(realDt, Game::kMaxRealDelta);
-            if (script) game.RunScriptStep([&] { script->Update(game.GameSeconds(), out); });
-        } else if (std::string failure = game.StartupFailure(); !failure.empty()) {
-            err << "terminus: " << failure << "\n";
-            exitCode = 1;
-            break;
+        owed = std::min(owed + std::max(0.0, static_cast<double>(realDt)), static_cast<double>(Game::kMaxRealDelta));
+        while (!done && owed >= step) {
+            owed -= step;
+            game.Frame();
+            if (game.ProcedureName() == "ProcedureGame") {
+                played += step;
+                if (script) game.RunScriptStep([&] { script->Update(game.GameSeconds(), out); });
+                if (options.seconds > 0 && played + step / 2 >= options.seconds) done = true;
+            } else if (std::string failure = game.StartupFailure(); !failure.empty()) {
+                err << "terminus: " << failure << "\n";
+                exitCode = 1;
+                break;
+            }
         }
+        if (exitCode != 0) break;
         view.Update();
         view.Render();
         if (!pendingShot.empty()) {
             if (!view.SaveScreenshot(pendingShot, error)) err << "terminus: " << error << "\n";
             pendingShot.clear();
         }
-        if (!options.screenshotPath.empty() && played >= options.seconds) {
-            if (!view.SaveScreenshot(options.screenshotPath, error)) {
-                err << "terminus: " << error << "\n";
-                exitCode = 1;
-            }
-            break;
+        if (done && !options.screenshotPath.empty() && !view.SaveScreenshot(options.screenshotPath, error)) {
+            err << "terminus: " << error << "\n";
+            exitCode = 1;
         }
-        if (options.screenshotPath.empty() && options.seconds > 0 && played >= options.seconds) break;
+        if (done) break;
         // Frames are paced here too: 30 a second while the window has no focus (or is minimised), 60
         // without vsync, and at most 240 with it (a driver may claim vsync and not wait).
         bool idle = !view.GetWindow().HasFocus() || view.GetWindow().IsMinimized();
@@ -402,6 +410,7 @@ int RunInWindow(Game& game, const WindowRunOptions& options, ScriptPlayer* scrip
     view.RememberSize();
     view.Close();
     game.Quit();
+    if (options.recorder) options.recorder->Close(game.GameSeconds(), game.SummaryLine());
     return exitCode;
 }
 

@@ -17,6 +17,7 @@ namespace terminus {
 
 class Game;
 class ScriptPlayer;
+class SessionRecorder;
 
 namespace ads {
 class DesktopAdNetwork;
@@ -111,12 +112,14 @@ struct WindowRunOptions {
     ViewOptions view;
     std::string screenshotPath; // when set: write what the window shows after `seconds`, then quit
     double seconds = 0; // seconds of play in the running game; 0: until the window closes
+    SessionRecorder* recorder = nullptr; // when set: the session is written to it
 };
 
-// Plays the started game in a window in real time (never faster: one game frame per drawn frame, its
-// delta the time that passed, clamped), with the script's actions at their times, until the window
-// closes, `stop` answers true or the screenshot is written. Saves and quits the game. Returns the exit
-// code (0 on success) and writes errors to `err`.
+// Plays the started game in a window in real time, in fixed steps of the game's step (as many as the
+// time that passed holds, at most 0.1 s of them a frame: after a stall the game drops time instead of
+// racing), with the script's actions at their times, until the window closes, `stop` answers true or
+// the screenshot is written. Saves and quits the game. Returns the exit code (0 on success) and writes
+// errors to `err`.
 int RunInWindow(Game& game, const WindowRunOptions& options, ScriptPlayer* script, std::ostream& out, std::ostream& err,
                 const std::function<bool()>& stop = {});
 

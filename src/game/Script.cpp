@@ -320,6 +320,7 @@ void ScriptPlayer::Update(double gameSeconds, std::ostream& out) {
             result = Run(a);
         }
         out << fmt::format("at {} {}{}: {}", a.at, a.action, args, result) << "\n";
+        if (_observer) _observer(gameSeconds, a);
     }
 }
 

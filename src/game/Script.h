@@ -42,6 +42,9 @@ public:
     // Writes what the window shows to a PNG file: "done", or why not.
     using ScreenshotHook = std::function<std::string(const std::string& path)>;
     void SetScreenshotHook(ScreenshotHook hook) { _screenshot = std::move(hook); }
+    // Hears every action as it runs, with the game time it ran at (a recording writes them).
+    using ActionObserver = std::function<void(double gameSeconds, const ScriptAction& action)>;
+    void SetActionObserver(ActionObserver observer) { _observer = std::move(observer); }
     // The action names the player knows, for messages.
     static std::string KnownActions();
 
@@ -51,6 +54,7 @@ private:
     std::vector<ScriptAction> _actions;
     std::optional<double> _releaseAt; // game time at which a hold ends
     ScreenshotHook _screenshot;
+    ActionObserver _observer;
     size_t _next = 0;
 };
 

@@ -145,6 +145,10 @@ int64_t SystemWallClock::UtcNowTicks() const {
     return kUnixEpochTicks + static_cast<int64_t>(since / 100);
 }
 
+int64_t SteppedWallClock::UtcNowTicks() const {
+    return _start + static_cast<int64_t>(std::llround(_frames->UnscaledTime() * static_cast<double>(kTicksPerSecond)));
+}
+
 int64_t ManualWallClock::UtcToLocalTicks(int64_t utcTicks) const {
     return _fixed ? utcTicks + _offset : WallClock::UtcToLocalTicks(utcTicks);
 }

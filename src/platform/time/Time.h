@@ -74,6 +74,22 @@ private:
     int64_t _offset = 0;
 };
 
+// A clock that runs with the frames: a start instant plus the frame clock's unscaled seconds, in a fixed
+// time-zone offset. Recorded sessions and their replays read the same dates frame by frame, however
+// fast the machine plays them.
+class SteppedWallClock : public WallClock {
+public:
+    SteppedWallClock(int64_t startUtcTicks, int64_t offsetSeconds, const FrameClock& frames)
+        : _start(startUtcTicks), _offset(offsetSeconds * kTicksPerSecond), _frames(&frames) {}
+    int64_t UtcNowTicks() const override;
+    int64_t UtcToLocalTicks(int64_t utcTicks) const override { return utcTicks + _offset; }
+    int64_t LocalToUtcTicks(int64_t localTicks) const override { return localTicks - _offset; }
+
+private:
+    int64_t _start, _offset;
+    const FrameClock* _frames;
+};
+
 // Calendar helpers on ticks (proleptic Gregorian, no zone).
 struct CivilTime {
     int year, month, day, hour, minute, second, dayOfYear; // dayOfYear 1-based
