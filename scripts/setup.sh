@@ -7,7 +7,7 @@ PACKAGES=(
   librecast-dev zlib1g-dev nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev
   libspdlog-dev libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  libepoxy-dev libgl1-mesa-dri libegl1 libgl1 libglx-mesa0 xvfb xauth
+  libepoxy-dev libcairo2-dev libgl1-mesa-dri libegl1 libgl1 libglx-mesa0 xvfb xauth
   fonts-wqy-microhei fonts-font-awesome python3
   librsvg2-bin help2man desktop-file-utils appstream dpkg-dev file
 )

@@ -9,16 +9,12 @@
 
 #include <fmt/format.h>
 
-#include "tools_map/Raster.h"
+#include <cairo.h>
 
 namespace fs = std::filesystem;
 
 namespace terminus {
 namespace {
-
-using mapview::Canvas;
-using mapview::Font;
-using mapview::Rgb;
 
 bool WriteFile(const fs::path& path, const std::string& text, std::string& error) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -74,86 +70,175 @@ std::string Markdown(const AutoPlayRecord& r) {
     for (const std::string& row : r.openOptions) md += "| " + row + " |\n";
     md += "\n## Refused operations (last reason)\n\n| Operation | Why |\n|---|---|\n";
     for (const auto& [key, why] : r.refusals) md += "| " + key + " | " + why + " |\n";
-    md += "\n![income](income.png)\n\n![milestones](milestones.png)\n";
+    md += "\n![income](income.png)\n\n![passengers](passengers.png)\n\n![milestones](milestones.png)\n";
     return md;
 }
 
-const Rgb kBackground{255, 255, 255}, kInk{40, 40, 40}, kGrid{220, 220, 220}, kLine{30, 110, 200}, kMark{200, 70, 40};
+// Charts drawn with cairo: real font outlines through fontconfig, anti-aliased lines, PNG output.
+constexpr const char* kFontFamily = "WenQuanYi Micro Hei";
 
-// Axes with the x range in hours, the frame of a chart; answers the plot area.
-struct Plot {
-    float x0, y0, x1, y1;
-    double xMax, yMax;
-    float X(double v) const { return x0 + static_cast<float>(v / xMax) * (x1 - x0); }
-    float Y(double v) const { return y1 - static_cast<float>(v / yMax) * (y1 - y0); }
+struct Rgb {
+    double r, g, b;
 };
+constexpr Rgb kInk{0.16, 0.16, 0.18}, kGrid{0.87, 0.88, 0.9}, kLine{0.12, 0.43, 0.78}, kMark{0.78, 0.27, 0.16}, kLost{0.85, 0.35, 0.3};
 
-// The two text sizes of the charts.
-struct Fonts {
-    std::unique_ptr<Font> small, large;
-};
-
-Plot Axes(Canvas& c, const Fonts& f, const std::string& title, const std::string& xLabel, double xMax, double yMax, bool yTicks) {
-    Plot p{70, 40, static_cast<float>(c.Width() - 20), static_cast<float>(c.Height() - 50), std::max(xMax, 1e-9), std::max(yMax, 1e-9)};
-    const Font& small = *f.small;
-    c.Text(10, 8, title, kInk, *f.large);
-    for (int i = 0; i <= 4; ++i) {
-        float y = p.y0 + (p.y1 - p.y0) * static_cast<float>(i) / 4;
-        c.Line(p.x0, y, p.x1, y, kGrid);
-        if (yTicks) c.Text(4, static_cast<int>(y) - small.Height() / 2, fmt::format("{:.4g}", p.yMax * (4 - i) / 4), kInk, small);
-        float x = p.x0 + (p.x1 - p.x0) * static_cast<float>(i) / 4;
-        c.Line(x, p.y0, x, p.y1, kGrid);
-        std::string tick = fmt::format("{:.3g}", p.xMax * i / 4);
-        c.Text(static_cast<int>(x) - small.Width(tick) / 2, static_cast<int>(p.y1) + 6, tick, kInk, small);
+struct Surface {
+    cairo_surface_t* surface;
+    cairo_t* cr;
+    int width, height;
+    Surface(int w, int h) : surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h)), cr(cairo_create(surface)), width(w), height(h) {
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_select_font_face(cr, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     }
-    c.Line(p.x0, p.y1, p.x1, p.y1, kInk);
-    c.Line(p.x0, p.y0, p.x0, p.y1, kInk);
-    c.Text(static_cast<int>(p.x1) - small.Width(xLabel), c.Height() - small.Height() - 4, xLabel, kInk, small);
+    ~Surface() {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+
+    void Color(const Rgb& c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
+    void Line(double x0, double y0, double x1, double y1, const Rgb& c, double lineWidth = 1) {
+        Color(c);
+        cairo_set_line_width(cr, lineWidth);
+        cairo_move_to(cr, x0, y0);
+        cairo_line_to(cr, x1, y1);
+        cairo_stroke(cr);
+    }
+    // Text with its left (align 0), centre (0.5) or right (1) at x and its middle at y.
+    void Text(double x, double y, const std::string& text, double size, const Rgb& c, double align = 0) {
+        cairo_set_font_size(cr, size);
+        cairo_text_extents_t e;
+        cairo_text_extents(cr, text.c_str(), &e);
+        Color(c);
+        cairo_move_to(cr, x - align * e.x_advance, y - e.y_bearing - e.height / 2);
+        cairo_show_text(cr, text.c_str());
+    }
+    bool Write(const fs::path& path, std::string& error) {
+        cairo_surface_flush(surface);
+        if (cairo_surface_write_to_png(surface, path.string().c_str()) == CAIRO_STATUS_SUCCESS) return true;
+        error = "cannot write the chart '" + path.string() + "'";
+        return false;
+    }
+};
+
+// A tick step of 1, 2, 2.5 or 5 times a power of ten giving at most five steps up to `max`.
+double NiceStep(double max) {
+    const double raw = std::max(max, 1e-9) / 5, power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 2.5, 5.0})
+        if (raw <= m * power) return m * power;
+    return 10 * power;
+}
+// The axis end: the first whole number of steps at or past `max`.
+double AxisEnd(double max, double step) { return std::max(1.0, std::ceil(max / step - 1e-9)) * step; }
+
+// "750", "2.5", "16k", "1.2M".
+std::string TickText(double v) {
+    const double a = std::abs(v);
+    if (a >= 1e6) return fmt::format("{:.3g}M", v / 1e6);
+    if (a >= 1e4) return fmt::format("{:.3g}k", v / 1e3);
+    return fmt::format("{:.4g}", v);
+}
+
+// The plot area with its axes, grid and ticks; maps values to pixels.
+struct Plot {
+    double x0, y0, x1, y1, xMax, yMax;
+    double X(double v) const { return x0 + v / xMax * (x1 - x0); }
+    double Y(double v) const { return y1 - v / yMax * (y1 - y0); }
+};
+
+Plot Axes(Surface& s, const std::string& title, const std::string& xLabel, const std::string& yLabel, double xMax, double yMax) {
+    const double xStep = NiceStep(xMax), yStep = NiceStep(yMax);
+    Plot p{80, 50, static_cast<double>(s.width - 24), static_cast<double>(s.height - 56), AxisEnd(xMax, xStep), AxisEnd(yMax, yStep)};
+    s.Text(16, 22, title, 18, kInk);
+    for (double v = 0; v <= p.yMax + yStep / 2; v += yStep) {
+        s.Line(p.x0, p.Y(v), p.x1, p.Y(v), kGrid);
+        s.Text(p.x0 - 8, p.Y(v), TickText(v), 12, kInk, 1);
+    }
+    for (double v = 0; v <= p.xMax + xStep / 2; v += xStep) {
+        s.Line(p.X(v), p.y0, p.X(v), p.y1, kGrid);
+        s.Text(p.X(v), p.y1 + 14, TickText(v), 12, kInk, 0.5);
+    }
+    s.Line(p.x0, p.y1, p.x1, p.y1, kInk, 1.5);
+    s.Line(p.x0, p.y0, p.x0, p.y1, kInk, 1.5);
+    s.Text(p.x1, s.height - 14.0, xLabel, 12, kInk, 1);
+    s.Text(p.x0, p.y0 - 14, yLabel, 12, kInk, 0.5);
     return p;
 }
 
-bool IncomeChart(const AutoPlayRecord& r, const Fonts& f, const fs::path& path, std::string& error) {
-    Canvas c(900, 420, kBackground);
-    double xMax = r.playSeconds / 3600, yMax = 0;
-    for (const IncomeSample& s : r.income) yMax = std::max(yMax, s.incomePerSecond);
-    Plot p = Axes(c, f, "Income per second over play time", "play hours", xMax, yMax * 1.05, true);
-    for (size_t i = 1; i < r.income.size(); ++i)
-        c.Line(p.X(r.income[i - 1].playSeconds / 3600), p.Y(r.income[i - 1].incomePerSecond), p.X(r.income[i].playSeconds / 3600),
-               p.Y(r.income[i].incomePerSecond), kLine, 2);
-    return c.WritePng(path.string(), &error);
+bool IncomeChart(const AutoPlayRecord& r, const fs::path& path, std::string& error) {
+    Surface s(900, 420);
+    double yMax = 0;
+    for (const IncomeSample& i : r.income) yMax = std::max(yMax, i.incomePerSecond);
+    Plot p = Axes(s, "Income per second over play time", "play hours", "coins/s", r.playSeconds / 3600, yMax);
+    s.Color(kLine);
+    cairo_set_line_width(s.cr, 2);
+    for (size_t i = 0; i < r.income.size(); ++i) {
+        const double x = p.X(r.income[i].playSeconds / 3600), y = p.Y(r.income[i].incomePerSecond);
+        if (i == 0) cairo_move_to(s.cr, x, y);
+        else cairo_line_to(s.cr, x, y);
+    }
+    cairo_stroke(s.cr);
+    return s.Write(path, error);
 }
 
-bool MilestoneChart(const AutoPlayRecord& r, const Fonts& f, const fs::path& path, std::string& error) {
-    const Font& small = *f.small;
-    const int rows = static_cast<int>(r.milestones.size()), rowHeight = small.Height() + 2;
-    Canvas c(900, std::max(160, 70 + rowHeight * rows), kBackground);
-    const double xMax = std::max(r.calendarSeconds, 1.0) / 86400;
-    c.Text(10, 8, "Milestones over calendar time (days)", kInk, *f.large);
-    const float x0 = 300, x1 = static_cast<float>(c.Width() - 20);
-    for (int i = 0; i <= 4; ++i) {
-        float x = x0 + (x1 - x0) * static_cast<float>(i) / 4;
-        c.Line(x, 36, x, static_cast<float>(c.Height() - 22), kGrid);
-        std::string tick = fmt::format("{:.3g}", xMax * i / 4);
-        c.Text(static_cast<int>(x) - small.Width(tick) / 2, c.Height() - small.Height() - 4, tick, kInk, small);
+bool FlowChart(const AutoPlayRecord& r, const fs::path& path, std::string& error) {
+    Surface s(900, 420);
+    double yMax = 1;
+    for (const FlowHour& f : r.flow) yMax = std::max(yMax, static_cast<double>(f.boarded + f.lost));
+    const double hours = std::max<double>(1, static_cast<double>(r.flow.size()));
+    Plot p = Axes(s, "Passengers per play hour: boarded and left angry", "play hours", "passengers", hours, yMax);
+    const double w = (p.x1 - p.x0) / p.xMax * 0.7;
+    for (size_t i = 0; i < r.flow.size(); ++i) {
+        const double x = p.X(static_cast<double>(i) + 0.15);
+        s.Color(kLine);
+        cairo_rectangle(s.cr, x, p.Y(r.flow[i].boarded), w, p.y1 - p.Y(r.flow[i].boarded));
+        cairo_fill(s.cr);
+        s.Color(kLost);
+        cairo_rectangle(s.cr, x, p.Y(r.flow[i].boarded + r.flow[i].lost), w,
+                        p.Y(r.flow[i].boarded) - p.Y(r.flow[i].boarded + r.flow[i].lost));
+        cairo_fill(s.cr);
+    }
+    s.Color(kLine);
+    cairo_rectangle(s.cr, p.x1 - 210, 14, 12, 12);
+    cairo_fill(s.cr);
+    s.Text(p.x1 - 192, 20, "boarded", 12, kInk);
+    s.Color(kLost);
+    cairo_rectangle(s.cr, p.x1 - 110, 14, 12, 12);
+    cairo_fill(s.cr);
+    s.Text(p.x1 - 92, 20, "left angry", 12, kInk);
+    return s.Write(path, error);
+}
+
+bool MilestoneChart(const AutoPlayRecord& r, const fs::path& path, std::string& error) {
+    const int rows = static_cast<int>(r.milestones.size()), rowHeight = 18;
+    Surface s(900, std::max(160, 80 + rowHeight * rows));
+    const double days = std::max(r.calendarSeconds, 1.0) / 86400, step = NiceStep(days), xMax = AxisEnd(days, step);
+    s.Text(16, 22, "Milestones over calendar time (days)", 18, kInk);
+    const double x0 = 320, x1 = s.width - 24.0, yTop = 44, yBottom = s.height - 30.0;
+    for (double v = 0; v <= xMax + step / 2; v += step) {
+        const double x = x0 + v / xMax * (x1 - x0);
+        s.Line(x, yTop, x, yBottom, kGrid);
+        s.Text(x, s.height - 16.0, TickText(v), 12, kInk, 0.5);
     }
     for (int i = 0; i < rows; ++i) {
         const Milestone& m = r.milestones[static_cast<size_t>(i)];
-        int y = 44 + rowHeight * i;
-        std::string label = m.what.size() > 48 ? m.what.substr(0, 48) : m.what;
-        c.Text(10, y - small.Height() / 2, label, kInk, small);
-        float x = x0 + static_cast<float>(m.calendarSeconds / 86400 / xMax) * (x1 - x0);
-        c.Line(x0, static_cast<float>(y), x, static_cast<float>(y), kGrid);
-        c.Disc(x, static_cast<float>(y), 4, kMark);
+        const double y = yTop + 10 + rowHeight * i;
+        s.Text(16, y, m.what.size() > 48 ? m.what.substr(0, 48) : m.what, 12, kInk);
+        const double x = x0 + m.calendarSeconds / 86400 / xMax * (x1 - x0);
+        s.Line(x0, y, x, y, kGrid, 2);
+        s.Color(kMark);
+        cairo_arc(s.cr, x, y, 4, 0, 2 * 3.14159265358979);
+        cairo_fill(s.cr);
     }
-    return c.WritePng(path.string(), &error);
+    return s.Write(path, error);
 }
 
-// The PNG charts, after the tables: without the font the tables are still there.
+// The PNG charts, after the tables.
 bool Charts(const AutoPlayRecord& r, const fs::path& dir, std::string& error) {
-    Fonts f;
-    f.small = Font::Open(Font::DefaultPath(), 12, &error);
-    if (f.small) f.large = Font::Open(Font::DefaultPath(), 18, &error);
-    return f.large && IncomeChart(r, f, dir / "income.png", error) && MilestoneChart(r, f, dir / "milestones.png", error);
+    return IncomeChart(r, dir / "income.png", error) && FlowChart(r, dir / "passengers.png", error) &&
+        MilestoneChart(r, dir / "milestones.png", error);
 }
 
 } // namespace

@@ -88,7 +88,7 @@ TEST(AutoPlayTest, SessionsCollectOfflineCoinsAndCountCalendarTime) {
     const fs::path report = dir.path / "report";
     for (const char* f : {"pacing.md", "milestones.csv", "income.csv", "coins_by_source.csv", "passengers_per_hour.csv"})
         EXPECT_TRUE(fs::exists(report / f)) << f;
-    for (const char* png : {"income.png", "milestones.png"}) {
+    for (const char* png : {"income.png", "passengers.png", "milestones.png"}) {
         std::string bytes = Slurp(report / png);
         ASSERT_GT(bytes.size(), 8u) << png;
         EXPECT_EQ(bytes.substr(1, 3), "PNG") << png;
