@@ -14,6 +14,7 @@ namespace terminus {
 class SceneObject;
 class ManagerDataItem;
 class EntityManager;
+class EntityCustomer;
 
 struct AgentHooks {
     static AgentHooks& Get() { return Context::Current().Get<AgentHooks>(); }
@@ -35,6 +36,8 @@ struct AgentHooks {
 
     // Opens a screen by form name with a room id argument.
     std::function<void(const std::string& form, int roomId)> OpenForm;
+    // A tap on a passenger: show what it is doing.
+    std::function<void(EntityCustomer& passenger)> InspectPassenger;
 };
 
 } // namespace terminus

@@ -248,6 +248,7 @@ void CustomerUseState::OnUpdate(Fsm<EntityCustomer>& fsm, float dt, float) {
     auto& world = WorldHooks::Get();
     if (r > 0 && target->ID() != EnumItemID::Checker) {
         facility::Wallet().AddCurrency(EnumCurrency::Coin, r);
+        c.AddPaid(r);
         IncomeLedger::Get().Add(target->ID() == EnumItemID::SecurityMachine ? IncomeSource::Security
                                     : (target->ID() == EnumItemID::Shelves || target->ID() == EnumItemID::Cashier)
                                     ? IncomeSource::Supermarket

@@ -6,13 +6,17 @@
 
 #include "agents/AgentHooks.h"
 #include "agents/CustomerStates.h"
+#include "agents/EntityManager.h"
 #include "agents/EntityUtils.h"
 #include "agents/LookPool.h"
 #include "config/Constant.h"
 #include "core/MyGameEntry.h"
 #include "economy/DataTools.h"
 #include "platform/anim/Animator.h"
+#include "platform/input/Selectable.h"
 #include "platform/log/Log.h"
+#include "platform/nav/NavWalker.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/random/Random.h"
 #include "platform/scene/SceneWorld.h"
 #include "platform/tween/TweenService.h"
@@ -43,6 +47,16 @@ void EntityCustomer::OnInit(const std::any& userData) {
     SetEndReachedDistance(0.3f);
     SetMaxSpeed(3.5f);
     if (!placePoint) placePoint.Reset(&SceneWorld::Current().CreateObject("PlacePoint", &Object()));
+    // A tap on the passenger opens its card; the tap area is a person-sized box on the characters' layer.
+    if (!Object().GetComponent<Selectable>()) {
+        Object().AddComponent<Selectable>().OnSelectUp.Add(this, [this](const Finger&) {
+            if (auto& inspect = AgentHooks::Get().InspectPassenger) inspect(*this);
+        });
+        auto& box = Object().AddComponent<BoxCollider>();
+        box.SetCenter(EntityManager::kTapAreaCenter);
+        box.SetSize({1.0f, 2.0f, 1.0f});
+        Object().SetLayer(kRolesLayer);
+    }
     _intentList.reserve(4);
     _isSecurityChecked = false;
 }
@@ -57,12 +71,18 @@ void EntityCustomer::OnShow(const std::any& userData) {
     _isReadyUseItem = _isReadyQueueing = _isCheckTargetInMoving = false;
     _pendingHide = false;
     _angryCounted = false;
+    _paid = 0;
     _timer = 0;
     SetWalkerCanMove(true);
     SetRoleModel();
     _intentList.assign({EnumIntent::Security, EnumIntent::Shopping, EnumIntent::ToTransportation, EnumIntent::Leave});
     _intentIdx = 0;
     CreateFsm();
+}
+
+void EntityCustomer::Route(std::vector<Vec3>& out) const {
+    out.clear();
+    if (const nav::Walker* w = Walker()) w->Route(out);
 }
 
 void EntityCustomer::OnHide() {

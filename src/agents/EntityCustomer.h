@@ -28,6 +28,11 @@ public:
     ObjectHandle<SceneObject> replaceObj;
 
     ~EntityCustomer() override;
+    // Coins paid since it arrived (checks, goods, tickets), and the path it still walks (the card that
+    // inspects a passenger shows them).
+    void AddPaid(float coins) override { _paid += static_cast<double>(coins); }
+    double Paid() const { return _paid; }
+    void Route(std::vector<Vec3>& out) const;
     // The passenger is being destroyed: its states release what they hold without calling out.
     bool IsTearingDown() const { return _tearingDown; }
 
@@ -89,6 +94,7 @@ public:
     void NoteBoarded();
 
 private:
+    double _paid = 0;
     void SetIntent(std::unique_ptr<RoleIntent> intent);
 
     std::unique_ptr<Fsm<EntityCustomer>> fsm;

@@ -1,5 +1,6 @@
 #include "ui/UiStartup.h"
 
+#include "agents/AgentHooks.h"
 #include "config/TextManager.h"
 #include "core/Events.h"
 #include "platform/context/Context.h"
@@ -7,6 +8,7 @@
 #include "platform/scene/SceneWorld.h"
 #include "platform/ui/UiHooks.h"
 #include "platform/ui/UiSystem.h"
+#include "ui/inspect/PassengerCard.h"
 
 namespace terminus {
 
@@ -16,6 +18,7 @@ struct LanguageRefresh {};
 } // namespace
 
 void BuildUiServices(Context& ctx) {
+    ctx.Get<AgentHooks>().InspectPassenger = [](EntityCustomer& passenger) { UITop_PassengerCard::Inspect(passenger); };
     // Labels with a text key show the current language's text and take it again at every change.
     ctx.Get<UiHooks>().SetTextLookup([](std::string_view key) { return TextManager::instance().GetText(key); });
     auto& token = ctx.Make<LanguageRefresh>();
@@ -31,6 +34,7 @@ void RegisterUiForms(ComponentRegistry& registry) {
     RegisterFacilityForms(registry);
     RegisterManagerForms(registry);
     RegisterRewardForms(registry);
+    RegisterInspectForms(registry);
 }
 
 } // namespace terminus

@@ -14,5 +14,6 @@ void RegisterMainForms(ComponentRegistry& registry); // main view, currency bar,
 void RegisterFacilityForms(ComponentRegistry& registry); // transport, parking, security, shops, administration
 void RegisterManagerForms(ComponentRegistry& registry); // manager screens and the task panel
 void RegisterRewardForms(ComponentRegistry& registry); // boosts, daily rewards, store, exploration, ad popups
+void RegisterInspectForms(ComponentRegistry& registry); // the passenger card
 
 } // namespace terminus

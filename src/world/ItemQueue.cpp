@@ -207,6 +207,7 @@ void ItemQueue::EndUseItem(ItemUser* role) {
             float r = GetUseReward();
             facility::Wallet().AddCurrency(EnumCurrency::Coin, r);
             IncomeLedger::Get().Add(IncomeSource::Tickets, r);
+            role->AddPaid(r);
             Vec3 at = ItemBase::GetUsedPoint();
             auto& hooks = WorldHooks::Get();
             if (hooks.ShowAddNum)

@@ -104,6 +104,8 @@ public:
     virtual Vec3 Destination() const = 0;
     // Walking to an item's use point to use it (passengers).
     virtual bool IsReadyUseItem() const { return false; }
+    // Coins the agent paid at an item (a ticket, a check, goods).
+    virtual void AddPaid(float coins) {}
     std::weak_ptr<ItemUser*> Token() const { return _alive; }
 
 private:

@@ -190,6 +190,22 @@ bool Walker::SyncCorridor() {
     return true;
 }
 
+void Walker::Route(std::vector<Vec3>& out, int maxPoints) const {
+    out.clear();
+    const WalkerState& s = *_s;
+    Graph* g = UsableGraph();
+    if (!g || !s.hasPath || maxPoints < 2 || s.corridor.getPathCount() == 0) return;
+    std::vector<float> points(static_cast<size_t>(maxPoints) * 3);
+    std::vector<unsigned char> flags(static_cast<size_t>(maxPoints));
+    std::vector<dtPolyRef> refs(static_cast<size_t>(maxPoints));
+    int n = 0;
+    const float* from = s.corridor.getPos();
+    if (dtStatusFailed(g->query->findStraightPath(from, s.corridor.getTarget(), s.corridor.getPath(), s.corridor.getPathCount(),
+                                                  points.data(), flags.data(), refs.data(), &n, maxPoints)))
+        return;
+    for (int i = 0; i < n; ++i) out.push_back(ToVec(&points[static_cast<size_t>(i) * 3]));
+}
+
 bool Walker::CorridorToCorner(int i) {
     WalkerState& s = *_s;
     const float* corner = &s.corners[i * 3];

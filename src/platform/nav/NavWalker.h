@@ -4,6 +4,7 @@
 // within the end-reached distance of the path's end. Owners read Position() after each step.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/nav/NavTypes.h"
 
@@ -41,6 +42,9 @@ public:
     bool ReachedDestination() const;
     // Length of the path still ahead (infinity without a path).
     float RemainingDistance() const;
+    // The path still to walk as straight segments: the walker's position, its corners, the end (at
+    // most `maxPoints`). Empty without a path. Meant for showing a route, not for every frame.
+    void Route(std::vector<Vec3>& out, int maxPoints = 32) const;
 
     float EndReachedDistance() const;
     void SetEndReachedDistance(float d);
