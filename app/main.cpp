@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     cli.add_option("--font", fonts.text, "Font file of the texts (default $TERMINUS_FONT, else the WenQuanYi Micro Hei package's)");
     cli.add_option("--icon-font", fonts.icons,
                    "Font file of the pictograms (default $TERMINUS_ICON_FONT, else the Font Awesome package's)");
-    cli.add_option("--speed", options.speed, "Time scale of the game (default 1)")->check(FiniteIn(0.01, 1000));
+    cli.add_option("--speed", options.speed, "Time scale of the game (default 1)")->check(FiniteIn(0.01, terminus::Game::kMaxSpeed));
     cli.add_option("--seed", options.seed, "Seed of the game's random generator (default 1)")->check(CheckSeed, "UINT64");
     cli.add_option("--data-dir", options.dataDir,
                    "Folder of save.db and the log (default $XDG_DATA_HOME/terminus and $XDG_STATE_HOME/terminus)");

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "config/ConfigText.h"
 #include "platform/json/Json.h"
@@ -57,6 +58,52 @@ std::string RowReader::Where() const {
 void RowReader::Fail(const char* field, const std::string& reason) {
     if (!_error.empty()) return;
     _error = Where() + ", field '" + field + "': " + reason;
+}
+
+bool RowReader::Require(const char* field) {
+    if (Member(field)) return true;
+    Fail(field, "missing; every row needs it");
+    return false;
+}
+
+namespace {
+template <class T> std::string NumberText(T v) {
+    if constexpr (std::is_same_v<T, float>) return json::FormatFloat(v);
+    else return std::to_string(v);
+}
+template <class T> bool FirstNegative(const std::vector<T>& values, std::string& at) {
+    for (size_t i = 0; i < values.size(); ++i)
+        if (values[i] < 0) {
+            at = NumberText(values[i]) + " (item " + std::to_string(i + 1) + ")";
+            return true;
+        }
+    return false;
+}
+template <class T> bool FirstNegative(const std::vector<std::vector<T>>& rows, std::string& at) {
+    for (size_t r = 0; r < rows.size(); ++r)
+        if (FirstNegative(rows[r], at)) {
+            at.insert(at.size() - 1, " of row " + std::to_string(r + 1));
+            return true;
+        }
+    return false;
+}
+constexpr const char* kNegative = "a cost, reward or price cannot be negative, got ";
+} // namespace
+
+void RowReader::NotNegative(const char* field, float value) {
+    if (value < 0) Fail(field, kNegative + json::FormatFloat(value));
+}
+void RowReader::NotNegative(const char* field, const std::vector<int>& values) {
+    if (std::string at; FirstNegative(values, at)) Fail(field, kNegative + at);
+}
+void RowReader::NotNegative(const char* field, const std::vector<float>& values) {
+    if (std::string at; FirstNegative(values, at)) Fail(field, kNegative + at);
+}
+void RowReader::NotNegative(const char* field, const std::vector<std::vector<int>>& rows) {
+    if (std::string at; FirstNegative(rows, at)) Fail(field, kNegative + at);
+}
+void RowReader::NotNegative(const char* field, const std::vector<std::vector<float>>& rows) {
+    if (std::string at; FirstNegative(rows, at)) Fail(field, kNegative + at);
 }
 
 void RowReader::Int(const char* field, int& out) {

@@ -45,6 +45,14 @@ public:
     void StringArray(const char* field, std::vector<std::string>& out);
     // The member value, or nullptr when absent or null.
     const json::Value* Member(const char* field) const;
+    // A field every row must have: a fault when it is absent (or null).
+    bool Require(const char* field);
+    // Costs, rewards and prices are never negative: a fault naming the first negative value.
+    void NotNegative(const char* field, float value);
+    void NotNegative(const char* field, const std::vector<int>& values);
+    void NotNegative(const char* field, const std::vector<float>& values);
+    void NotNegative(const char* field, const std::vector<std::vector<int>>& rows);
+    void NotNegative(const char* field, const std::vector<std::vector<float>>& rows);
 
     void Fail(const char* field, const std::string& reason);
     bool Ok() const { return _error.empty(); }

@@ -1,5 +1,7 @@
 #include "config/ConfigTables.h"
 
+#include <set>
+
 #include "config/ConfigManager.h"
 #include "config/TextManager.h"
 #include "platform/context/Context.h"
@@ -23,6 +25,7 @@ template <class T> const typename T::Map& StaticRows() {
 }
 
 void ReadIdKey(RowReader& r, int& id, const char* field = "id") {
+    if (!r.Require(field)) return;
     r.Int(field, id);
     r.SetKeyText(std::string(field) + " " + std::to_string(id));
 }
@@ -56,6 +59,8 @@ void GoodsItemConfig::Read(RowReader& r) {
     r.IntRows("upgradeInfo", upgradeInfo);
     r.FloatList("priceInfo", priceInfo);
     r.String("des", des);
+    r.NotNegative("upgradeInfo", upgradeInfo);
+    r.NotNegative("priceInfo", priceInfo);
 }
 
 void GuideItemConfig::Read(RowReader& r) {
@@ -83,6 +88,7 @@ void LoginItemConfig::Read(RowReader& r) {
     ReadIdKey(r, id);
     r.String("name", name);
     r.IntRows("rewards", rewards);
+    r.NotNegative("rewards", rewards);
 }
 
 void ManagerItemConfig::Read(RowReader& r) {
@@ -94,6 +100,9 @@ void ManagerItemConfig::Read(RowReader& r) {
     r.IntRows("effectLevel", effectLevel);
     std::vector<std::vector<std::pair<int, int>>> costRows;
     r.PairRows("speedUpCost", costRows);
+    for (const auto& row : costRows)
+        for (auto [currency, amount] : row)
+            if (amount < 0) return r.Fail("speedUpCost", "a cost, reward or price cannot be negative, got " + std::to_string(amount));
     if (!costRows.empty()) speedUpCost = SpeedUpCostMaps(costRows, r.Member("speedUpCost")->get<std::string>());
 }
 
@@ -105,6 +114,9 @@ void ParkingItemConfig::Read(RowReader& r) {
     r.FloatRows("parkingValue", parkingValue);
     r.FloatRows("subwayValue", subwayValue);
     r.Float("offlineTime", offlineTime);
+    r.NotNegative("taxiValue", taxiValue);
+    r.NotNegative("parkingValue", parkingValue);
+    r.NotNegative("subwayValue", subwayValue);
 }
 const std::vector<std::vector<float>>& ParkingItemConfig::GetItemUpgradeInfos(EnumParkingItem track) const {
     static const std::vector<std::vector<float>> none;
@@ -125,6 +137,10 @@ void SecurityItemConfig::Read(RowReader& r) {
     r.FloatList("upgradeCostInfo", upgradeCostInfo);
     r.IntRows("upgradeConditions", upgradeConditions);
     r.FloatRows("upgradeRewards", upgradeRewards);
+    r.NotNegative("unlockCostInfo", unlockCostInfo);
+    r.NotNegative("unlockReward", unlockReward);
+    r.NotNegative("upgradeCostInfo", upgradeCostInfo);
+    r.NotNegative("upgradeRewards", upgradeRewards);
 }
 
 void StoreItemConfig::Read(RowReader& r) {
@@ -136,6 +152,7 @@ void StoreItemConfig::Read(RowReader& r) {
     r.Int("purchaseLimit", purchaseLimit);
     r.Int("purchaseType", purchaseType);
     r.Float("price", price);
+    r.NotNegative("price", price);
 }
 
 void SupermarketItemConfig::Read(RowReader& r) {
@@ -144,6 +161,8 @@ void SupermarketItemConfig::Read(RowReader& r) {
     r.IntList("buildInfo", buildInfo);
     r.IntList("goodsIds", goodsIds);
     r.FloatList("paymentInfo", paymentInfo);
+    r.NotNegative("buildInfo", buildInfo);
+    r.NotNegative("paymentInfo", paymentInfo);
 }
 
 void TaskItemConfig::Read(RowReader& r) {
@@ -156,9 +175,11 @@ void TaskGroupItemConfig::Read(RowReader& r) {
     ReadIdKey(r, id);
     r.IntList("taskArr", taskArr);
     r.IntList("reward", reward);
+    r.NotNegative("reward", reward);
 }
 
 void TextItemConfig::Read(RowReader& r) {
+    if (!r.Require("key")) return;
     r.String("key", key);
     r.SetKeyText("key \"" + key + "\"");
     r.String("en", en);
@@ -188,6 +209,13 @@ void TransportBuildingItemConfig::Read(RowReader& r) {
     r.IntList("buyPlatform", buyPlatform);
     r.FloatRows("breakRate", breakRate);
     r.IntList("repairReward", repairReward);
+    r.NotNegative("unlockCostInfo", unlockCostInfo);
+    r.NotNegative("ticketPriceInfo", ticketPriceInfo);
+    r.NotNegative("upgradeRewards", upgradeRewards);
+    r.NotNegative("seatUpgradeRewards", seatUpgradeRewards);
+    r.NotNegative("intervalUpgradeRewards", intervalUpgradeRewards);
+    r.NotNegative("buyQueueUpgradeRewards", buyQueueUpgradeRewards);
+    r.NotNegative("repairReward", repairReward);
 }
 
 void TransportUpgradeItemConfig::Read(RowReader& r) {
@@ -195,6 +223,8 @@ void TransportUpgradeItemConfig::Read(RowReader& r) {
     r.IntRows("costInfo", costInfo);
     r.IntRows("conditionInfo", conditionInfo);
     r.IntList("rewardInfo", rewardInfo);
+    r.NotNegative("costInfo", costInfo);
+    r.NotNegative("rewardInfo", rewardInfo);
 }
 
 // ---- tables ----
@@ -213,8 +243,9 @@ const ParkingItemConfig& ParkingConfigData::ParkingItemConfig() {
 }
 
 bool ParkingConfigData::LoadConfig(std::string_view text, std::string* error) {
-    // Every element is checked; only the first is kept.
+    // Every element is checked (a repeated id too); only the first is kept.
     _rows.clear();
+    std::set<int> ids;
     json::Value rows;
     if (!ParseConfigRows(text, rows, error)) return false;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -223,6 +254,11 @@ bool ParkingConfigData::LoadConfig(std::string_view text, std::string* error) {
         row.Read(reader);
         if (!reader.Ok()) {
             if (error) *error = reader.Error();
+            _rows.clear();
+            return false;
+        }
+        if (!ids.insert(row.Key()).second) {
+            if (error) *error = reader.Where() + ": duplicate key";
             _rows.clear();
             return false;
         }

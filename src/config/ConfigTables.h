@@ -21,7 +21,8 @@
 
 namespace terminus {
 
-// A table of rows of R keyed by K; LoadConfig adds the rows in array order and fails on a duplicate key.
+// A table of rows of R keyed by K; LoadConfig adds the rows in array order and fails on a duplicate or
+// missing key and on a table with no row.
 template <class K, class R> class KeyedConfig : public ConfigData {
 public:
     using Key = K;
@@ -384,6 +385,10 @@ template <class K, class R> bool KeyedConfig<K, R>::LoadConfig(std::string_view 
             _rows.clear();
             return false;
         }
+    }
+    if (_rows.empty()) {
+        if (error) *error = "the table has no row";
+        return false;
     }
     return true;
 }

@@ -167,8 +167,9 @@ void DefaultLoadResourceAgentHelper::Update() {
                 m_LastProgress = 0;
                 _complete(nullptr);
             } else {
-                log::Error(op->Error());
-                _error(LoadResourceStatus::AssetError, fmt::format("找不到场景 '{0}'", op->SceneName()));
+                // The reason goes with the message: a scene that is there but broken says what is wrong.
+                _error(LoadResourceStatus::AssetError,
+                       fmt::format("找不到场景 '{0}'", op->SceneName()) + (op->Error().empty() ? "" : ": " + op->Error()));
             }
             return;
         }

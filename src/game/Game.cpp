@@ -113,6 +113,7 @@ std::string DefaultLogDir() { return XdgDir("XDG_STATE_HOME", ".local/state"); }
 Game::Game(GameOptions options) : _options(std::move(options)) {
     if (!(_options.step > 0) || !std::isfinite(_options.step)) _options.step = 1.0f / 60;
     if (!(_options.speed > 0) || !std::isfinite(_options.speed)) _options.speed = 1;
+    _options.speed = std::min(_options.speed, kMaxSpeed);
 }
 
 Game::~Game() {
@@ -230,26 +231,36 @@ void Game::Frame(float realDeltaSeconds) {
 void Game::Step(float realDt) {
     if (!_started || _quit) return;
     FrameClock& clock = MyGameEntry::Time();
-    clock.Advance(realDt);
-    float dt = clock.DeltaTime();
-    realDt = clock.UnscaledDeltaTime();
     FrameHooks& hooks = FrameHooks::Get();
+    ProcedureManager& procedures = ProcedureManager::Get();
+    // The running game takes as many steps as keep each within kMaxGameStep; loading keeps one step a
+    // frame, so its frames stay as they are at any speed.
+    int steps = 1;
+    if (procedures.CurrentName() == "ProcedureGame" && !clock.IsPaused()) {
+        const double gameDt = static_cast<double>(realDt) * clock.TimeScale();
+        // A hair over a whole number of steps (float rounding of the frame's time) is no extra step.
+        steps = static_cast<int>(std::clamp(std::ceil(gameDt / kMaxGameStep - 1e-4), 1.0, static_cast<double>(kMaxSubSteps)));
+    }
+    const float stepRealDt = realDt / static_cast<float>(steps);
 
     MyGameEntry::Assets().Update();
-    hooks.Run(FramePhase::Input, dt, realDt);
-    ProcedureManager& procedures = ProcedureManager::Get();
-    bool inGame = procedures.CurrentName() == "ProcedureGame";
-    procedures.Update(dt, realDt);
-    hooks.Run(FramePhase::Procedure, dt, realDt);
-    hooks.Run(FramePhase::Entity, dt, realDt);
-    hooks.Run(FramePhase::UIForms, dt, realDt);
-    MyGameEntry::Event().Update();
-    SaveComponent::Get().Update();
-    MyGameEntry::Timer().Update(dt, realDt);
-    hooks.Run(FramePhase::Tweens, dt, realDt);
-    hooks.Run(FramePhase::Draw, dt, realDt);
-    hooks.Run(FramePhase::FrameEnd, dt, realDt);
-    if (inGame) _gameSeconds += dt;
+    for (int i = 0; i < steps && !_quit; ++i) {
+        clock.Advance(stepRealDt);
+        const float dt = clock.DeltaTime(), stepDt = clock.UnscaledDeltaTime();
+        if (i == 0) hooks.Run(FramePhase::Input, dt, stepDt);
+        const bool inGame = procedures.CurrentName() == "ProcedureGame";
+        procedures.Update(dt, stepDt);
+        hooks.Run(FramePhase::Procedure, dt, stepDt);
+        hooks.Run(FramePhase::Entity, dt, stepDt);
+        hooks.Run(FramePhase::UIForms, dt, stepDt);
+        MyGameEntry::Event().Update();
+        SaveComponent::Get().Update();
+        MyGameEntry::Timer().Update(dt, stepDt);
+        hooks.Run(FramePhase::Tweens, dt, stepDt);
+        if (i + 1 == steps) hooks.Run(FramePhase::Draw, dt, stepDt);
+        hooks.Run(FramePhase::FrameEnd, dt, stepDt);
+        if (inGame) _gameSeconds += dt;
+    }
 }
 
 std::string Game::ProcedureName() {

@@ -45,6 +45,13 @@ public:
     // delta is clamped to [0, kMaxRealDelta]: after a stall the game drops time instead of racing.
     static constexpr float kMaxRealDelta = 0.1f;
     void Frame(float realDeltaSeconds);
+    // A step of the running game never spans more than kMaxGameStep of game time: a frame at a higher
+    // speed runs several steps (input once, drawing once). kMaxSpeed bounds the steps of the longest
+    // frame to kMaxSubSteps; a faster speed is clamped to it.
+    static constexpr float kMaxGameStep = 1.0f;
+    static constexpr float kMaxSpeed = 1000;
+    static constexpr int kMaxSubSteps = 100;
+    static_assert(kMaxRealDelta * kMaxSpeed / kMaxGameStep <= kMaxSubSteps);
     // Runs frames until `gameSeconds` of game time have passed in the running game (the start-up
     // frames before it do not count). Stops early when `stop` answers true. False with a message when
     // the start fails (a table that does not load, ...).

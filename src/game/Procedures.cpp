@@ -41,6 +41,10 @@ void ProcedurePreload::OnUpdate(ProcedureFsm& fsm, float, float) {
         return;
     }
     SaveComponent& save = SaveComponent::Get();
+    if (!save.StartFault().empty()) {
+        ProcedureManager::Get().SetFailure(save.StartFault());
+        return;
+    }
     if (config.IsLoadDone() && !save.IsLoaded() && !save.IsLoading()) {
         EconomyStartup::InitTableData(); // the tables are in: the data built from them alone
         save.LoadSave();

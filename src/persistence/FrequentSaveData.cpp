@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "config/StartingWallet.h"
 #include "core/GameEvents.h"
 #include "core/MyGameEntry.h"
 #include "persistence/SaveJson.h"
@@ -69,22 +70,23 @@ void FrequentSaveData::InitSaveData() {
 }
 
 void FrequentSaveData::InitPatchValue() {
+    _startFault.clear();
     std::string error;
     auto asset = MyGameEntry::Assets().LoadNow(kInitAssetPath, AssetKind::Text, &error);
-    const json::Value* root = asset ? asset->Json() : nullptr;
-    const json::Value* patch = root ? savejson::Member(*root, "currencyPatch") : nullptr;
-    if (!patch || !patch->is_object()) {
-        log::Error(std::string("Starting wallet asset '") + kInitAssetPath + "' is missing or malformed" +
-                   (error.empty() ? "" : " (" + error + ")") + "; the wallet starts empty");
+    if (!asset) {
+        log::Error(std::string("Starting wallet asset '") + kInitAssetPath + "' is missing" + (error.empty() ? "" : " (" + error + ")") +
+                   "; the wallet starts empty");
         return;
     }
-    for (auto it = patch->begin(); it != patch->end(); ++it) {
-        int id = 0;
-        float amount = 0;
-        if (!savejson::ParseKey(it.key(), id) || !savejson::ReadValue(it.value(), amount) || !std::isfinite(amount) || amount < 0) {
-            log::Warning(std::string("Starting wallet asset: entry '") + it.key() + "' is not a currency amount; skipped");
-            continue;
-        }
+    // A damaged wallet stops the start: a new game with no money would go on without a word.
+    std::map<int, float> amounts;
+    if (!ReadStartingWallet(asset->Text(), amounts, error)) {
+        const std::string message = std::string("the starting wallet '") + asset->Path() + "' is damaged: " + error;
+        log::Error(message);
+        _startFault = message;
+        return;
+    }
+    for (const auto& [id, amount] : amounts) {
         // A currency outside the known list gets its entry too; it stays and is saved.
         if (!IsWalletCurrency(id))
             log::Warning("Starting wallet asset names currency " + std::to_string(id) + ", which the game does not know");

@@ -45,12 +45,17 @@ public:
 
     void InitSaveData() override;
     void LoadDone() override;
-    // Sets the balances named by the starting wallet asset.
+    // Sets the balances named by the starting wallet asset. A damaged asset sets none and is the
+    // record's StartFault.
     void InitPatchValue();
+    std::string StartFault() const override { return _startFault; }
 
     json::Value ToJson() const override;
     bool FromJson(const json::Value& o) override;
     bool Validate() override;
+
+private:
+    std::string _startFault;
 };
 
 } // namespace terminus

@@ -26,6 +26,8 @@ public:
     bool IsLoaded() const { return m_SaveManger.IsLoaded(); }
     bool IsLoading() const { return m_SaveManger.IsLoading(); }
     int SaveDataCount() const { return m_SaveManger.SaveDataCount(); }
+    // Why loading cannot go on (a damaged starting wallet); empty while all is well.
+    const std::string& StartFault() const { return m_SaveManger.StartFault(); }
     // Deletes every loaded record's key from the save store (the records in memory stay).
     void ClearSave() { m_SaveManger.ClearSave(); }
 

@@ -20,6 +20,9 @@ public:
     virtual const char* TypeName() const = 0;
     // Gives a fresh record its defaults.
     virtual void InitSaveData() = 0;
+    // After InitSaveData: why the content the defaults come from cannot be used (the start stops and
+    // the fresh record is not written). Empty while all is well.
+    virtual std::string StartFault() const { return {}; }
     // Called once after the record is registered (earlier records in the load order are available).
     virtual void LoadDone() = 0;
     // The application goes to the background.

@@ -90,6 +90,10 @@ void DefaultSaveHelper::Load(SaveManager& saveManager, const SaveRecordType& typ
     SaveData& ref = *record;
     if (fresh) {
         ref.InitSaveData();
+        if (std::string fault = ref.StartFault(); !fault.empty()) {
+            saveManager.SetStartFault(std::move(fault));
+            writeFresh = false;
+        }
         if (writeFresh) {
             if (!Save(ref)) {
                 log::Error("Fresh save record '" + key + "' could not be written (" + _lastError + "); it will be retried");

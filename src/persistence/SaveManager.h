@@ -126,6 +126,12 @@ public:
 
     // Why saving fails now (empty while writes succeed): what a window shows until a save works.
     const std::string& SaveFailure() const { return _failure; }
+    // Content a record starts from that cannot be used (a damaged starting wallet): the start stops
+    // with this message. Empty while all is well; the first fault is kept.
+    const std::string& StartFault() const { return _startFault; }
+    void SetStartFault(std::string message) {
+        if (_startFault.empty()) _startFault = std::move(message);
+    }
     // Seconds before failed records are tried again: 1, doubling after every failed round up to 30.
     double RetryDelay() const { return _retryDelay; }
     static constexpr double kMaxRetryDelay = 30.0;
@@ -138,6 +144,7 @@ private:
     void NoteFailure(const SaveData& record);
     std::vector<std::string> _failedRecords; // kept for its storage
     std::string _failure;
+    std::string _startFault;
     double _retryDelay = 1.0;
 
     std::unique_ptr<ISaveHelper> m_Helper;

@@ -71,7 +71,7 @@ void TimerSaveData::LoadDone() {
     if (auto& measure = SaveHooks::Get().MeasureOfflineTime) measure();
     _tickOwner.CancelAll();
     Tick();
-    _tick = MyGameEntry::Timer().Every(_tickOwner, 1.0, [this] { Tick(); });
+    _tick = MyGameEntry::Timer().EveryCounted(_tickOwner, 1.0, [this](int64_t seconds) { Tick(seconds); });
 }
 
 void TimerSaveData::OnShutdown() { _tickOwner.CancelAll(); }
@@ -148,14 +148,23 @@ void TimerSaveData::SetCustomerAdd(bool isAdd) {
 
 // ---- day and login -----------------------------------------------------------------------------
 
-void TimerSaveData::Tick() {
+void TimerSaveData::Tick(int64_t gameSeconds) {
     CheckNewDay();
-    const float scale = MyGameEntry::Time().TimeScale();
+    const double scale = MyGameEntry::Time().TimeScale();
     // The tick runs once per second of game time; this makes the boosts run down in real seconds.
-    const float d = scale > 0 ? -1.0f / scale : -1.0f;
-    AddDoubleIncomeTime(d);
-    AddQueueTimeAddTime(d);
-    AddCustomerAddTime(d);
+    const double perTick = scale > 0 ? -1.0 / scale : -1.0;
+    RunDown(&TimerSaveData::AddDoubleIncomeTime, DoubleIncomeTime, perTick, gameSeconds);
+    RunDown(&TimerSaveData::AddQueueTimeAddTime, QueueTimeAddTime, perTick, gameSeconds);
+    RunDown(&TimerSaveData::AddCustomerAddTime, CustomerAddTime, perTick, gameSeconds);
+}
+
+void TimerSaveData::RunDown(void (TimerSaveData::*add)(float), float remaining, double perTick, int64_t ticks) {
+    if (ticks <= 0) return;
+    // As the ticks one by one would: those up to the one that ends the boost, then the rest on its
+    // cooldown.
+    const int64_t toEnd = remaining > 0 ? static_cast<int64_t>(std::min(std::ceil(remaining / -perTick), static_cast<double>(ticks))) : 0;
+    if (toEnd > 0) (this->*add)(static_cast<float>(perTick * static_cast<double>(toEnd)));
+    if (ticks > toEnd) (this->*add)(static_cast<float>(perTick * static_cast<double>(ticks - toEnd)));
 }
 
 void TimerSaveData::CheckNewDay() {

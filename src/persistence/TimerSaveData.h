@@ -66,8 +66,10 @@ public:
     void SetQueueTimeAdd(bool isAdd);
     void SetCustomerAdd(bool isAdd);
 
-    // The one-second tick: day boundary, store deadlines, boost countdowns.
-    void Tick();
+    // The one-second tick: day boundary, store deadlines, boost countdowns. `gameSeconds` is the game
+    // time it covers: a long step is caught up in one call (the day boundary is checked once, the
+    // boosts run down by the whole span).
+    void Tick(int64_t gameSeconds = 1);
     void CheckNewDay();
     void SetNewDayData();
     void LoginGame();
@@ -93,6 +95,7 @@ public:
     bool Validate() override;
 
 private:
+    void RunDown(void (TimerSaveData::*add)(float), float remaining, double perTick, int64_t ticks);
     void AddBoostTime(float& remaining, float cap, float add, void (TimerSaveData::*set)(bool), float* cooldown);
     std::string NowStamp() const;
 

@@ -153,6 +153,26 @@ TEST(CliTest, HeadlessRunPrintsTheSummaryAsItsLastLine) {
     fs::remove_all(dir);
 }
 
+// Below a file-size limit (ulimit -f) the run is not ended by SIGXFSZ: its saves fail, and it exits 1
+// naming the limit.
+TEST(CliTest, AFileSizeLimitIsAFailedSaveNotACrash) {
+    fs::path dir = TempDir();
+    const std::string cmd = "ulimit -f 100; " + Quote(std::string(TERMINUS_TEST_BINARY_DIR) + "/terminus") +
+        " --headless --seconds 20 --speed 20 --data-dir " + Quote(dir.string());
+    Result r{-1, {}};
+    FILE* p = popen(("bash -c " + Quote(cmd) + " 2>&1").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::array<char, 4096> buf{};
+    for (size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;) r.out.append(buf.data(), n);
+    const int status = pclose(p);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << r.out;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << r.out;
+    EXPECT_NE(LastLine(r.out).find("the final state could not be saved: the file size limit of 102400 bytes (ulimit -f) is reached"),
+              std::string::npos)
+        << r.out;
+    fs::remove_all(dir);
+}
+
 } // namespace
 
 namespace {

@@ -8,6 +8,7 @@
 #include "config/ConfigFixtures.h"
 #include "config/ConfigTables.h"
 #include "config/ConfigText.h"
+#include "config/StartingWallet.h"
 #include "platform/context/Context.h"
 #include "platform/log/Log.h"
 
@@ -310,6 +311,90 @@ TEST(ConfigTablesTest, LoadFaultsNameTheElementAndField) {
     EXPECT_NE(guide.find("steps[0]"), std::string::npos) << guide;
     EXPECT_NE(guide.find("data"), std::string::npos) << guide;
     EXPECT_NE(LoadError<ParkingConfigData>(R"([{"id":1},{"id":2,"taxiValue":5}])").find("element 1"), std::string::npos);
+}
+
+std::string LoadErrorOf(const std::string& table, const std::string& text) {
+    for (const ConfigTableType& t : AllConfigTableTypes())
+        if (t.name == table) {
+            std::unique_ptr<ConfigData> made = t.create();
+            std::string error;
+            EXPECT_FALSE(made->LoadConfig(text, &error)) << table << ": " << text;
+            return error;
+        }
+    ADD_FAILURE() << "no table " << table;
+    return {};
+}
+
+// What a designer's slip looks like at load: a table with no row, a row without its key, a repeated
+// key, a negative cost, reward or price. Each fails the table naming row and field.
+TEST(ConfigTablesTest, ContentFaultsFailTheTableNamingRowAndField) {
+    for (const ConfigTableType& t : AllConfigTableTypes()) EXPECT_EQ(LoadErrorOf(t.name, "[]"), "the table has no row") << t.name;
+    struct Case {
+        const char* table;
+        const char* text;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"GoodsConfig", R"([{"id":1},{"name":"x"}])", "element 1, field 'id': missing; every row needs it"},
+        {"TextConfig", R"([{"en":"x"}])", "element 0, field 'key': missing"},
+        {"TransportUpgradeConfig", R"([{"costInfo":"1,2"}])", "element 0, field 'level': missing"},
+        {"ParkingConfigData", R"([{"name":"p"}])", "element 0, field 'id': missing"},
+        {"ParkingConfigData", R"([{"id":1},{"id":1}])", "element 1 (id 1): duplicate key"},
+        {"GoodsConfig", R"([{"id":1,"priceInfo":"1,-2"}])",
+         "element 0 (id 1), field 'priceInfo': a cost, reward or price cannot be negative, got -2 (item 2)"},
+        {"GoodsConfig", R"([{"id":1,"upgradeInfo":"0,0|1,-1100"}])",
+         "field 'upgradeInfo': a cost, reward or price cannot be negative, got -1100 (item 2 of row 2)"},
+        {"LoginConfig", R"([{"id":1,"rewards":"2,-20"}])", "field 'rewards'"},
+        {"ManagerConfig", R"([{"id":1,"speedUpCost":"3,5|3,-5"}])",
+         "field 'speedUpCost': a cost, reward or price cannot be negative, got -5"},
+        {"ParkingConfigData", R"([{"id":1,"subwayValue":"8,0|10,-40"}])", "field 'subwayValue'"},
+        {"SecurityConfig", R"([{"id":0,"upgradeRewards":"10,2|20,-2.5"}])",
+         "element 0 (id 0), field 'upgradeRewards': a cost, reward or price cannot be negative, got -2.5 (item 2 of row 2)"},
+        {"SecurityConfig", R"([{"id":0,"unlockCostInfo":"-1"}])", "field 'unlockCostInfo'"},
+        {"StoreConfig", R"([{"id":1,"price":-30}])",
+         "element 0 (id 1), field 'price': a cost, reward or price cannot be negative, got -30"},
+        {"SupermarketConfig", R"([{"id":14,"paymentInfo":"-200"}])", "field 'paymentInfo'"},
+        {"TaskGroupConfig", R"([{"id":1,"reward":"2,-10"}])", "field 'reward'"},
+        {"TransportBuildingConfig", R"([{"id":2,"ticketPriceInfo":"30,-3"}])", "element 0 (id 2), field 'ticketPriceInfo'"},
+        {"TransportBuildingConfig", R"([{"id":2,"repairReward":"80,-10"}])", "field 'repairReward'"},
+        {"TransportBuildingConfig", R"([{"id":2,"seatUpgradeRewards":"5,2|10,-2"}])", "field 'seatUpgradeRewards'"},
+        {"TransportUpgradeConfig", R"([{"level":2,"costInfo":"1,-200"}])", "element 0 (level 2), field 'costInfo'"},
+    };
+    for (const Case& c : cases) {
+        const std::string error = LoadErrorOf(c.table, c.text);
+        EXPECT_NE(error.find(c.said), std::string::npos) << c.table << " " << c.text << " → " << error;
+    }
+    // Conditions hold -1 for "any": they are no costs.
+    auto security = Load<SecurityConfig>(R"([{"id":0,"unlockCondition":"1,2,-1,0","upgradeConditions":"11,1,20,-1,2"}])");
+    EXPECT_EQ(security.Rows().At(0).unlockCondition, (std::vector<int>{1, 2, -1, 0}));
+}
+
+TEST(ConfigTablesTest, StartingWalletReadsAmountsAndNamesTheFirstFault) {
+    std::map<int, float> amounts;
+    std::string error;
+    ASSERT_TRUE(ReadStartingWallet(R"({"currencyPatch":{"1":700,"2":50.5,"10":0}})", amounts, error)) << error;
+    EXPECT_EQ(amounts, (std::map<int, float>{{1, 700.0f}, {2, 50.5f}, {10, 0.0f}}));
+    struct Case {
+        const char* text;
+        const char* said;
+    };
+    const Case cases[] = {
+        {R"({"currencyPatch":{"1":7)", "malformed JSON"},
+        {R"([1,2])", "expected an object holding \"currencyPatch\", got a array"},
+        {R"({"wallet":{}})", "field 'currencyPatch': missing"},
+        {R"({"currencyPatch":[700]})", "field 'currencyPatch': expected an object of currency amounts, got a array"},
+        {R"({"currencyPatch":{"1":7,"coins":5}})", "entry \"coins\", field 'currencyPatch': the key is no currency id"},
+        {R"({"currencyPatch":{"-1":5}})", "entry \"-1\""},
+        {R"({"currencyPatch":{"2":-50}})", "entry \"2\", field 'currencyPatch': expected an amount of 0 or more, got -50"},
+        {R"({"currencyPatch":{"2":"50"}})", "got \"50\""},
+        {R"({"currencyPatch":{"2":1e39}})", "got 1.0e+39"},
+    };
+    for (const Case& c : cases) {
+        amounts = {{9, 1.0f}};
+        EXPECT_FALSE(ReadStartingWallet(c.text, amounts, error)) << c.text;
+        EXPECT_NE(error.find(c.said), std::string::npos) << c.text << " → " << error;
+        EXPECT_TRUE(amounts.empty()) << c.text;
+    }
 }
 
 TEST(ConfigTablesTest, ReloadingReplacesRowsAndClearEmpties) {

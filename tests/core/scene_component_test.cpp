@@ -71,8 +71,11 @@ TEST_F(SceneComponentTest, AMissingSceneFailsWithItsMessageAndMayBeRetried) {
     RunLoad("Nowhere");
     EXPECT_FALSE(scenes.SceneIsLoading("Nowhere"));
     EXPECT_FALSE(scenes.SceneIsLoaded("Nowhere"));
-    EXPECT_EQ(scenes.LoadError("Nowhere"), "找不到场景 'Nowhere'");
-    EXPECT_EQ(reported, "找不到场景 'Nowhere'");
+    // The message says why: here, that there is no such asset.
+    const std::string error = scenes.LoadError("Nowhere");
+    EXPECT_EQ(error.rfind("找不到场景 'Nowhere': ", 0), 0u) << error;
+    EXPECT_NE(error.find("not found"), std::string::npos) << error;
+    EXPECT_EQ(reported, error);
     EXPECT_GE(capture.Count(log::Level::Error, "Nowhere"), 1);
     Frame();
     EXPECT_EQ(failures, (std::vector<std::string>{"Nowhere"}));

@@ -139,6 +139,31 @@ TEST_F(TimerRecordTest, AtDoubleSpeedBoostsRunDownInRealSeconds) {
     EXPECT_FLOAT_EQ(Timer().DoubleIncomeTime, 6.0f);
 }
 
+TEST_F(TimerRecordTest, ALongStepIsCaughtUpInOneTick) {
+    CountNewDays();
+    LoadAll();
+    Global& g = Global::Get();
+    ASSERT_TRUE(MyGameEntry::Time().SetTimeScale(100));
+    Timer().AddQueueTimeAddTime(100);
+    Timer().AddDoubleIncomeTime(1000);
+    const int loginsBefore = Timer().LoginCount();
+    // Two days of real time in one frame: 17.28 million game seconds.
+    Frame(2 * 86'400);
+    Frame(0.015f); // the tick after it sees the wall clock moved
+    MyGameEntry::Event().Update();
+    EXPECT_EQ(newDays, 1) << "the day boundary is paid once";
+    EXPECT_EQ(Timer().LoginCount(), loginsBefore + 1);
+    EXPECT_EQ(Timer().DoubleIncomeTime, 0.0f);
+    EXPECT_FALSE(g.IncomeAdd > 0);
+    // The queue boost ran out 100 real s into the step: its cooldown ran the rest.
+    EXPECT_EQ(Timer().QueueTimeAddTime, 0.0f);
+    EXPECT_FLOAT_EQ(g.AdQueueTimeAddCd, TimerSaveData::kBoostCooldown - (2 * 86'400 - 100));
+    // The next tick is a second of game time later, as before the step.
+    Timer().AddDoubleIncomeTime(10);
+    Frame(0.01f);
+    EXPECT_FLOAT_EQ(Timer().DoubleIncomeTime, 9.99f);
+}
+
 TEST_F(TimerRecordTest, StoredBoostRestartsItsFlagOnLoad) {
     MyGameEntry::Storage().Save("TimerSaveData",
                                 R"({"OfflineTime":"","FirstLoginTime":1,"NewDayTime":638457120000000000,)"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -191,6 +192,66 @@ TEST_F(StorageTest, AWriteBehindThatFailsIsReportedWithItsKeyAndCause) {
     EXPECT_FALSE(memory.StartWriteBehind()) << "no file to write behind";
     EXPECT_TRUE(memory.Save("A", "1"));
     EXPECT_EQ(memory.Load("A"), "1");
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(StorageTest, AFileOfAnotherShapeIsRefusedAndLeftAsItWas) {
+    struct Case {
+        const char* sql;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"CREATE TABLE notes(id INTEGER PRIMARY KEY, body TEXT); INSERT INTO notes(body) VALUES('b')",
+         "the table 'notes', which is no part of a save store"},
+        {"CREATE TABLE kv(id INTEGER, data BLOB); INSERT INTO kv VALUES(1, 'b')",
+         "its table kv has the columns (id INTEGER, data BLOB), not (key TEXT PRIMARY KEY"},
+        {"CREATE TABLE kv(key TEXT, value TEXT NOT NULL)", "its table kv has the columns (key TEXT, value TEXT NOT NULL)"},
+        {"CREATE TABLE kv(key TEXT PRIMARY KEY, value TEXT NOT NULL); CREATE TABLE prefs(key TEXT PRIMARY KEY, value TEXT)",
+         "its table prefs has the columns (key TEXT PRIMARY KEY, value TEXT)"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(file);
+        RawExec(c.sql);
+        const std::string before = FileBytes(file);
+        KvStore store;
+        EXPECT_FALSE(store.Open(file)) << c.sql;
+        EXPECT_NE(store.LastError().find("no save store of this game"), std::string::npos) << store.LastError();
+        EXPECT_NE(store.LastError().find(c.said), std::string::npos) << store.LastError();
+        EXPECT_FALSE(store.OpenFoundDamagedFile()) << "not damaged: it is kept where it is";
+        EXPECT_EQ(FileBytes(file), before) << "nothing written: " << c.sql;
+        EXPECT_FALSE(fs::exists(file + "-wal")) << c.sql;
+    }
+    // Our tables, one of them still missing: the store opens and makes it.
+    fs::remove(file);
+    RawExec("CREATE TABLE kv(key TEXT PRIMARY KEY, value TEXT NOT NULL); CREATE INDEX byValue ON kv(value)");
+    KvStore store;
+    ASSERT_TRUE(store.Open(file)) << store.LastError();
+    EXPECT_TRUE(store.SetPref("p", 3));
+}
+
+// Run below a file-size limit, a write that passes it fails as an error naming the limit instead of
+// ending the process by SIGXFSZ, and the store writes again once there is room.
+TEST_F(StorageTest, AWritePastTheFileSizeLimitFailsAndSaysSo) {
+    KvStore store;
+    ASSERT_TRUE(store.Open(file));
+    ASSERT_TRUE(store.Save("small", "1"));
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit low = saved;
+    low.rlim_cur = 256 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
+    const bool saved1 = store.Save("big", std::string(1024 * 1024, 'x'));
+    const std::string error = store.LastError();
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_FALSE(saved1);
+    EXPECT_NE(error.find("the file size limit of 262144 bytes (ulimit -f) is reached"), std::string::npos) << error;
+    EXPECT_FALSE(store.Load("big").has_value());
+    EXPECT_EQ(store.Load("small"), "1");
+    EXPECT_TRUE(store.Save("big", std::string(1024 * 1024, 'x'))) << store.LastError();
 }
 
 TEST_F(StorageTest, FailuresAreReportedNotThrown) {

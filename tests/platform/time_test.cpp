@@ -184,6 +184,30 @@ TEST_F(TzTest, SystemClockFollowsTz) {
     EXPECT_EQ(clock.LocalToUtcTicks(utc + 8 * 3600 * kTicksPerSecond), utc);
 }
 
+// The wall clock's reading stays exact past 2262, where a 64-bit count of nanoseconds since 1970 ends,
+// up to the last tick of year 9999; beyond the range it holds at its ends.
+TEST_F(TzTest, WallClockInstantsPast2262) {
+    struct Case {
+        int64_t seconds, nanos, ticks;
+    };
+    const Case cases[] = {
+        {0, 0, kUnixEpochTicks},
+        {9'223'372'036, 854'775'808, CivilToTicks(2262, 4, 11, 23, 47, 16) + 8'547'758}, // one past the nanosecond clock
+        {10'413'792'000, 0, CivilToTicks(2300, 1, 1)},
+        {253'402'300'799, 999'999'999, CivilToTicks(10000, 1, 1) - 1},
+        {253'402'300'800 * 4, 0, CivilToTicks(10000, 1, 1) - 1},
+        {-62'135'596'800, 0, 0},
+        {std::numeric_limits<int64_t>::min(), 0, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(UnixToTicks(c.seconds, c.nanos), c.ticks) << c.seconds;
+    EXPECT_EQ(TicksToCivil(CivilToTicks(10000, 1, 1) - 1).year, 9999);
+    // The zone's rules still apply then.
+    SetTz("EST5EDT,M3.2.0,M11.1.0");
+    ManualWallClock clock(CivilToTicks(2300, 7, 1, 12));
+    EXPECT_EQ(clock.LocalNowTicks(), CivilToTicks(2300, 7, 1, 8));
+    EXPECT_EQ(clock.LocalToUtcTicks(CivilToTicks(9999, 12, 31, 12)), CivilToTicks(9999, 12, 31, 17));
+}
+
 TEST_F(TzTest, DaylightSavingRulesAtTheInstant) {
     SetTz("EST5EDT,M3.2.0,M11.1.0");
     ManualWallClock clock; // machine rules, no fixed offset

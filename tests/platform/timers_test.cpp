@@ -62,6 +62,21 @@ TEST_F(TimersTest, RepeatingCatchesUpIntervalByInterval) {
     EXPECT_EQ(ticks, 4);
 }
 
+TEST_F(TimersTest, CountedRepeatingFiresOncePerUpdateWithTheIntervalsDue) {
+    std::vector<int64_t> counts;
+    TimerHandle h = timers.EveryCounted(owner, 1.0, [&](int64_t n) { counts.push_back(n); });
+    timers.Update(0.5, 0.5);
+    EXPECT_TRUE(counts.empty());
+    timers.Update(0.5, 0.5);
+    timers.Update(1e9 + 0.25, 0); // a long time away: one call for a billion intervals
+    timers.Update(0.5, 0.5); // 1e9 + 1.75: the next one is due at 1e9 + 2
+    timers.Update(0.25, 0.25);
+    EXPECT_EQ(counts, (std::vector<int64_t>{1, 1'000'000'000, 1}));
+    h.Cancel();
+    timers.Update(10, 10);
+    EXPECT_EQ(counts.size(), 3u);
+}
+
 TEST_F(TimersTest, GameTimersWaitWhileUnscaledOnesRun) {
     timers.After(owner, 1.0, Log("game"));
     timers.After(owner, 1.0, Log("real"), true);

@@ -2,8 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cctype>
 #include <condition_variable>
+#include <csignal>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -36,6 +41,114 @@ std::string ColumnText(sqlite3_stmt* s, int column) {
 
 // Steps a statement that returns no rows; it is reset again by the next Prepare.
 bool StepDone(sqlite3_stmt* s) { return sqlite3_step(s) == SQLITE_DONE; }
+
+// The store's own tables. A file that holds other tables, or these tables in another shape, belongs
+// to something else and is not written.
+struct ColumnShape {
+    const char* name;
+    const char* type;
+    bool notNull;
+    int pk;
+};
+struct TableShape {
+    const char* name;
+    ColumnShape key, value;
+    const char* text; // how it reads in a message
+};
+constexpr TableShape kTables[] = {
+    {"kv", {"key", "TEXT", false, 1}, {"value", "TEXT", true, 0}, "(key TEXT PRIMARY KEY, value TEXT NOT NULL)"},
+    {"prefs", {"key", "TEXT", false, 1}, {"value", "INTEGER", true, 0}, "(key TEXT PRIMARY KEY, value INTEGER NOT NULL)"},
+};
+
+bool SameWord(const std::string& a, const char* b) {
+    return std::equal(a.begin(), a.end(), b, b + std::char_traits<char>::length(b), [](char x, char y) {
+        return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+    });
+}
+
+enum class Schema { Ours, Foreign, Unreadable };
+
+// Reads the file's schema without writing anything. `why` says what is foreign about it, or SQLite's
+// error when it cannot be read (a file that is not a database fails here).
+Schema CheckSchema(sqlite3* db, std::string& why) {
+    sqlite3_stmt* s = nullptr;
+    auto error = [&] {
+        why = sqlite3_errmsg(db);
+        sqlite3_finalize(s);
+        return Schema::Unreadable;
+    };
+    if (sqlite3_prepare_v2(
+            db, "SELECT type, name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name", -1,
+            &s, nullptr) != SQLITE_OK)
+        return error();
+    std::vector<std::string> tables;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        const std::string type = ColumnText(s, 0), name = ColumnText(s, 1);
+        const bool ours = std::any_of(std::begin(kTables), std::end(kTables), [&](const TableShape& t) { return name == t.name; });
+        if (!ours) {
+            why = "it holds the " + type + " '" + name + "', which is no part of a save store";
+            sqlite3_finalize(s);
+            return Schema::Foreign;
+        }
+        tables.push_back(name);
+    }
+    if (rc != SQLITE_DONE) return error();
+    sqlite3_finalize(s);
+    s = nullptr;
+    for (const TableShape& t : kTables) {
+        if (std::find(tables.begin(), tables.end(), t.name) == tables.end()) continue; // made below
+        if (sqlite3_prepare_v2(db, (std::string("PRAGMA table_info(") + t.name + ")").c_str(), -1, &s, nullptr) != SQLITE_OK)
+            return error();
+        std::string columns;
+        bool same = true;
+        int n = 0;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            const std::string name = ColumnText(s, 1), type = ColumnText(s, 2);
+            const bool notNull = sqlite3_column_int(s, 3) != 0;
+            const int pk = sqlite3_column_int(s, 5);
+            const ColumnShape* want = n == 0 ? &t.key : n == 1 ? &t.value : nullptr;
+            same = same && want && name == want->name && SameWord(type, want->type) && notNull == want->notNull && pk == want->pk;
+            columns +=
+                (n++ ? ", " : "") + name + (type.empty() ? "" : " " + type) + (pk ? " PRIMARY KEY" : "") + (notNull ? " NOT NULL" : "");
+        }
+        if (rc != SQLITE_DONE) return error();
+        sqlite3_finalize(s);
+        s = nullptr;
+        if (!same || n != 2) {
+            why = std::string("its table ") + t.name + " has the columns (" + columns + "), not " + t.text;
+            return Schema::Foreign;
+        }
+    }
+    return Schema::Ours;
+}
+
+// A write past the process's file-size limit fails with an error instead of ending the process
+// (SIGXFSZ), so a full save is a failed save like any other.
+void IgnoreFileSizeSignal() {
+    static const bool once = [] {
+        struct sigaction current {};
+        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) std::signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }();
+    (void)once;
+}
+
+// When a write failed and the files are at the file-size limit (ulimit -f), that is the cause.
+std::string FileSizeLimitCause(const std::string& path) {
+    struct rlimit limit {};
+    if (path.empty() || path == ":memory:" || ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return {};
+    uintmax_t largest = 0;
+    for (const char* suffix : {"", "-wal", "-journal"}) {
+        std::error_code ec;
+        const uintmax_t size = std::filesystem::file_size(path + suffix, ec);
+        if (!ec) largest = std::max(largest, size);
+    }
+    // A write that does not fit below the limit fails before the file reaches it: a page's margin.
+    constexpr uintmax_t kMargin = 64 * 1024;
+    if (largest + kMargin < limit.rlim_cur) return {};
+    return "the file size limit of " + std::to_string(limit.rlim_cur) + " bytes (ulimit -f) is reached";
+}
 
 } // namespace
 
@@ -137,6 +250,11 @@ bool KvStore::Fail(const std::string& what) {
     _lastError = what;
     _lastCause = _db ? sqlite3_errmsg(_db) : "save store is not open";
     if (_db) {
+        const int code = sqlite3_errcode(_db) & 0xff;
+        if (code == SQLITE_FULL || code == SQLITE_IOERR)
+            if (std::string limit = FileSizeLimitCause(_path); !limit.empty()) _lastCause = std::move(limit);
+    }
+    if (_db) {
         _lastError += ": ";
         _lastError += _lastCause;
     }
@@ -158,6 +276,19 @@ bool KvStore::Open(const std::string& path) {
     _path = path;
     sqlite3_extended_result_codes(_db, 1);
     sqlite3_busy_timeout(_db, 2000);
+    IgnoreFileSizeSignal();
+    // Nothing is written to a file that holds something other than a save store.
+    std::string why;
+    const Schema schema = CheckSchema(_db, why);
+    if (schema != Schema::Ours) {
+        const int code = sqlite3_errcode(_db) & 0xff;
+        _damaged = schema == Schema::Unreadable && (code == SQLITE_NOTADB || code == SQLITE_CORRUPT);
+        std::string error =
+            "cannot open save store '" + path + "': " + (schema == Schema::Foreign ? "it is no save store of this game: " : "") + why;
+        Close();
+        _lastError = std::move(error);
+        return false;
+    }
     // journal_mode answers with a row; Exec ignores rows. A file that is not a database fails here.
     if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=FULL") ||
         !Exec("CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT NOT NULL)") ||

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <mutex>
 #include <string>
+#include <time.h>
 
 namespace terminus {
 
@@ -139,10 +140,19 @@ int64_t WallClock::LocalToUtcTicks(int64_t localTicks) const {
     return kUnixEpochTicks + utc * kTicksPerSecond + fraction;
 }
 
+int64_t UnixToTicks(int64_t seconds, int64_t nanoseconds) {
+    // 0001-01-01 and the last tick of 9999-12-31, as Unix seconds.
+    constexpr int64_t kFirst = -kUnixEpochTicks / kTicksPerSecond, kLast = 253'402'300'799;
+    if (seconds < kFirst) return 0;
+    if (seconds > kLast) return kUnixEpochTicks + kLast * kTicksPerSecond + kTicksPerSecond - 1;
+    return kUnixEpochTicks + seconds * kTicksPerSecond + std::clamp<int64_t>(nanoseconds, 0, 999'999'999) / 100;
+}
+
 int64_t SystemWallClock::UtcNowTicks() const {
-    using namespace std::chrono;
-    const auto since = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
-    return kUnixEpochTicks + static_cast<int64_t>(since / 100);
+    // Not through the standard clock: its 64-bit nanosecond count ends in 2262.
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return UnixToTicks(static_cast<int64_t>(now.tv_sec), static_cast<int64_t>(now.tv_nsec));
 }
 
 int64_t SteppedWallClock::UtcNowTicks() const {

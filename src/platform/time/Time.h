@@ -46,6 +46,10 @@ public:
     int64_t LocalNowTicks() const { return UtcToLocalTicks(UtcNowTicks()); }
 };
 
+// Ticks of a Unix time (seconds and nanoseconds since 1970-01-01 UTC), with no 64-bit nanosecond count
+// between: valid from year 1 to 9999 (beyond, the ends of that range).
+int64_t UnixToTicks(int64_t seconds, int64_t nanoseconds);
+
 // The machine's clock and time zone (honours TZ). The zone's rules are read once, then again when TZ
 // changes, once a minute and at the day change, not at every conversion.
 class SystemWallClock : public WallClock {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace terminus {
 
@@ -24,7 +25,7 @@ double NonNegative(double v) { return (v > 0 && std::isfinite(v)) ? v : 0.0; }
 } // namespace
 
 TimerHandle TimerService::Schedule(const TimerOwner& owner, double seconds, double interval, bool repeating, std::function<void()> callback,
-                                   bool unscaled) {
+                                   bool unscaled, std::function<void(int64_t)> counted) {
     Timer t;
     t.due = (unscaled ? _unscaledTime : _time) + NonNegative(seconds);
     t.interval = NonNegative(interval);
@@ -33,14 +34,16 @@ TimerHandle TimerService::Schedule(const TimerOwner& owner, double seconds, doub
     t.order = _nextOrder++;
     t.owner = owner.Token();
     // A flag no handle holds any more is used again.
+    const bool empty = !callback && !counted;
     if (!_spareFlags.empty()) {
         t.cancelled = std::move(_spareFlags.back());
         _spareFlags.pop_back();
-        *t.cancelled = !callback;
+        *t.cancelled = empty;
     } else {
-        t.cancelled = std::make_shared<bool>(!callback);
+        t.cancelled = std::make_shared<bool>(empty);
     }
     t.callback = std::move(callback);
+    t.counted = std::move(counted);
     TimerHandle handle;
     handle._cancelled = t.cancelled;
     handle._owner = t.owner;
@@ -54,6 +57,10 @@ TimerHandle TimerService::After(const TimerOwner& owner, double seconds, std::fu
 
 TimerHandle TimerService::Every(const TimerOwner& owner, double interval, std::function<void()> callback, bool unscaled) {
     return Schedule(owner, interval, interval, true, std::move(callback), unscaled);
+}
+
+TimerHandle TimerService::EveryCounted(const TimerOwner& owner, double interval, std::function<void(int64_t)> callback, bool unscaled) {
+    return Schedule(owner, interval, interval, true, {}, unscaled, std::move(callback));
 }
 
 void TimerService::Update(double dt, double unscaledDt) {
@@ -81,7 +88,18 @@ void TimerService::Update(double dt, double unscaledDt) {
         _due.pop_back();
         if (!Live(t)) continue; // cancelled by an earlier callback
         const double now = t.unscaled ? _unscaledTime : _time;
-        if (t.repeating) {
+        if (t.counted) {
+            // All the intervals due at once; without a positive interval, one per Update.
+            int64_t count = 1;
+            if (t.interval > 0) {
+                const double behind = std::floor((now - t.due) / t.interval);
+                count = behind >= 9e18 ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(behind) + 1;
+                t.due += static_cast<double>(count) * t.interval;
+            } else {
+                t.due = now;
+            }
+            t.counted(count);
+        } else if (t.repeating) {
             // Without a positive interval it fires once per Update.
             t.due = t.interval > 0 ? t.due + t.interval : now;
             t.callback(); // may cancel its own timer: that only sets the flag

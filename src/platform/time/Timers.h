@@ -52,6 +52,9 @@ public:
     // `unscaled`: counts real time instead of game time.
     TimerHandle After(const TimerOwner& owner, double seconds, std::function<void()> callback, bool unscaled = false);
     TimerHandle Every(const TimerOwner& owner, double interval, std::function<void()> callback, bool unscaled = false);
+    // A repeating timer that fires at most once per Update, told how many intervals fell due since it
+    // last fired: catching up a long step costs one call, however many intervals it spans.
+    TimerHandle EveryCounted(const TimerOwner& owner, double interval, std::function<void(int64_t)> callback, bool unscaled = false);
     // Advances both timelines and fires what fell due (a repeating timer fires at most once per Update
     // per elapsed interval, catching up interval by interval).
     void Update(double dt, double unscaledDt);
@@ -67,9 +70,10 @@ private:
         TimerOwner::Ticket owner;
         std::shared_ptr<bool> cancelled;
         std::function<void()> callback;
+        std::function<void(int64_t)> counted; // set for EveryCounted
     };
     TimerHandle Schedule(const TimerOwner& owner, double seconds, double interval, bool repeating, std::function<void()> callback,
-                         bool unscaled);
+                         bool unscaled, std::function<void(int64_t)> counted = {});
     static bool Live(const Timer& t) { return !*t.cancelled && t.owner.Alive(); }
     std::vector<Timer> _timers;
     std::vector<Timer> _added; // scheduled during Update
