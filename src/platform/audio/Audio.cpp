@@ -56,6 +56,7 @@ bool UsableLength(const std::optional<float>& length) { return length && std::is
 void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> backend) {
     if (!backend) return;
     _backend = std::move(backend);
+    ++_revision;
     for (auto& [name, clip] : _clips) {
         if (clip.path.empty()) continue;
         if (auto loaded = _backend->LoadClip(name, clip.path, clip.stream); UsableLength(loaded)) clip.length = *loaded;
@@ -71,6 +72,7 @@ bool AudioSystem::RegisterClip(const std::string& name, float declaredLength, co
     if (!assetPath.empty())
         if (auto loaded = _backend->LoadClip(name, assetPath, stream); UsableLength(loaded)) length = *loaded;
     _clips[name] = AudioClipInfo{name, assetPath, length, stream};
+    ++_revision;
     return true;
 }
 
@@ -117,6 +119,7 @@ float AudioSystem::ClipLength(std::string_view name) const {
 bool AudioSystem::SetMixerFloat(const std::string& parameter, float dB) {
     if (parameter.empty() || !std::isfinite(dB)) return false;
     _mixer[parameter] = std::clamp(dB, -80.0f - 20.0f, 20.0f);
+    ++_revision;
     return true;
 }
 
@@ -155,14 +158,26 @@ bool AudioSource::SetClip(const std::string& clip) {
     if (!clip.empty() && !AudioSystem::Current().FindClip(clip)) {
         log::Warning(fmt::format("Audio clip '{}' is unknown", clip));
         _clip.clear();
+        _looked.system = nullptr;
         return false;
     }
     _clip = clip;
+    _looked.system = nullptr;
     _time = 0;
     return true;
 }
 
-float AudioSource::ClipLength() const { return _clip.empty() ? 0.0f : AudioSystem::Current().ClipLength(_clip); }
+const AudioSource::Looked& AudioSource::Lookup(const AudioSystem& audio) const {
+    if (_looked.system != &audio || _looked.revision != audio.Revision()) {
+        _looked.system = &audio;
+        _looked.revision = audio.Revision();
+        _looked.clipLength = _clip.empty() ? 0.0f : audio.ClipLength(_clip);
+        _looked.groupGain = audio.GroupGain(_group);
+    }
+    return _looked;
+}
+
+float AudioSource::ClipLength() const { return Lookup(AudioSystem::Current()).clipLength; }
 
 void AudioSource::StartVoice() {
     StopVoice();
@@ -238,7 +253,7 @@ void AudioSource::SetMinDistance(float distance) {
 
 float AudioSource::Gain() const {
     const AudioSystem& audio = AudioSystem::Current();
-    float gain = _volume * audio.GroupGain(_group);
+    float gain = _volume * Lookup(audio).groupGain;
     if (_positional) {
         float d = Vec3::Distance(Object().Position(), audio.ListenerPosition());
         float near = std::min(_minDistance, _maxDistance);
@@ -306,6 +321,7 @@ bool AudioSource::SetField(const std::string& field, const json::Value& value) {
     }
     if (field == "outputGroup" && value.is_string()) {
         _group = value.get<std::string>();
+        _looked.system = nullptr;
         return true;
     }
     if (!value.is_number()) return false;

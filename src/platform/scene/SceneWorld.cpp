@@ -236,6 +236,7 @@ SceneObject& SceneWorld::Place(std::unique_ptr<SceneObject> object, SceneObject*
     SceneObject& ref = *object;
     if (parent) {
         ref._parent = parent;
+        ref.MarkWorldDirty();
         parent->_children.push_back(std::move(object));
     } else {
         ref._scene = scene;
@@ -284,6 +285,7 @@ std::unique_ptr<SceneObject> SceneWorld::Build(const json::Value& data, std::vec
         for (auto& childData : *ch) {
             auto child = Build(childData, refs);
             child->_parent = obj.get();
+            child->MarkWorldDirty(); // a field may have read its placement before it had a parent
             obj->_children.push_back(std::move(child));
         }
     }
