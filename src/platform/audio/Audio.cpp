@@ -15,8 +15,30 @@ namespace terminus {
 
 AudioBackend::Voice SilentAudioBackend::Start(const std::string& clip, float fromSeconds, bool loop, float gain, float pan) {
     Voice v = _next++;
-    _voices[v] = VoiceState{clip, fromSeconds, loop, false, gain, pan};
+    if (_spare.empty()) {
+        _voices[v] = VoiceState{clip, fromSeconds, loop, false, gain, pan};
+        return v;
+    }
+    // A stopped voice's map node (and its clip name's storage) is used again.
+    auto node = std::move(_spare.back());
+    _spare.pop_back();
+    node.key() = v;
+    VoiceState& state = node.mapped();
+    state.clip.assign(clip);
+    state.startedAt = fromSeconds;
+    state.loop = loop;
+    state.paused = false;
+    state.gain = gain;
+    state.pan = pan;
+    _voices.insert(std::move(node));
     return v;
+}
+
+void SilentAudioBackend::Stop(Voice voice) {
+    auto it = _voices.find(voice);
+    if (it == _voices.end()) return;
+    if (_spare.size() < kMaxSpare) _spare.push_back(_voices.extract(it));
+    else _voices.erase(it);
 }
 
 void SilentAudioBackend::Pause(Voice voice) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/json/JsonFwd.h"
 #include "platform/scene/Math.h"
@@ -51,7 +52,7 @@ public:
     };
     std::optional<float> LoadClip(const std::string&, const std::string&, bool) override { return std::nullopt; }
     Voice Start(const std::string& clip, float fromSeconds, bool loop, float gain, float pan) override;
-    void Stop(Voice voice) override { _voices.erase(voice); }
+    void Stop(Voice voice) override;
     void Pause(Voice voice) override;
     void Resume(Voice voice) override;
     void Seek(Voice voice, float seconds) override;
@@ -61,6 +62,8 @@ public:
 
 private:
     std::map<Voice, VoiceState> _voices;
+    static constexpr size_t kMaxSpare = 64;
+    std::vector<std::map<Voice, VoiceState>::node_type> _spare; // nodes of stopped voices
     Voice _next = 1;
 };
 
