@@ -217,17 +217,16 @@ void BM_StationFrame(benchmark::State& state) {
         StationGame::Attend();
         worst = std::max(worst, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
     }
+    const uint64_t all = g_allocations.load() - allocationsBefore; // before the trace's printing allocates
     if (trace) {
         trace->on = false;
         PrintAllocTrace(*trace, static_cast<double>(state.iterations()));
-        const uint64_t all = g_allocations.load() - allocationsBefore;
         if (trace->count < all)
             std::fprintf(stderr, "(the trace holds the first %zu of the %llu allocations: the figures above count those only)\n",
                          trace->count, static_cast<unsigned long long>(all));
         g_trace = nullptr;
     }
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(g_allocations.load() - allocationsBefore) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] = static_cast<double>(all) / static_cast<double>(state.iterations());
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0; // the station at its fullest so far

@@ -196,11 +196,12 @@ void CustomerUseState::OnEnter(Fsm<EntityCustomer>& fsm) {
         EnumItemID kind = q->ID();
         auto& create = AgentHooks::Get().CreateCountdown;
         if (create && (kind == EnumItemID::SecurityMachine || kind == EnumItemID::Checker || kind == EnumItemID::Cashier)) {
-            ObjectHandle<ItemQueue> item(q);
-            _hudCountdown = create(q->GetUsedPoint(), static_cast<int>(q->RoomID()), [this, item] {
+            _countdownItem.Reset(q);
+            // The tap captures only this state (small enough to be stored without a heap block).
+            _hudCountdown = create(q->GetUsedPoint(), static_cast<int>(q->RoomID()), [this] {
                 _timer += 1;
-                if (auto& update = AgentHooks::Get().UpdateCountdown; update && _hudCountdown && item)
-                    update(_hudCountdown, _timer, item->GetUseDuration());
+                if (auto& update = AgentHooks::Get().UpdateCountdown; update && _hudCountdown && _countdownItem)
+                    update(_hudCountdown, _timer, _countdownItem->GetUseDuration());
             });
         }
     }

@@ -47,6 +47,7 @@ private:
     void FreeRing();
     float _timer = 0;
     int _hudCountdown = 0;
+    ObjectHandle<ItemQueue> _countdownItem; // the counter the ring's tap reads its duration from
 };
 
 // Rotation from `from` toward `to` by factor t in [0, 1] (normalised linear blend, shortest way).

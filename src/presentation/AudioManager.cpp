@@ -261,9 +261,14 @@ void AudioManager::PlaySound(AudioSource* player, bool autoReturn) {
     if (player->Loop() || !autoReturn) return;
     PlayerInfo& info = _players[player];
     info.poll.Cancel();
-    info.poll = MyGameEntry::Timer().Every(_timers, kReturnPollInterval, [this, player] {
-        if (!player->IsPlaying()) ReturnToPool(player);
-    });
+    // Sounds play on real time, so the player is looked at on real time too (a fast-forward would
+    // otherwise look at it many times a frame).
+    info.poll = MyGameEntry::Timer().Every(
+        _timers, kReturnPollInterval,
+        [this, player] {
+            if (!player->IsPlaying()) ReturnToPool(player);
+        },
+        true);
 }
 
 void AudioManager::StopSound(AudioSource* player) {

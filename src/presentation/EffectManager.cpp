@@ -74,9 +74,10 @@ SceneObject* EffectManager::PlaySiteParticle(ParticleName particleName, const Ve
                                              float startDelay) {
     SceneObject* instance = nullptr;
     auto& idle = _particlePool[particleName];
-    while (!idle.empty() && !instance) {
-        instance = idle.front().Get();
-        idle.pop_front();
+    while (idle.Size() > 0 && !instance) instance = idle.items[idle.head++].Get();
+    if (idle.head == idle.items.size()) {
+        idle.items.clear();
+        idle.head = 0;
     }
     if (!instance) instance = MakeInstance(particleName, pool.Get() ? pool.Get() : &Object());
     instance->SetActive(true);
@@ -86,10 +87,16 @@ SceneObject* EffectManager::PlaySiteParticle(ParticleName particleName, const Ve
     if (ps) ps->Restart();
     float duration = ps ? ps->Duration() : 0.0f;
     if (!(startDelay > 0)) startDelay = 0;
-    ObjectHandle<SceneObject> handle(instance);
-    auto returnIt = [this, particleName, handle] {
-        if (SceneObject* o = handle.Get()) ReturnToPool(particleName, o);
-    };
+    uint32_t slot;
+    if (!_freeSlots.empty()) {
+        slot = _freeSlots.back();
+        _freeSlots.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(_playing.size());
+        _playing.emplace_back();
+    }
+    _playing[slot] = {particleName, ObjectHandle<SceneObject>(instance)};
+    auto returnIt = [this, slot] { ReturnSlot(slot); };
     if (delayAction) {
         MyGameEntry::Timer().After(_timers, startDelay, [this, action = std::move(delayAction), duration, returnIt] {
             action();
@@ -101,9 +108,23 @@ SceneObject* EffectManager::PlaySiteParticle(ParticleName particleName, const Ve
     return instance;
 }
 
+void EffectManager::ReturnSlot(uint32_t slot) {
+    Playing& p = _playing[slot];
+    SceneObject* o = p.instance.Get();
+    const ParticleName name = p.name;
+    p.instance.Reset();
+    _freeSlots.push_back(slot);
+    if (o) ReturnToPool(name, o);
+}
+
 void EffectManager::ReturnToPool(ParticleName name, SceneObject* instance) {
     instance->SetActive(false);
-    _particlePool[name].push_back(ObjectHandle<SceneObject>(instance));
+    IdleQueue& idle = _particlePool[name];
+    if (idle.head > 0 && idle.items.size() == idle.items.capacity()) { // room at the front: use it before growing
+        idle.items.erase(idle.items.begin(), idle.items.begin() + static_cast<std::ptrdiff_t>(idle.head));
+        idle.head = 0;
+    }
+    idle.items.emplace_back(instance);
 }
 
 SceneObject* EffectManager::PlayParticle(ParticleName particleName, SceneObject* parent) {
@@ -126,7 +147,7 @@ SceneObject* EffectManager::PlayParticle(ParticleName particleName, SceneObject*
 
 size_t EffectManager::IdleCount(ParticleName name) const {
     auto it = _particlePool.find(name);
-    return it == _particlePool.end() ? 0 : it->second.size();
+    return it == _particlePool.end() ? 0 : it->second.Size();
 }
 
 size_t EffectManager::InstanceCount(ParticleName name) const {

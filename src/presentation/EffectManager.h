@@ -55,7 +55,21 @@ private:
         bool known = false;
     };
     std::map<ParticleName, Entry> _particleDic;
-    std::map<ParticleName, std::deque<ObjectHandle<SceneObject>>> _particlePool;
+    // Idle instances in the order they came back, over storage that is kept: taken from `head`.
+    struct IdleQueue {
+        std::vector<ObjectHandle<SceneObject>> items;
+        size_t head = 0;
+        size_t Size() const { return items.size() - head; }
+    };
+    std::map<ParticleName, IdleQueue> _particlePool;
+    // Instances on their way back to the pool; a timer names its slot, so its callback is small.
+    struct Playing {
+        ParticleName name = ParticleName::Default;
+        ObjectHandle<SceneObject> instance;
+    };
+    std::vector<Playing> _playing;
+    std::vector<uint32_t> _freeSlots;
+    void ReturnSlot(uint32_t slot);
     std::map<ParticleName, size_t> _made;
     TimerOwner _timers;
 };

@@ -130,18 +130,18 @@ void InstallPresentationHooks() {
         if (auto* hud = LiveOrCreate(labels, key, HUDType::HUDBuyTicketPeople, [&](HUDBuyTicketPeople& h) { h.InitHUDAt(at); }))
             hud->DoUpdateCurCount(text);
     };
-    hooks.PlaySiteParticle = [](const std::string& particle, const Vec3& at, float startDelay) {
+    hooks.PlaySiteParticle = [](std::string_view particle, const Vec3& at, float startDelay) {
         auto name = ParseParticleName(particle);
         if (!name) {
-            log::Error("Content error: unknown effect '" + particle + "'");
+            log::Error("Content error: unknown effect '" + std::string(particle) + "'");
             return;
         }
         if (EffectManager* fx = EffectManager::GetInstance()) fx->PlaySiteParticle(*name, at, {}, startDelay);
     };
-    hooks.PlaySound = [](const std::string& sound, const Vec3& at) {
+    hooks.PlaySound = [](std::string_view sound, const Vec3& at) {
         auto name = ParseSoundName(sound);
         if (!name) {
-            log::Error("Content error: unknown sound '" + sound + "'");
+            log::Error("Content error: unknown sound '" + std::string(sound) + "'");
             return;
         }
         if (AudioManager* audio = AudioManager::GetInstance()) audio->PlaySound(*name, at, false, true);

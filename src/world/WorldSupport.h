@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/GuideId.h"
@@ -145,8 +146,8 @@ struct WorldHooks {
     // Ticket counter label "{count}/{max}" keyed by the queue; empty text frees it.
     std::function<void(const void* key, const Vec3& at, const std::string& text)> SetQueueLabel;
     // Effects and sounds.
-    std::function<void(const std::string& particle, const Vec3& at, float startDelay)> PlaySiteParticle;
-    std::function<void(const std::string& sound, const Vec3& at)> PlaySound; // positional one-shot
+    std::function<void(std::string_view particle, const Vec3& at, float startDelay)> PlaySiteParticle;
+    std::function<void(std::string_view sound, const Vec3& at)> PlaySound; // positional one-shot
     std::function<void(const void* key, const std::string& sound, const Vec3& at, bool play)> HoldLoopSound; // start/stop a held loop
     // Camera: move to a point, then run `then` when arrived.
     std::function<void(const Vec3& point, std::function<void()> then)> CameraFocus;

@@ -120,7 +120,7 @@ protected:
             loads.push_back(name);
             done(model);
         };
-        h.PlaySound = [this](const std::string& s, const Vec3&) { sounds.push_back(s); };
+        h.PlaySound = [this](std::string_view s, const Vec3&) { sounds.emplace_back(s); };
         h.ShowVehicleCountdown = [this](const void* key, SceneObject*, float progress) {
             if (progress < 0) rings.erase(key);
             else rings[key] = progress;

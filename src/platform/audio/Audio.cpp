@@ -15,8 +15,30 @@ namespace terminus {
 
 AudioBackend::Voice SilentAudioBackend::Start(const std::string& clip, float fromSeconds, bool loop, float gain, float pan) {
     Voice v = _next++;
-    _voices[v] = VoiceState{clip, fromSeconds, loop, false, gain, pan};
+    if (_spare.empty()) {
+        _voices[v] = VoiceState{clip, fromSeconds, loop, false, gain, pan};
+        return v;
+    }
+    // A stopped voice's map node (and its clip name's storage) is used again.
+    auto node = std::move(_spare.back());
+    _spare.pop_back();
+    node.key() = v;
+    VoiceState& state = node.mapped();
+    state.clip.assign(clip);
+    state.startedAt = fromSeconds;
+    state.loop = loop;
+    state.paused = false;
+    state.gain = gain;
+    state.pan = pan;
+    _voices.insert(std::move(node));
     return v;
+}
+
+void SilentAudioBackend::Stop(Voice voice) {
+    auto it = _voices.find(voice);
+    if (it == _voices.end()) return;
+    if (_spare.size() < kMaxSpare) _spare.push_back(_voices.extract(it));
+    else _voices.erase(it);
 }
 
 void SilentAudioBackend::Pause(Voice voice) {
@@ -56,6 +78,7 @@ bool UsableLength(const std::optional<float>& length) { return length && std::is
 void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> backend) {
     if (!backend) return;
     _backend = std::move(backend);
+    ++_revision;
     for (auto& [name, clip] : _clips) {
         if (clip.path.empty()) continue;
         if (auto loaded = _backend->LoadClip(name, clip.path, clip.stream); UsableLength(loaded)) clip.length = *loaded;
@@ -71,6 +94,7 @@ bool AudioSystem::RegisterClip(const std::string& name, float declaredLength, co
     if (!assetPath.empty())
         if (auto loaded = _backend->LoadClip(name, assetPath, stream); UsableLength(loaded)) length = *loaded;
     _clips[name] = AudioClipInfo{name, assetPath, length, stream};
+    ++_revision;
     return true;
 }
 
@@ -117,6 +141,7 @@ float AudioSystem::ClipLength(std::string_view name) const {
 bool AudioSystem::SetMixerFloat(const std::string& parameter, float dB) {
     if (parameter.empty() || !std::isfinite(dB)) return false;
     _mixer[parameter] = std::clamp(dB, -80.0f - 20.0f, 20.0f);
+    ++_revision;
     return true;
 }
 
@@ -155,14 +180,26 @@ bool AudioSource::SetClip(const std::string& clip) {
     if (!clip.empty() && !AudioSystem::Current().FindClip(clip)) {
         log::Warning(fmt::format("Audio clip '{}' is unknown", clip));
         _clip.clear();
+        _looked.system = nullptr;
         return false;
     }
     _clip = clip;
+    _looked.system = nullptr;
     _time = 0;
     return true;
 }
 
-float AudioSource::ClipLength() const { return _clip.empty() ? 0.0f : AudioSystem::Current().ClipLength(_clip); }
+const AudioSource::Looked& AudioSource::Lookup(const AudioSystem& audio) const {
+    if (_looked.system != &audio || _looked.revision != audio.Revision()) {
+        _looked.system = &audio;
+        _looked.revision = audio.Revision();
+        _looked.clipLength = _clip.empty() ? 0.0f : audio.ClipLength(_clip);
+        _looked.groupGain = audio.GroupGain(_group);
+    }
+    return _looked;
+}
+
+float AudioSource::ClipLength() const { return Lookup(AudioSystem::Current()).clipLength; }
 
 void AudioSource::StartVoice() {
     StopVoice();
@@ -238,7 +275,7 @@ void AudioSource::SetMinDistance(float distance) {
 
 float AudioSource::Gain() const {
     const AudioSystem& audio = AudioSystem::Current();
-    float gain = _volume * audio.GroupGain(_group);
+    float gain = _volume * Lookup(audio).groupGain;
     if (_positional) {
         float d = Vec3::Distance(Object().Position(), audio.ListenerPosition());
         float near = std::min(_minDistance, _maxDistance);
@@ -306,6 +343,7 @@ bool AudioSource::SetField(const std::string& field, const json::Value& value) {
     }
     if (field == "outputGroup" && value.is_string()) {
         _group = value.get<std::string>();
+        _looked.system = nullptr;
         return true;
     }
     if (!value.is_number()) return false;

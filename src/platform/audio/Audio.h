@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/json/JsonFwd.h"
 #include "platform/scene/Math.h"
@@ -51,7 +52,7 @@ public:
     };
     std::optional<float> LoadClip(const std::string&, const std::string&, bool) override { return std::nullopt; }
     Voice Start(const std::string& clip, float fromSeconds, bool loop, float gain, float pan) override;
-    void Stop(Voice voice) override { _voices.erase(voice); }
+    void Stop(Voice voice) override;
     void Pause(Voice voice) override;
     void Resume(Voice voice) override;
     void Seek(Voice voice, float seconds) override;
@@ -61,6 +62,8 @@ public:
 
 private:
     std::map<Voice, VoiceState> _voices;
+    static constexpr size_t kMaxSpare = 64;
+    std::vector<std::map<Voice, VoiceState>::node_type> _spare; // nodes of stopped voices
     Voice _next = 1;
 };
 
@@ -104,6 +107,9 @@ public:
     Vec3 ListenerPosition() const;
     // Unit vector towards the listener's right.
     Vec3 ListenerRight() const;
+    // Changes whenever a clip length or a mixer parameter may have changed: sources keep what they
+    // looked up while it stays the same.
+    uint64_t Revision() const { return _revision; }
 
 private:
     std::unique_ptr<AudioBackend> _backend;
@@ -112,6 +118,7 @@ private:
     ObjectHandle<SceneObject> _listener;
     Vec3 _listenerPosition;
     Vec3 _listenerRight{1, 0, 0};
+    uint64_t _revision = 0;
 };
 
 // One sound player. Fields: "clip", "loop", "playOnAwake", "volume", "positional", "minDistance",
@@ -148,7 +155,10 @@ public:
     float MinDistance() const { return _minDistance; }
     void SetMinDistance(float distance);
     const std::string& OutputGroup() const { return _group; }
-    void SetOutputGroup(std::string group) { _group = std::move(group); }
+    void SetOutputGroup(std::string group) {
+        _group = std::move(group);
+        _looked.system = nullptr;
+    }
     bool PlayOnAwake() const { return _playOnAwake; }
     void SetPlayOnAwake(bool play) { _playOnAwake = play; }
 
@@ -172,6 +182,13 @@ private:
     void StartVoice();
     void StopVoice();
     void PushGain();
+    // The clip length and group gain of the audio system, looked up again after it changed.
+    struct Looked {
+        const AudioSystem* system = nullptr;
+        uint64_t revision = 0;
+        float clipLength = 0, groupGain = 1;
+    };
+    const Looked& Lookup(const AudioSystem& audio) const;
 
     std::string _clip;
     bool _loop = false;
@@ -185,6 +202,7 @@ private:
     float _time = 0;
     AudioBackend::Voice _voice = 0;
     float _sentGain = -1, _sentPan = 0;
+    mutable Looked _looked;
 };
 
 // Registers "AudioSource" with a component registry.

@@ -131,21 +131,27 @@ PathShape PathShape::Reversed() const {
 
 std::vector<Vec3> PathComponent::WorldWaypoints() const {
     std::vector<Vec3> out;
+    CollectWorldWaypoints(out);
+    return out;
+}
+
+void PathComponent::CollectWorldWaypoints(std::vector<Vec3>& out) const {
+    out.clear();
     if (_localPoints) {
         out.reserve(_localPoints->size());
         for (const Vec3& p : *_localPoints) out.push_back(Object().TransformPoint(p));
     } else {
-        for (SceneObject* child : Object().Children())
-            if (!child->IsDestroying()) out.push_back(child->Position());
+        for (size_t i = 0; i < Object().ChildCount(); ++i)
+            if (SceneObject* child = Object().Child(i); !child->IsDestroying()) out.push_back(child->Position());
     }
-    return out;
 }
 
 const PathShape& PathComponent::Shape() const {
-    std::vector<Vec3> input = WorldWaypoints();
-    if (!_cacheValid || input != _cachedInput) {
-        _cached = PathShape(input, _smoothing, _closed, _samplesPerSegment);
-        _cachedInput = std::move(input);
+    // The waypoints are gathered into kept storage; the shape is built again only when they moved.
+    CollectWorldWaypoints(_input);
+    if (!_cacheValid || _input != _cachedInput) {
+        _cached = PathShape(_input, _smoothing, _closed, _samplesPerSegment);
+        std::swap(_cachedInput, _input);
         _cacheValid = true;
     }
     return _cached;

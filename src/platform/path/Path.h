@@ -89,7 +89,9 @@ private:
     int _samplesPerSegment = PathShape::kDefaultSamplesPerSegment;
     std::string _globalName;
     bool _registered = false;
+    void CollectWorldWaypoints(std::vector<Vec3>& out) const;
     mutable std::vector<Vec3> _cachedInput;
+    mutable std::vector<Vec3> _input; // scratch of Shape
     mutable PathShape _cached;
     mutable bool _cacheValid = false;
 };

@@ -57,7 +57,7 @@ void PathFollower::Resume() { _paused = false; }
 
 uint64_t PathFollower::AddEndListener(EndListener listener) {
     uint64_t id = _nextListener++;
-    _listeners.push_back({id, std::move(listener)});
+    _listeners.push_back({id, std::make_shared<const EndListener>(std::move(listener))});
     return id;
 }
 
@@ -83,9 +83,24 @@ void PathFollower::Finish() {
     _state = RunState::Finished;
     _paused = false;
     // A listener may start a new run or change the listeners; the others still hear of this end.
-    std::vector<Listener> listeners = _listeners;
-    for (auto& l : listeners)
-        if (l.fn) l.fn();
+    if (_isRaising) { // an end raised by a listener of this end
+        std::vector<std::shared_ptr<const EndListener>> listeners;
+        for (auto& l : _listeners) listeners.push_back(l.fn);
+        for (auto& fn : listeners)
+            if (*fn) (*fn)();
+        return;
+    }
+    _isRaising = true;
+    _raising.clear();
+    for (auto& l : _listeners) _raising.push_back(l.fn);
+    ObjectHandle<PathFollower> alive(this);
+    for (size_t i = 0; i < _raising.size(); ++i) {
+        const auto fn = _raising[i];
+        if (*fn) (*fn)();
+        if (!alive) return;
+    }
+    _raising.clear();
+    _isRaising = false;
 }
 
 void PathFollower::Update(float elapseSeconds, float) {

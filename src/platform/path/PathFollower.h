@@ -14,6 +14,7 @@
 // Scene fields: "speed", "approach", "reverse", "startIndex", "lookAhead", "orientToPath".
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/path/Path.h"
@@ -95,9 +96,11 @@ private:
 
     struct Listener {
         uint64_t id;
-        EndListener fn;
+        std::shared_ptr<const EndListener> fn; // shared with a raise in progress, so it is never copied
     };
     std::vector<Listener> _listeners;
+    std::vector<std::shared_ptr<const EndListener>> _raising; // the listeners of the end being raised, kept for reuse
+    bool _isRaising = false;
     uint64_t _nextListener = 1;
 };
 

@@ -138,6 +138,7 @@ bool SceneObject::SetParent(SceneObject* parent, bool keepWorldPlacement) {
     list.erase(it);
     _parent = parent;
     _scene = targetScene;
+    MarkWorldDirty();
     if (parent) {
         parent->_children.push_back(std::move(self));
     } else {
@@ -147,6 +148,7 @@ bool SceneObject::SetParent(SceneObject* parent, bool keepWorldPlacement) {
         SetPosition(worldPos);
         SetRotation(worldRot);
         _localScale = parent ? Vec3::InverseScale(worldScale, parent->LossyScale()) : worldScale;
+        MarkWorldDirty();
     }
     ObjectHandle<SceneObject> alive(this);
     for (size_t i = 0; i < _components.size() && alive; ++i)
@@ -202,22 +204,42 @@ SceneObject* SceneObject::Resolve(std::string_view path) const {
 
 std::string SceneObject::Path() const { return _parent ? _parent->Path() + "/" + _name : _name; }
 
-Vec3 SceneObject::Position() const { return _parent ? _parent->TransformPoint(_localPosition) : _localPosition; }
+void SceneObject::RefreshWorld() const {
+    if (_parent) {
+        const WorldPlacement& p = _parent->Placement();
+        _worldPlacement.position = p.rotation * Vec3::Scale(p.scale, _localPosition) + p.position;
+        _worldPlacement.rotation = (p.rotation * _localRotation).Normalized();
+        _worldPlacement.scale = Vec3::Scale(p.scale, _localScale);
+    } else {
+        _worldPlacement = {_localPosition, _localRotation, _localScale};
+    }
+    _worldDirty = false;
+}
 
-void SceneObject::SetPosition(const Vec3& world) { _localPosition = _parent ? _parent->InverseTransformPoint(world) : world; }
+void SceneObject::MarkSubtreeDirty() {
+    _worldDirty = true;
+    for (auto& child : _children)
+        if (!child->_worldDirty) child->MarkSubtreeDirty();
+}
 
-Quat SceneObject::Rotation() const { return _parent ? (_parent->Rotation() * _localRotation).Normalized() : _localRotation; }
+void SceneObject::SetPosition(const Vec3& world) {
+    _localPosition = _parent ? _parent->InverseTransformPoint(world) : world;
+    MarkWorldDirty();
+}
 
 void SceneObject::SetRotation(const Quat& world) {
     _localRotation = (_parent ? _parent->Rotation().Inverse() * world : world).Normalized();
+    MarkWorldDirty();
 }
 
-Vec3 SceneObject::LossyScale() const { return _parent ? Vec3::Scale(_parent->LossyScale(), _localScale) : _localScale; }
-
-Vec3 SceneObject::TransformPoint(const Vec3& local) const { return Rotation() * Vec3::Scale(LossyScale(), local) + Position(); }
+Vec3 SceneObject::TransformPoint(const Vec3& local) const {
+    const WorldPlacement& w = Placement();
+    return w.rotation * Vec3::Scale(w.scale, local) + w.position;
+}
 
 Vec3 SceneObject::InverseTransformPoint(const Vec3& world) const {
-    return Vec3::InverseScale(Rotation().Inverse() * (world - Position()), LossyScale());
+    const WorldPlacement& w = Placement();
+    return Vec3::InverseScale(w.rotation.Inverse() * (world - w.position), w.scale);
 }
 
 Component& SceneObject::AddComponent(std::unique_ptr<Component> component) {

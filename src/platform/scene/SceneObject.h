@@ -161,18 +161,29 @@ public:
     std::string Path() const;
 
     // Transform.
+    // The world placement is kept between calls and worked out again only after this object's or an
+    // ancestor's local placement or parent changed.
     const Vec3& LocalPosition() const { return _localPosition; }
-    void SetLocalPosition(const Vec3& p) { _localPosition = p; }
+    void SetLocalPosition(const Vec3& p) {
+        _localPosition = p;
+        MarkWorldDirty();
+    }
     const Quat& LocalRotation() const { return _localRotation; }
-    void SetLocalRotation(const Quat& q) { _localRotation = q.Normalized(); }
+    void SetLocalRotation(const Quat& q) {
+        _localRotation = q.Normalized();
+        MarkWorldDirty();
+    }
     const Vec3& LocalScale() const { return _localScale; }
-    void SetLocalScale(const Vec3& s) { _localScale = s; }
-    Vec3 Position() const;
+    void SetLocalScale(const Vec3& s) {
+        _localScale = s;
+        MarkWorldDirty();
+    }
+    Vec3 Position() const { return Placement().position; }
     void SetPosition(const Vec3& world);
-    Quat Rotation() const;
+    Quat Rotation() const { return Placement().rotation; }
     void SetRotation(const Quat& world);
     // World scale, ignoring the skew that rotated non-uniform parents introduce.
-    Vec3 LossyScale() const;
+    Vec3 LossyScale() const { return Placement().scale; }
     Vec3 TransformPoint(const Vec3& local) const;
     Vec3 InverseTransformPoint(const Vec3& world) const;
 
@@ -254,6 +265,24 @@ private:
     Vec3 _localPosition;
     Quat _localRotation;
     Vec3 _localScale = Vec3::One();
+
+    struct WorldPlacement {
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale = Vec3::One();
+    };
+    // A clean placement has clean ancestors, so a dirty object's descendants are dirty too.
+    mutable WorldPlacement _worldPlacement;
+    mutable bool _worldDirty = true;
+    const WorldPlacement& Placement() const {
+        if (_worldDirty) RefreshWorld();
+        return _worldPlacement;
+    }
+    void RefreshWorld() const;
+    void MarkWorldDirty() {
+        if (!_worldDirty) MarkSubtreeDirty();
+    }
+    void MarkSubtreeDirty();
 };
 
 } // namespace terminus

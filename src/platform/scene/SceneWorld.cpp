@@ -236,6 +236,7 @@ SceneObject& SceneWorld::Place(std::unique_ptr<SceneObject> object, SceneObject*
     SceneObject& ref = *object;
     if (parent) {
         ref._parent = parent;
+        ref.MarkWorldDirty();
         parent->_children.push_back(std::move(object));
     } else {
         ref._scene = scene;
@@ -284,6 +285,7 @@ std::unique_ptr<SceneObject> SceneWorld::Build(const json::Value& data, std::vec
         for (auto& childData : *ch) {
             auto child = Build(childData, refs);
             child->_parent = obj.get();
+            child->MarkWorldDirty(); // a field may have read its placement before it had a parent
             obj->_children.push_back(std::move(child));
         }
     }
@@ -559,28 +561,34 @@ void SceneWorld::RequestDestroy(Component& component) {
 }
 
 void SceneWorld::RunDestroyHooks(SceneObject& object) {
+    // The components and children to visit wait on stacks kept between calls; a nested call (a child,
+    // or a hook destroying at once) works above this call's part and takes its own part off again.
     ObjectHandle<SceneObject> self(object);
-    std::vector<ObjectHandle<Component>> comps;
-    for (auto& c : object._components) comps.emplace_back(c.get());
-    for (auto& h : comps) {
-        Component* c = h.Get();
+    const size_t base = _destroyComponents.size();
+    for (auto& c : object._components) _destroyComponents.emplace_back(c.get());
+    const size_t end = _destroyComponents.size();
+    for (size_t i = base; i < end; ++i) {
+        Component* c = _destroyComponents[i].Get();
         if (c && c->_enableDelivered) {
             c->SetEnableDelivered(false);
             InvokeHook(*c, "OnDisable", &Component::OnDisable);
         }
     }
-    for (auto& h : comps) {
-        Component* c = h.Get();
+    for (size_t i = base; i < end; ++i) {
+        Component* c = _destroyComponents[i].Get();
         if (c && c->_awoken) {
             c->_awoken = false; // OnDestroy runs once
             InvokeHook(*c, "OnDestroy", &Component::OnDestroy);
         }
     }
+    _destroyComponents.resize(base);
     if (!self) return;
-    std::vector<ObjectHandle<SceneObject>> children;
-    for (auto& c : object._children) children.emplace_back(c.get());
-    for (auto& h : children)
-        if (SceneObject* child = h.Get()) RunDestroyHooks(*child);
+    const size_t childBase = _destroyChildren.size();
+    for (auto& c : object._children) _destroyChildren.emplace_back(c.get());
+    const size_t childEnd = _destroyChildren.size();
+    for (size_t i = childBase; i < childEnd; ++i)
+        if (SceneObject* child = _destroyChildren[i].Get()) RunDestroyHooks(*child);
+    _destroyChildren.resize(childBase);
 }
 
 void SceneWorld::DestroyNow(SceneObject& object) {

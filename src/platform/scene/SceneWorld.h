@@ -119,6 +119,8 @@ private:
     std::string _activeScene = kLaunchScene;
     std::vector<ObjectHandle<SceneObject>> _pendingObjects;
     std::vector<ObjectHandle<Component>> _pendingComponents;
+    std::vector<ObjectHandle<Component>> _destroyComponents; // scratch of RunDestroyHooks
+    std::vector<ObjectHandle<SceneObject>> _destroyChildren; // scratch of RunDestroyHooks
     bool _tearingDown = false;
     std::vector<ObjectHandle<Canvas>> _canvases; // dead ones are dropped when read
     struct CanvasKey {

@@ -57,6 +57,22 @@ TEST_F(AudioTest, OneShotPlaysForItsClipLengthOnRealTime) {
     EXPECT_TRUE(src->IsPlaying()) << "and plays again from the start";
 }
 
+TEST_F(AudioTest, SourcesFollowAClipRegisteredAgainAndAChangedGroup) {
+    ASSERT_TRUE(src->SetClip("Honk"));
+    src->Play();
+    Step(1.0f);
+    ASSERT_TRUE(src->IsPlaying());
+    ASSERT_TRUE(audio.RegisterClip("Honk", 1.2f));
+    EXPECT_FLOAT_EQ(src->ClipLength(), 1.2f);
+    Step(0.3f);
+    EXPECT_FALSE(src->IsPlaying()) << "the new, shorter length ends it";
+
+    audio.SetMixerFloat("MusicVolume", -80);
+    EXPECT_NEAR(src->Gain(), 1, 1e-5);
+    src->SetOutputGroup("Music");
+    EXPECT_EQ(src->Gain(), 0) << "the gain of the group it now plays in";
+}
+
 TEST_F(AudioTest, LoopPauseSeekAndStop) {
     src->SetClip("Honk");
     src->SetLoop(true);

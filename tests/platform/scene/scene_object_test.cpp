@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -169,6 +171,74 @@ TEST_F(SceneObjectTest, WorldTransformsComposeAndReparentingKeepsTheChosenPlacem
     child.SetParent(&parent, false);
     EXPECT_NEAR(child.LocalPosition().x, 10, 1e-4) << "local placement kept: the world one moves";
     EXPECT_NEAR(child.LocalPosition().y, -5, 1e-4);
+}
+
+// The world placement worked out from the local ones, all the way up, with nothing kept.
+static Vec3 PositionFromLocals(const SceneObject& o);
+static Quat RotationFromLocals(const SceneObject& o) {
+    return o.Parent() ? (RotationFromLocals(*o.Parent()) * o.LocalRotation()).Normalized() : o.LocalRotation();
+}
+static Vec3 ScaleFromLocals(const SceneObject& o) {
+    return o.Parent() ? Vec3::Scale(ScaleFromLocals(*o.Parent()), o.LocalScale()) : o.LocalScale();
+}
+static Vec3 PositionFromLocals(const SceneObject& o) {
+    if (!o.Parent()) return o.LocalPosition();
+    const SceneObject& p = *o.Parent();
+    return RotationFromLocals(p) * Vec3::Scale(ScaleFromLocals(p), o.LocalPosition()) + PositionFromLocals(p);
+}
+
+TEST_F(SceneObjectTest, KeptWorldPlacementFollowsEveryChangeAbove) {
+    SceneObject& top = world.CreateObject("Top");
+    SceneObject& middle = world.CreateObject("Middle", &top);
+    SceneObject& leaf = world.CreateObject("Leaf", &middle);
+    SceneObject& other = world.CreateObject("Other");
+    leaf.SetLocalPosition({1, 2, 3});
+    other.SetLocalPosition({-4, 0, 7});
+    other.SetLocalRotation(Quat::Euler(30, 0, 10));
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+    };
+    const Case cases[] = {
+        {"top moved",
+         [&] {
+             top.SetLocalPosition({5, 0, 0});
+         }},
+        {"top turned", [&] { top.SetLocalRotation(Quat::Euler(0, 90, 0)); }},
+        {"top scaled",
+         [&] {
+             top.SetLocalScale({2, 1, 3});
+         }},
+        {"middle placed in world",
+         [&] {
+             middle.SetPosition({0, 1, -2});
+         }},
+        {"middle turned in world", [&] { middle.SetRotation(Quat::Euler(45, 0, 0)); }},
+        {"middle under another parent, world kept", [&] { middle.SetParent(&other, true); }},
+        {"middle under its old parent, local kept", [&] { middle.SetParent(&top, false); }},
+        {"middle to the roots", [&] { middle.SetParent(nullptr, false); }},
+        {"leaf moved in world",
+         [&] {
+             leaf.SetPosition({9, 9, 9});
+         }},
+    };
+    for (const Case& c : cases) {
+        (void)leaf.Position(); // the placement is kept from here
+        (void)leaf.Rotation();
+        c.apply();
+        const Vec3 p = leaf.Position(), expected = PositionFromLocals(leaf);
+        EXPECT_NEAR(p.x, expected.x, 1e-4) << c.change;
+        EXPECT_NEAR(p.y, expected.y, 1e-4) << c.change;
+        EXPECT_NEAR(p.z, expected.z, 1e-4) << c.change;
+        const Quat r = leaf.Rotation(), expectedRotation = RotationFromLocals(leaf);
+        EXPECT_NEAR(std::fabs(r.x * expectedRotation.x + r.y * expectedRotation.y + r.z * expectedRotation.z + r.w * expectedRotation.w), 1,
+                    1e-5)
+            << c.change;
+        const Vec3 s = leaf.LossyScale(), expectedScale = ScaleFromLocals(leaf);
+        EXPECT_NEAR(s.x + s.y + s.z, expectedScale.x + expectedScale.y + expectedScale.z, 1e-4) << c.change;
+        const Vec3 back = middle.InverseTransformPoint(p);
+        EXPECT_NEAR(back.x, leaf.LocalPosition().x, 1e-3) << c.change;
+    }
 }
 
 TEST_F(SceneObjectTest, ActivationFollowsTheHierarchyAndStartRunsBeforeTheFirstUpdate) {
