@@ -24,8 +24,10 @@
 #include "platform/input/Screen.h"
 #include "platform/log/Log.h"
 #include "platform/scene/SceneWorld.h"
+#include "platform/ui/UiHooks.h"
 #include "presentation/CameraManager.h"
 #include "services/AdManager.h"
+#include "ui/main/MainForms.h"
 
 namespace fs = std::filesystem;
 
@@ -116,6 +118,11 @@ bool GameView::Open(const ViewOptions& options, std::string& error) {
         _window.Close();
         return false;
     }
+    // Widgets measure their texts with the fonts the renderer draws them with.
+    UiHooks::Current().SetTextMeasurer(render::MakeTextMeasurer(_renderer.Fonts()));
+    FullscreenHook& fullscreen = FullscreenHook::Current();
+    fullscreen.isFullscreen = [this] { return _window.IsFullscreen(); };
+    fullscreen.setFullscreen = [this](bool on) { _window.SetFullscreen(on); };
     Screen& screen = Screen::Current();
     screen.SetSize(_window.DrawableWidth(), _window.DrawableHeight());
     screen.SetDpi(_window.Dpi());
@@ -146,6 +153,11 @@ bool GameView::Open(const ViewOptions& options, std::string& error) {
 void GameView::Close() {
     if (!_open) return;
     _open = false;
+    {
+        ContextScope scope(_game.Ctx());
+        UiHooks::Current().SetTextMeasurer(nullptr);
+        FullscreenHook::Current() = {};
+    }
     _renderer.Shutdown();
     _window.Close();
 }
@@ -181,7 +193,7 @@ void GameView::HandleShortcut(window::Shortcut shortcut) {
             ContextScope scope(_game.Ctx());
             ads->Close();
         } else {
-            _quit = true;
+            _game.Back();
         }
         break;
     case window::Shortcut::ToggleFullscreen: _window.SetFullscreen(!_window.IsFullscreen()); break;

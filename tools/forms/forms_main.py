@@ -196,34 +196,34 @@ def switch_button(name, rect):
 
 def slider_row(name, offset, key, value_name):
     row = setting_row(name, offset, key)
-    row.add(slider("Slider", at("r", (150, 24), (-66, 0)), min_value=0, max_value=100, value=100, whole=True))
+    row.add(slider("Slider", at("r", (140, 24), (-70, 0)), min_value=0, max_value=100, value=100, whole=True))
     row.add(label(value_name, at("r", (56, 36), (-6, 0)), text="100%", size=20, color=INK_SOFT))
     return row
 
 
+def half_row(name, rect, key, control):
+    row = image(name, rect, color=CARD_ALT, radius=12)
+    row.add(label("Text", stretch(12, 2, 96, 2), key=key, size=22, color=INK, align="MiddleLeft"))
+    row.add(control)
+    return row
+
+
 def ui_popup_setting():
-    root = popup("UIPopup_Setting", 440, 470, title_key="设置")
+    root = popup("UIPopup_Setting", 440, 440, title_key="设置")
     b = body(root)
-    music = setting_row("Music", 0, "音乐")
-    music.add(switch_button("BtnMusic", at("r", (96, 34), (-8, 0))))
-    b.add(music)
-    sound = setting_row("Sound", -52, "音效")
-    sound.add(switch_button("BtnSound", at("r", (96, 34), (-8, 0))))
-    b.add(sound)
-    b.add(slider_row("MusicVolume", -104, "音乐音量", "TxtValue"))
-    b.add(slider_row("SoundVolume", -156, "音效音量", "TxtValue"))
-    scale = setting_row("UiScale", -208, "界面大小")
-    scale.add(slider("Slider", at("r", (150, 24), (-66, 0)), min_value=75, max_value=200, value=100, whole=True))
+    b.add(half_row("Music", region(0, 1, 0.5, 1, 0, -46, 4, 0), "音乐", switch_button("BtnMusic", at("r", (80, 34), (-6, 0)))))
+    b.add(half_row("Sound", region(0.5, 1, 1, 1, 4, -46, 0, 0), "音效", switch_button("BtnSound", at("r", (80, 34), (-6, 0)))))
+    b.add(slider_row("MusicVolume", -52, "音乐音量", "TxtValue"))
+    b.add(slider_row("SoundVolume", -104, "音效音量", "TxtValue"))
+    scale = setting_row("UiScale", -156, "界面大小")
+    scale.add(slider("Slider", at("r", (140, 24), (-70, 0)), min_value=75, max_value=200, value=100, whole=True))
     scale.add(label("TxtValue", at("r", (56, 36), (-6, 0)), text="100%", size=20, color=INK_SOFT))
     b.add(scale)
-    full = setting_row("Fullscreen", -260, "全屏")
-    full.add(switch_button("BtnFullscreen", at("r", (96, 34), (-8, 0))))
-    b.add(full)
-    notation = setting_row("Notation", -312, "数字格式")
-    nbtn = button("BtnNotation", at("r", (150, 34), (-8, 0)), text="1.2K", accent=BLUE, size=20, radius=16)
-    notation.add(nbtn)
-    b.add(notation)
-    lang = setting_row("Language", -364, "语言")
+    b.add(half_row("Fullscreen", region(0, 1, 0.5, 1, 0, -254, 4, 208), "全屏",
+                   switch_button("BtnFullscreen", at("r", (80, 34), (-6, 0)))))
+    b.add(half_row("Notation", region(0.5, 1, 1, 1, 4, -254, 0, 208), "数字格式",
+                   button("BtnNotation", at("r", (86, 34), (-6, 0)), text="12.3K", accent=BLUE, size=18, radius=16)))
+    lang = setting_row("Language", -260, "语言")
     lbtn = image("BtnLanguage", at("r", (150, 34), (-8, 0)), color=BLUE, radius=16, raycast=True)
     lbtn.comp("Button")
     lbtn.add(label("TxtCurLanguage", stretch(8, 2, 30, 2), text="English", size=20, color=WHITE))
@@ -231,11 +231,11 @@ def ui_popup_setting():
     lbtn.add(glyph("LanguageShow", at("r", (26, 26), (-6, 0)), "chevron_up", size=16, active=False))
     lang.add(lbtn)
     b.add(lang)
-    b.add(label("TxtVersion", hband("b", 24, -10), text="", size=18, color=INK_SOFT))
+    b.add(label("TxtVersion", hband("b", 26, 0), text="", size=18, color=INK_SOFT))
     # The language list opens over the rows above the language button.
-    langs = image("Languages", at("br", (170, 152), (-8, 88)), color=WHITE, radius=12, raycast=True,
+    langs = image("Languages", at("tr", (170, 152), (-8, -106)), color=WHITE, radius=12, raycast=True,
                   outline=[0.8, 0.83, 0.9, 1], outlineWidth=2.0, active=False)
-    rows = vlist("Rows", stretch(4, 4, 4, 4), spacing=4)
+    rows = vlist("Rows", stretch(4, 4, 4, 4), spacing=4, control_h=True)
     row = element(image("Row", laid(), color=CARD_ALT, radius=10, raycast=True), height=44)
     row.comp("Button")
     row.add(label("LanguageName", stretch(10, 2, 34, 2), text="English", size=20, color=INK))
@@ -247,7 +247,7 @@ def ui_popup_setting():
 
 
 def ui_popup_offline_time():
-    root = popup("UIPopup_OfflineTime", 440, 470, title_key="离线收益")
+    root = popup("UIPopup_OfflineTime", 440, 456, title_key="离线收益")
     b = body(root)
     b.add(label("TxtTime", hband("t", 34, 0), key="离线时间", size=BODY_SIZE, color=INK_SOFT))
     well = image("RewardWell", hband("t", 96, -40), color=CARD_ALT, radius=14)
@@ -290,7 +290,7 @@ def map_item(i):
 def ui_popup_map():
     root = popup("UIPopup_Map", 440, 420, title_key="地图")
     b = body(root)
-    items = vlist("MapRoot", stretch(), spacing=10)
+    items = vlist("MapRoot", stretch(), spacing=10, control_h=True)
     for i in (1, 2, 3):
         items.add(map_item(i))
     b.add(items)
@@ -298,7 +298,7 @@ def ui_popup_map():
 
 
 def ui_popup_debug():
-    root = popup("UIPopup_Debug", 440, 470, title="Debug")
+    root = popup("UIPopup_Debug", 440, 456, title="Debug")
     b = body(root)
     dd = image("CurrencyDropdown", at("tl", (200, 44), (0, 0)), color=CARD_ALT, radius=10, raycast=True)
     dd.add(label("Label", stretch(10, 2, 10, 2), text="", size=20, color=INK, align="MiddleLeft"))

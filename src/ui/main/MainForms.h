@@ -36,6 +36,9 @@ Event::UIRect ScreenRectOf(const SceneObject& object);
 // whether it opened.
 bool OpenFormOrLog(const std::string& formName, UserData userData = {});
 
+// The back key: closes the popup on top, or opens the settings when no popup shows.
+void HandleBackKey();
+
 // Player preferences of the settings popup that are not in the settings record (integer store).
 struct UiPrefs {
     static constexpr const char* kMusicVolume = "MusicVolumePercent";

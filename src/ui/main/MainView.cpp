@@ -50,6 +50,16 @@ bool OpenFormOrLog(const std::string& formName, UserData userData) {
     return true;
 }
 
+void HandleBackKey() {
+    UIComponent& ui = MyGameEntry::UI();
+    if (UIGroup* popups = ui.Manager().GetUIGroup("UIPopup"))
+        if (UIForm* top = popups->CurrentUIForm()) {
+            ui.CloseUIForm(top);
+            return;
+        }
+    OpenFormOrLog("UIPopup_Setting");
+}
+
 namespace {
 
 bool NewbieCanBuy() {
@@ -130,16 +140,19 @@ void UIView_Main::OnInit(int serialId, const std::string& name, terminus::UIGrou
         tools.ReduceLeftBuildTimeByOfflineTime();
     }
     if (NewbieCanBuy()) {
-        MyGameEntry::UI().OpenUIFormWaitForNoPopup("UIPopup_Newbie");
+        if (MyGameEntry::Assets().Exists(UIComponent::GetUIFormAssetPath("UIPopup_Newbie")))
+            MyGameEntry::UI().OpenUIFormWaitForNoPopup("UIPopup_Newbie");
+        else log::Info("Would open UIPopup_Newbie (the form is not built yet).");
         blocked = true;
     }
     if (_waiting) {
         WaitForVideoStep();
-        if (_waiting) MyGameEntry::Timer().Every(_timers, 1.0, [this] {
-            if (!_waiting) return;
-            ++waitForVideoTimer;
-            WaitForVideoStep();
-        });
+        if (_waiting)
+            MyGameEntry::Timer().Every(_timers, 1.0, [this] {
+                if (!_waiting) return;
+                ++waitForVideoTimer;
+                WaitForVideoStep();
+            });
     }
     if (blocked && goTouchBlock) {
         goTouchBlock->SetActive(true);

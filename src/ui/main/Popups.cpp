@@ -40,9 +40,10 @@ void UIPopup_OfflineTime::OnInit(int serialId, const std::string& name, terminus
     BindClick("Content/BtnClose", [this] { Collect(1); });
     BindClick("Content/Body/BtnVideo", [this] {
         if (_collected) return;
-        AdManager::GetInstance().ShowRewardAdOrUsePrivilege(EnumAdType::OfflineDouble, [this, self = ObjectHandle<UIForm>(this)](WatchAdState s) {
-            if (s == WatchAdState::Successful && self) Collect(2);
-        });
+        AdManager::GetInstance().ShowRewardAdOrUsePrivilege(EnumAdType::OfflineDouble,
+                                                            [this, self = ObjectHandle<UIForm>(this)](WatchAdState s) {
+                                                                if (s == WatchAdState::Successful && self) Collect(2);
+                                                            });
     });
     BindClick("Content/Body/BtnDiamond", [this] {
         if (_collected) return;
@@ -150,12 +151,18 @@ void UIPopup_Map::OnOpen(const UserData& data) {
 // ---- debug ----
 
 namespace {
-constexpr EnumCurrency kDebugCurrencies[] = {EnumCurrency::Coin,       EnumCurrency::Diamond,     EnumCurrency::LandResearch,
-                                             EnumCurrency::MaritimeResearch, EnumCurrency::AirfreightResearch, EnumCurrency::VideoTicket,
-                                             EnumCurrency::Exp,        EnumCurrency::Level,       EnumCurrency::Income,
+constexpr EnumCurrency kDebugCurrencies[] = {EnumCurrency::Coin,
+                                             EnumCurrency::Diamond,
+                                             EnumCurrency::LandResearch,
+                                             EnumCurrency::MaritimeResearch,
+                                             EnumCurrency::AirfreightResearch,
+                                             EnumCurrency::VideoTicket,
+                                             EnumCurrency::Exp,
+                                             EnumCurrency::Level,
+                                             EnumCurrency::Income,
                                              EnumCurrency::DiamondPile};
-constexpr const char* kDebugCurrencyNames[] = {"Coin", "Diamond", "LandResearch", "MaritimeResearch", "AirfreightResearch",
-                                               "VideoTicket", "Exp", "Level", "Income", "DiamondPile"};
+constexpr const char* kDebugCurrencyNames[] = {"Coin",        "Diamond", "LandResearch", "MaritimeResearch", "AirfreightResearch",
+                                               "VideoTicket", "Exp",     "Level",        "Income",           "DiamondPile"};
 } // namespace
 
 void UIPopup_Debug::OnInit(int serialId, const std::string& name, terminus::UIGroup& group, const UserData& data) {
@@ -253,7 +260,8 @@ void UIPopup_Confirm::OnInit(int serialId, const std::string& name, terminus::UI
         if (r && r->currency != 0 && r->price > 0) {
             FrequentSaveData* wallet = Wallet();
             if (!wallet || !wallet->TrySpendCurrency(r->currency, r->price)) {
-                MyGameEntry::UI().ShowToast(TextManager::instance().GetText(r->currency == static_cast<int>(EnumCurrency::Diamond) ? "钻石不足" : "宝石不足"));
+                MyGameEntry::UI().ShowToast(
+                    TextManager::instance().GetText(r->currency == static_cast<int>(EnumCurrency::Diamond) ? "钻石不足" : "宝石不足"));
                 return;
             }
         }

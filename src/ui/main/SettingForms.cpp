@@ -138,7 +138,9 @@ void UIPopup_Setting::RefreshVersion() {
     SetText("Content/Body/TxtVersion", TextManager::instance().GetText("版本号") + Global::Get().Version);
 }
 
-void UIPopup_Setting::RefreshNotation() { SetText("Content/Body/Notation/BtnNotation/Text", UiPrefs::Notation() == 1 ? "1.23E+4" : "12.3K"); }
+void UIPopup_Setting::RefreshNotation() {
+    SetText("Content/Body/Notation/BtnNotation/Text", UiPrefs::Notation() == 1 ? "1.23E+4" : "12.3K");
+}
 
 void UIPopup_Setting::SetLanguageShow(bool show) {
     isLanguageShow = show;

@@ -186,14 +186,14 @@ void UITop_TopCurrency::ShowCurrencyEffect(const Event::UIRect& startRect, int c
         points.push_back({start.x + radius * std::cos(angle) + 30 * (r1 - 1), start.y + radius * std::sin(angle) + 30 * (r2 - 1)});
     }
     std::stable_sort(points.begin(), points.end(), [&](const Vec2& a, const Vec2& b) {
-        return (a.x - end.x) * (a.x - end.x) + (a.y - end.y) * (a.y - end.y) < (b.x - end.x) * (b.x - end.x) + (b.y - end.y) * (b.y - end.y);
+        return (a.x - end.x) * (a.x - end.x) + (a.y - end.y) * (a.y - end.y) <
+            (b.x - end.x) * (b.x - end.x) + (b.y - end.y) * (b.y - end.y);
     });
     const Vec2 targetSize = targetRect->Size();
     const float endScale = std::min(targetSize.x / kIconSize, targetSize.y / kIconSize);
     const EnumCurrency currency = static_cast<EnumCurrency>(currencyType);
-    const std::string sprite = Constant::Config::GetCurrencyIconPath(currency >= EnumCurrency::Coin && currency <= EnumCurrency::AirfreightResearch
-                                                                         ? currency
-                                                                         : EnumCurrency::Coin);
+    const std::string sprite = Constant::Config::GetCurrencyIconPath(
+        currency >= EnumCurrency::Coin && currency <= EnumCurrency::AirfreightResearch ? currency : EnumCurrency::Coin);
     for (size_t i = 0; i < points.size(); ++i) {
         Flyer& f = TakeFlyer();
         SceneObject& o = *f.object;
