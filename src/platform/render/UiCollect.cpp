@@ -100,7 +100,8 @@ void CollectUi(SceneWorld& world, RenderFrame& frame) {
             e.fontSize = static_cast<float>(text->FontSize());
             // Best fit draws every run at the size the layout chose.
             e.textScale = scale * static_cast<float>(text->ResolvedFontSize()) / static_cast<float>(std::max(1, text->FontSize()));
-            e.wrap = text->Wrap();
+            // A text the widget laid out on one line stays on one line (glyph rounding must not wrap it).
+            e.wrap = text->Wrap() && text->Layout().lines.size() > 1;
             Align(text->GetAlignment(), e);
             frame.ui.push_back(std::move(e));
         }

@@ -86,7 +86,13 @@ private:
     void RefreshTips();
     void WaitForVideoStep();
     void OnRepairClick();
-    void UpdateBoost(float t, float& shown, const char* parent, const char* text, const char* button, float cd);
+    struct BoostPaths {
+        const char* slot;
+        const char* parent;
+        const char* text;
+        const char* button;
+    };
+    void UpdateBoost(const BoostPaths& paths, float t, float& shown, float cd);
 
     TimerSaveData* timerSaveData = nullptr;
     ObjectHandle<SceneObject> goTouchBlock;

@@ -222,16 +222,19 @@ void UIView_Main::OnRepairClick() {
     }
 }
 
-void UIView_Main::UpdateBoost(float t, float& shown, const char* parent, const char* text, const char* button, float cd) {
+void UIView_Main::UpdateBoost(const BoostPaths& p, float t, float& shown, float cd) {
+    bool running = false, offered = false;
     if (t > 0 || shown > 0) {
         shown = t;
-        SetText(text, GameTools::GetTimeStr(static_cast<int>(std::ceil(t)), TimeStrType::Mmss, false, false));
-        SetActive(parent, t > 0);
-        SetActive(button, false);
-        return;
+        SetText(p.text, GameTools::GetTimeStr(static_cast<int>(std::ceil(t)), TimeStrType::Mmss, false, false));
+        running = t > 0;
+    } else {
+        offered = cd <= 0;
     }
-    SetActive(parent, false);
-    SetActive(button, cd <= 0);
+    SetActive(p.parent, running);
+    SetActive(p.button, offered);
+    // The cell leaves the side bar while it shows neither (the cool-down).
+    SetActive(p.slot, running || offered);
 }
 
 void UIView_Main::OnUpdate(float elapseSeconds, float realElapseSeconds) {
@@ -246,12 +249,14 @@ void UIView_Main::OnUpdate(float elapseSeconds, float realElapseSeconds) {
                 GameTools::GetTimeStr(static_cast<int>(std::ceil(income)), TimeStrType::Hhmmss, false, false));
         SetActive("SafeArea/LeftBar/DoubleIncome/DoubleIncomeTime", income != 0);
     }
-    UpdateBoost(timerSaveData->QueueTimeAddTime, queueTimeAddTime, "SafeArea/LeftBar/QueueTimeAdd/QueueTimeAddTime",
-                "SafeArea/LeftBar/QueueTimeAdd/QueueTimeAddTime/Pill/TxtQueueTimeAddTime", "SafeArea/LeftBar/QueueTimeAdd/BtnQueueTimeAdd",
-                global.AdQueueTimeAddCd);
-    UpdateBoost(timerSaveData->CustomerAddTime, customerAddTime, "SafeArea/LeftBar/CustomerAdd/CustomerAddTime",
-                "SafeArea/LeftBar/CustomerAdd/CustomerAddTime/Pill/TxtCustomerAddTime", "SafeArea/LeftBar/CustomerAdd/BtnCustomerAdd",
-                global.AdCustomerAddCd);
+    static constexpr BoostPaths kQueue{"SafeArea/LeftBar/QueueTimeAdd", "SafeArea/LeftBar/QueueTimeAdd/QueueTimeAddTime",
+                                       "SafeArea/LeftBar/QueueTimeAdd/QueueTimeAddTime/Pill/TxtQueueTimeAddTime",
+                                       "SafeArea/LeftBar/QueueTimeAdd/BtnQueueTimeAdd"};
+    static constexpr BoostPaths kCustomer{"SafeArea/LeftBar/CustomerAdd", "SafeArea/LeftBar/CustomerAdd/CustomerAddTime",
+                                          "SafeArea/LeftBar/CustomerAdd/CustomerAddTime/Pill/TxtCustomerAddTime",
+                                          "SafeArea/LeftBar/CustomerAdd/BtnCustomerAdd"};
+    UpdateBoost(kQueue, timerSaveData->QueueTimeAddTime, queueTimeAddTime, global.AdQueueTimeAddCd);
+    UpdateBoost(kCustomer, timerSaveData->CustomerAddTime, customerAddTime, global.AdCustomerAddCd);
 
     tipTimer += elapseSeconds;
     if (tipTimer >= 1) {
