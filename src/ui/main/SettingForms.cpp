@@ -27,6 +27,14 @@ int Pref(const char* key, int def, int lo, int hi) {
     return static_cast<int>(std::clamp<int64_t>(PlayerPrefs::Get().GetInt(key, def), lo, hi));
 }
 SettingSaveDate* Settings() { return SaveComponent::Get().FindSaveData<SettingSaveDate>(); }
+// Stores a preference only when it changes (the store is the save file's).
+void Store(const char* key, int value, int stored) {
+    if (value != stored || !PlayerPrefs::Get().HasKey(key)) PlayerPrefs::Get().SetInt(key, value);
+}
+void ApplyUiScale() {
+    if (auto* scaler = MyGameEntry::UI().Helper().MasterCanvas().GetComponent<CanvasScaler>())
+        scaler->SetUserScale(static_cast<float>(UiPrefs::UiScale()) / 100.0f);
+}
 } // namespace
 
 int UiPrefs::MusicVolume() { return Pref(kMusicVolume, 100, 0, 100); }
@@ -47,23 +55,22 @@ void UiPrefs::ApplyVolumes() {
 }
 
 void UiPrefs::SetMusicVolume(int percent) {
-    PlayerPrefs::Get().SetInt(kMusicVolume, std::clamp(percent, 0, 100));
+    Store(kMusicVolume, std::clamp(percent, 0, 100), MusicVolume());
     ApplyVolumes();
 }
 
 void UiPrefs::SetSoundVolume(int percent) {
-    PlayerPrefs::Get().SetInt(kSoundVolume, std::clamp(percent, 0, 100));
+    Store(kSoundVolume, std::clamp(percent, 0, 100), SoundVolume());
     ApplyVolumes();
 }
 
 void UiPrefs::SetUiScale(int percent) {
-    PlayerPrefs::Get().SetInt(kUiScale, std::clamp(percent, kMinScale, kMaxScale));
-    if (auto* scaler = MyGameEntry::UI().Helper().MasterCanvas().GetComponent<CanvasScaler>())
-        scaler->SetUserScale(static_cast<float>(UiScale()) / 100.0f);
+    Store(kUiScale, std::clamp(percent, kMinScale, kMaxScale), UiScale());
+    ApplyUiScale();
 }
 
 void UiPrefs::SetNotation(int notation) {
-    PlayerPrefs::Get().SetInt(kNotation, std::clamp(notation, 0, 1));
+    Store(kNotation, std::clamp(notation, 0, 1), Notation());
     const int was = Global::Get().NumberNotation;
     Global::Get().NumberNotation = Notation();
     // Every code-built text re-reads itself on this broadcast, big numbers included.
@@ -72,7 +79,7 @@ void UiPrefs::SetNotation(int notation) {
 
 void UiPrefs::ApplyAll() {
     ApplyVolumes();
-    SetUiScale(UiScale());
+    ApplyUiScale();
     Global::Get().NumberNotation = Notation();
 }
 
