@@ -18,6 +18,8 @@ public:
     bool HasTaskCompleted = false;
     bool IsSaveDate = true;
     bool IsFirstSend = true;
+    // Big numbers: 0 with unit letters ("12.3K"), 1 in scientific form ("1.23E+4").
+    int NumberNotation = 0;
 
     // Stores the switch as 1 or 0 under "IsSaveDate" in the preference store.
     void SetIsSaveDate(bool isSaveDate);

@@ -46,6 +46,7 @@
 #include "services/ServicesStartup.h"
 #include "tasks/TaskUtils.h"
 #include "ui/UiStartup.h"
+#include "ui/main/MainForms.h"
 #include "world/ItemTransportation.h"
 #include "world/WorldComponents.h"
 #include "world/WorldSupport.h"
@@ -345,12 +346,18 @@ void Game::SetPaused(bool paused) {
 
 void Game::ApplyClockPause() { MyGameEntry::Time().SetPaused(_inBackground || _playerPaused); }
 
+void Game::Back() {
+    if (!_started || _quit) return;
+    ContextScope scope(*_ctx);
+    HandleBackKey();
+}
+
 bool Game::HandleKey(std::string_view keyName) {
     struct Shortcut {
         std::string_view key;
         void (Game::*action)();
     };
-    static constexpr Shortcut kShortcuts[] = {{"Space", &Game::TogglePause}};
+    static constexpr Shortcut kShortcuts[] = {{"Space", &Game::TogglePause}, {"Escape", &Game::Back}};
     for (const Shortcut& s : kShortcuts)
         if (s.key == keyName) {
             (this->*s.action)();

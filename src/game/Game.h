@@ -72,7 +72,10 @@ public:
     void SetPaused(bool paused);
     bool IsPaused() const { return _playerPaused; }
     void TogglePause() { SetPaused(!_playerPaused); }
-    // Keyboard shortcuts by key name ("Space" pauses and unpauses); false for a key with no action.
+    // Esc: closes the popup on top, or opens the settings when no popup shows.
+    void Back();
+    // Keyboard shortcuts by key name ("Space" pauses and unpauses, "Escape" goes back); false for a key
+    // with no action.
     bool HandleKey(std::string_view keyName);
     // Saves everything and shuts the services down; safe to call twice.
     void Quit();

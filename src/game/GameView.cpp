@@ -26,8 +26,10 @@
 #include "platform/input/Screen.h"
 #include "platform/log/Log.h"
 #include "platform/scene/SceneWorld.h"
+#include "platform/ui/UiHooks.h"
 #include "presentation/CameraManager.h"
 #include "services/AdManager.h"
+#include "ui/main/MainForms.h"
 
 namespace fs = std::filesystem;
 
@@ -118,6 +120,11 @@ bool GameView::Open(const ViewOptions& options, std::string& error) {
         _window.Close();
         return false;
     }
+    // Widgets measure their texts with the fonts the renderer draws them with.
+    UiHooks::Current().SetTextMeasurer(render::MakeTextMeasurer(_renderer.Fonts()));
+    FullscreenHook& fullscreen = FullscreenHook::Current();
+    fullscreen.isFullscreen = [this] { return _window.IsFullscreen(); };
+    fullscreen.setFullscreen = [this](bool on) { _window.SetFullscreen(on); };
     Screen& screen = Screen::Current();
     screen.SetSize(_window.DrawableWidth(), _window.DrawableHeight());
     screen.SetDpi(_window.Dpi());
@@ -148,6 +155,11 @@ bool GameView::Open(const ViewOptions& options, std::string& error) {
 void GameView::Close() {
     if (!_open) return;
     _open = false;
+    {
+        ContextScope scope(_game.Ctx());
+        UiHooks::Current().SetTextMeasurer(nullptr);
+        FullscreenHook::Current() = {};
+    }
     _renderer.Shutdown();
     _window.Close();
 }
@@ -183,7 +195,7 @@ void GameView::HandleShortcut(window::Shortcut shortcut) {
             ContextScope scope(_game.Ctx());
             ads->Close();
         } else {
-            _quit = true;
+            _game.Back();
         }
         break;
     case window::Shortcut::ToggleFullscreen: _window.SetFullscreen(!_window.IsFullscreen()); break;

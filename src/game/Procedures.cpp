@@ -81,6 +81,8 @@ void ProcedureGame::OnEnter(ProcedureFsm& fsm) {
     UIComponent& ui = MyGameEntry::UI();
     ui.OpenUIForm("UITop_TopCurrency", false);
     ui.OpenUIForm("UIView_Main", false);
+    // The toast form is loaded now, so the first toasts of the game are not waiting for it.
+    ui.OpenUIForm("UITop_Toast", false);
     StationRuntime& station = StationRuntimeSlot::Current();
     station.SetAutoGraphUpdateInterval(-1);
     _isInit = true;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "core/Global.h"
+#include "platform/context/Context.h"
 #include "util/NumberFormat.h"
 
 namespace terminus {
@@ -47,6 +49,20 @@ std::vector<std::string_view> Split(std::string_view str, char separator) {
     }
 }
 
+// "1.23E+4": three significant digits, halves to even, trailing zeros dropped.
+std::string ScientificNumber(float num) {
+    int exponent = static_cast<int>(std::floor(std::log10(static_cast<double>(num))));
+    double mantissa = util::RoundToEven(static_cast<double>(num) / std::pow(10.0, exponent), 2);
+    if (mantissa >= 10) {
+        mantissa /= 10;
+        ++exponent;
+    }
+    std::string text = util::FormatDouble(mantissa);
+    text += "E+";
+    text += std::to_string(exponent);
+    return text;
+}
+
 } // namespace
 
 std::string_view MoneyUnitName(int unit) {
@@ -58,6 +74,8 @@ std::string GlobalTools::serializeNumber(float num, int digit) {
     if (std::isnan(num)) return "NaN";
     if (num < 10000.0f) return util::FormatDouble(util::RoundToEven(static_cast<double>(num), digit));
     if (std::isinf(num)) return "Infinity";
+    if (const Context* ctx = Context::TryCurrent())
+        if (const Global* global = ctx->Find<Global>(); global && global->NumberNotation == 1) return ScientificNumber(num);
 
     int unit = 0;
     int64_t digits = 0;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -152,6 +153,16 @@ Vec2 FontLibrary::Measure(std::string_view utf8, int pixelSize) {
     runs[0].text.assign(utf8);
     Layout(runs, pixelSize, 1.0f, Color::White(), 0, layout);
     return {layout.width, layout.height};
+}
+
+std::shared_ptr<const TextMeasurer> MakeTextMeasurer(FontLibrary& fonts) {
+    return std::make_shared<CallbackTextMeasurer>(
+        [&fonts, runs = std::vector<TextRun>(1), layout = TextLayout{}](std::string_view text, int fontSize, float maxWidth) mutable {
+            runs[0].text.assign(text);
+            fonts.Layout(runs, fontSize, 1.0f, Color::White(), maxWidth > 0 ? maxWidth : 0, layout);
+            const float lineHeight = static_cast<float>(fonts.LineHeight(fontSize));
+            return Vec2{layout.width, std::max(layout.height, lineHeight)};
+        });
 }
 
 void FontLibrary::Layout(const std::vector<TextRun>& runs, int defaultSize, float scale, const Color& defaultColor, float wrapWidth,

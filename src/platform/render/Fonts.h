@@ -13,6 +13,7 @@
 #include "platform/physics/Geometry.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/RichText.h"
+#include "platform/ui/TextLayout.h"
 
 typedef struct _TTF_Font TTF_Font;
 struct SDL_Surface;
@@ -95,5 +96,9 @@ private:
     bool _ttfInit = false;
     std::vector<char32_t> _scratch;
 };
+
+// The toolkit's text measure on these fonts (UiHooks::SetTextMeasurer): widgets then lay out, best fit
+// included, as the renderer draws. The library must outlive the measurer.
+std::shared_ptr<const TextMeasurer> MakeTextMeasurer(FontLibrary& fonts);
 
 } // namespace terminus::render

@@ -98,8 +98,10 @@ void CollectUi(SceneWorld& world, RenderFrame& frame) {
             e.kind = DrawUi::Kind::Text;
             e.runs = text->Runs();
             e.fontSize = static_cast<float>(text->FontSize());
-            e.textScale = scale;
-            e.wrap = true;
+            // Best fit draws every run at the size the layout chose.
+            e.textScale = scale * static_cast<float>(text->ResolvedFontSize()) / static_cast<float>(std::max(1, text->FontSize()));
+            // A text the widget laid out on one line stays on one line (glyph rounding must not wrap it).
+            e.wrap = text->Wrap() && text->Layout().lines.size() > 1;
             Align(text->GetAlignment(), e);
             frame.ui.push_back(std::move(e));
         }

@@ -8,7 +8,7 @@ namespace terminus::window {
 namespace {
 
 constexpr std::array<KeyBinding, 4> kBindings{{
-    {SDLK_ESCAPE, Shortcut::Back, "close the card on top, else quit"},
+    {SDLK_ESCAPE, Shortcut::Back, "close the card or popup on top, else open the settings"},
     {SDLK_F11, Shortcut::ToggleFullscreen, "full screen on and off"},
     {SDLK_F12, Shortcut::Screenshot, "save a screenshot into the data folder"},
     {SDLK_SPACE, Shortcut::TogglePause, "pause and resume the game"},

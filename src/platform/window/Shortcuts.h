@@ -7,7 +7,7 @@ namespace terminus::window {
 
 enum class Shortcut {
     None,
-    Back, // Esc: close what is on top (a house-ad card), else quit
+    Back, // Esc: close what is on top (a house-ad card, a popup), else open the settings
     ToggleFullscreen, // F11
     Screenshot, // F12: a PNG of the window into the data folder
     TogglePause, // Space: stop and restart the game clock

@@ -1,0 +1,126 @@
+// The start of the station after time away: the offline-earnings popup first, behind a short touch
+// block, and what its buttons pay.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "../../game/RunningStation.h"
+#include "TestServices.h"
+#include "config/TextManager.h"
+#include "core/MyGameEntry.h"
+#include "core/UIComponent.h"
+#include "economy/OfflineEarnings.h"
+#include "game/Script.h"
+#include "persistence/FrequentSaveData.h"
+#include "persistence/SaveComponent.h"
+#include "persistence/TimerSaveData.h"
+#include "platform/json/Json.h"
+#include "platform/storage/KvStore.h"
+#include "platform/time/Time.h"
+#include "ui/main/MainForms.h"
+#include "util/GlobalTools.h"
+
+namespace terminus::testing {
+namespace {
+
+// The clock record with the offline stamp `secondsAgo` before now.
+std::string StoredTimer(double secondsAgo) {
+    Context ctx;
+    ContextScope scope(ctx);
+    BuildThroughPersistence(ctx);
+    TimerSaveData timer;
+    timer.InitSaveData();
+    const int64_t then = MyGameEntry::Wall().UtcNowTicks() - static_cast<int64_t>(secondsAgo * kTicksPerSecond);
+    timer.SetOfflineTime(std::to_string(PackLocalDate(then)));
+    return json::Dump(timer.ToJson());
+}
+
+struct StartPopupsTest : RunningStation {
+    void SetUp() override {}
+    // A save whose player left `away` seconds ago with `diamonds`, run up to the running game.
+    void StartAway(double away, float diamonds) {
+        {
+            KvStore store;
+            ASSERT_TRUE(store.Open(dir.str() + "/save.db")) << store.LastError();
+            ASSERT_TRUE(store.Save("TimerSaveData", StoredTimer(away)));
+            ASSERT_TRUE(store.Save("FrequentSaveData", fmt::format(R"({{"CurrencyDict":{{"1":150.0,"2":{0},"3":0.0,"4":0.0,"5":0.0}}}})",
+                                                                   json::FormatFloat(diamonds))));
+            store.Close();
+        }
+        GameOptions o;
+        o.dataDir = dir.str();
+        o.seed = 11;
+        game = std::make_unique<Game>(o);
+        std::string error;
+        ASSERT_TRUE(game->RunUntilGame(error)) << error;
+        scope = std::make_unique<ContextScope>(game->Ctx());
+        Screen::Current().SetSize(1280, 720);
+        ASSERT_TRUE(Until([] { return MyGameEntry::UI().GetUIForm("UIView_Main") != nullptr; }, 1));
+    }
+    static bool Open(const char* form) { return MyGameEntry::UI().HasUIForm(UIComponent::GetUIFormAssetPath(form)); }
+    UIForm& Offline() { return *MyGameEntry::UI().GetUIForm("UIPopup_OfflineTime"); }
+    std::string TextOf(const char* path) { return Offline().Object().Find(path)->GetComponent<Text>()->GetText(); }
+    float Coins() { return SaveComponent::Get().FindSaveData<FrequentSaveData>()->GetCurrency(EnumCurrency::Coin); }
+    float Diamonds() { return SaveComponent::Get().FindSaveData<FrequentSaveData>()->GetCurrency(EnumCurrency::Diamond); }
+};
+
+TEST_F(StartPopupsTest, TimeAwayOpensTheOfflinePopupBehindAOneSecondTouchBlock) {
+    StartAway(10 * 3600, 80);
+    SceneObject* block = MyGameEntry::UI().GetUIForm("UIView_Main")->Object().Find("TouchBlock");
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(block->ActiveSelf());
+    ASSERT_TRUE(Until([] { return Open("UIPopup_OfflineTime"); }, 1));
+    Seconds(1.1f);
+    EXPECT_FALSE(block->ActiveSelf());
+
+    // Ten hours away, two of them paid without the offline manager.
+    EXPECT_EQ(TextOf("Content/Body/RewardWell/Max/TxtMax"), "2h MAX");
+    EXPECT_EQ(TextOf("Content/Body/TxtTime"), TextManager::instance().GetTextFormat("离线时间", "10:00"));
+    const double reward = OfflineEarnings::GetReward();
+    ASSERT_GT(reward, 0);
+    EXPECT_EQ(TextOf("Content/Body/RewardWell/TxtReward"), "+" + GlobalTools::serializeNumber(static_cast<float>(reward), 0));
+
+    // Triple for 50 diamonds: paid, the icons fly, the popup closes a second later.
+    const float coins = Coins();
+    EXPECT_EQ(ScriptPlayer::Click("UIPopup_OfflineTime/Content/Body/BtnDiamond"), "done");
+    Frames(2);
+    EXPECT_FLOAT_EQ(Diamonds(), 30);
+    EXPECT_NEAR(Coins(), coins + 3 * reward, 1);
+    EXPECT_NE(ScriptPlayer::Click("UIPopup_OfflineTime/Content/Body/BtnCollect").find("covered"), std::string::npos); // input blocked
+    EXPECT_TRUE(Until([] { return !Open("UIPopup_OfflineTime"); }, 1.5f));
+    EXPECT_NEAR(Coins(), coins + 3 * reward, 1); // once only
+}
+
+TEST_F(StartPopupsTest, BelowFiftyDiamondsTheTripleIsGreyAndOnlyTellsSo) {
+    StartAway(3600, 20);
+    ASSERT_TRUE(Until([] { return Open("UIPopup_OfflineTime"); }, 2));
+    Seconds(1.1f);
+    Button* triple = Offline().Object().Find("Content/Body/BtnDiamond")->GetComponent<Button>();
+    EXPECT_TRUE(triple->IsGray());
+    const float coins = Coins();
+    EXPECT_EQ(ScriptPlayer::Click("UIPopup_OfflineTime/Content/Body/BtnDiamond"), "done");
+    Frames(2);
+    EXPECT_FLOAT_EQ(Coins(), coins);
+    EXPECT_TRUE(Open("UIPopup_OfflineTime"));
+    auto* toast = dynamic_cast<UITop_Toast*>(MyGameEntry::UI().GetUIForm("UITop_Toast"));
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->ActiveCount(), 1u); // "Not enough diamonds!"
+
+    // Collect pays the single reward.
+    const double reward = OfflineEarnings::GetReward();
+    EXPECT_EQ(ScriptPlayer::Click("UIPopup_OfflineTime/Content/Body/BtnCollect"), "done");
+    Frames(2);
+    EXPECT_NEAR(Coins(), coins + reward, 1);
+}
+
+TEST_F(StartPopupsTest, AShortAbsenceOpensNothing) {
+    StartAway(299, 80);
+    Seconds(1.5f);
+    EXPECT_FALSE(Open("UIPopup_OfflineTime"));
+}
+
+} // namespace
+} // namespace terminus::testing
