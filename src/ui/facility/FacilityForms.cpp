@@ -1,9 +1,13 @@
-#include "ui/UiStartup.h"
-
 #include "platform/scene/ComponentRegistry.h"
+#include "ui/UiStartup.h"
+#include "ui/facility/UIPopup_TransportBuilding.h"
+#include "ui/widgets/NormalBtn.h"
 
 namespace terminus {
 
-void RegisterFacilityForms(ComponentRegistry&) {}
+void RegisterFacilityForms(ComponentRegistry& registry) {
+    RegisterWidgets(registry);
+    registry.Register<UIPopup_TransportBuilding>("UIPopup_TransportBuilding");
+}
 
 } // namespace terminus
