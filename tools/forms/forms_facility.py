@@ -53,29 +53,38 @@ def max_mark(name, rect, active=False):
 
 
 def track_entry(name, colors, index, icons, height=84, subway_mark=False, manager_mark=False):
-    """One upgrade track (transport building or parking lot): icon, name, description, level, value, bar
-    with its particle, condition, upgrade button and max mark."""
-    entry = element(card(name, laid(), color=CARD_ALT, shadow=False, raycast=False), height=height)
-    tile = icon_tile("ImgIcon", at("l", (58, 58), (8, 4)), colors[index], icons[index])
-    entry.add(tile)
-    entry.add(label("TxtName", at("tl", (170, 26), (74, -6)), text="", size=20, color=INK, align="MiddleLeft"))
-    entry.add(label("TxtCurLevel", at("tl", (64, 24), (246, -7)), text="1/1", size=SMALL, color=INK_SOFT, align="MiddleRight"))
-    entry.add(label("TxtDes", at("tl", (236, 22), (74, -32)), text="", size=TINY, color=INK_SOFT, align="MiddleLeft"))
-    entry.add(pill("ImgItemNumBg", at("bl", (78, 26), (8, 4)), colors[index], "TxtItemNum", "0", size=SMALL))
-    pro = Node("ProGroup", at("bl", (222, 18), (92, 8)))
+    """One upgrade track (transport building or parking lot): icon with its value badge, name, level,
+    description, bar with its particle, condition, upgrade button and max mark."""
+    h = height
+    big = h >= 80
+    entry = element(card(name, laid(0, h), color=CARD_ALT, shadow=False, raycast=False), height=h)
+    tsize = 64 if big else 46
+    entry.add(icon_tile("ImgIcon", at("l", (tsize, tsize), (6, 4 if big else 0)), colors[index], icons[index],
+                        size=32 if big else 24))
+    entry.add(pill("ImgItemNumBg", at("bl", (tsize + 8, 22 if big else 18), (2, 2)), colors[index], "TxtItemNum", "0",
+                   size=SMALL if big else 14))
+    x = tsize + 16
+    entry.add(label("TxtName", at("tl", (150, 26 if big else 22), (x, -4)), text="", size=22 if big else 19, color=INK,
+                    align="MiddleLeft"))
+    entry.add(label("TxtCurLevel", at("tl", (64, 22), (x + 150, -5)), text="1/1", size=SMALL if big else TINY,
+                    color=INK_SOFT, align="MiddleRight"))
+    entry.add(label("TxtDes", at("tl", (216, 36 if big else 16), (x, -30 if big else -25)), text="",
+                    size=TINY if big else 13, color=INK_SOFT, align="UpperLeft", wrap=big))
+    pro = Node("ProGroup", at("bl", (214, 14 if big else 10), (x, 10 if big else 6)))
     bar_node = bar("ImgPro", stretch(), fill=colors[index])
     bar_node.add(image("ProEffect", at("l", (14, 14), (0, 0), pivot="c"), color=WHITE, radius=7, outline=colors[index],
                        outlineWidth=2.0))
     pro.add(bar_node)
     entry.add(pro)
-    entry.add(label("TxtUnlockCondition", at("bl", (226, 26), (90, 4)), text="", size=TINY, color=RED, align="MiddleLeft",
-                    active=False))
-    entry.add(normal_btn("BtnUpgrade", at("r", (112, 64), (-8, -2)), key="设施升级", size=20))
-    entry.add(max_mark("ImgMaxLevel", at("r", (100, 40), (-14, 0))))
+    entry.add(label("TxtUnlockCondition", at("bl", (216, 22 if big else 18), (x, 2)), text="", size=TINY if big else 13,
+                    color=RED, align="MiddleLeft", active=False))
+    bw, bh = (116, 70) if big else (110, 50)
+    entry.add(normal_btn("BtnUpgrade", at("r", (bw, bh), (-6, 0)), key="设施升级", size=20 if big else 17))
+    entry.add(max_mark("ImgMaxLevel", at("r", (100, 36), (-12, 0))))
     if manager_mark:
-        entry.add(effect_mark("GoManagerAddEffect3", at("tl", (24, 24), (52, -2)), "user", color=BLUE))
+        entry.add(effect_mark("GoManagerAddEffect3", at("tl", (22, 22), (tsize - 10, 2)), "user", color=BLUE))
     if subway_mark:
-        entry.add(effect_mark("GoCustomerAddEffect", at("tl", (24, 24), (52, -2)), "bolt"))
+        entry.add(effect_mark("GoCustomerAddEffect", at("tl", (24, 24), (tsize - 10, 2)), "bolt"))
     return entry
 
 
@@ -115,7 +124,8 @@ def ui_popup_transport_building():
     head.add(stages)
     head.add(label("TxtCurLevelStage", at("br", (70, 20), (-4, 56)), text="1/5", size=TINY, color=INK_SOFT))
     panel.add(head)
-    blink_level = image("LevelUpgradeTips", hband("t", 148, -70, 12, 12), color=[1.0, 0.86, 0.3, 0.0], radius=RADIUS)
+    blink_level = label("LevelUpgradeTips", at("tl", (30, 30), (106, -176)), text=GLYPH["arrow_up"], size=24,
+                        color=[0.3, 0.8, 0.4, 0.0], fit=False, rich=False)
     blink_level.comp("BlinkTipsAni")
     panel.add(blink_level)
     panel.add(normal_btn("BtnUpgradeTransport", at("tr", (120, 70), (-20, -104)), key="设施升级", size=22))
@@ -133,12 +143,13 @@ def ui_popup_transport_building():
         cell.add(label("Icon", at("l", (26, 26), (4, 0)), text=TRACK_GLYPHS[i], size=SMALL, color=TRACK_COLORS[i],
                        fit=False, rich=False))
         cell.add(label("TxtItemCount%d" % i, stretch(30, 0, 4, 0), text="0", size=SMALL, color=INK, align="MiddleLeft"))
-        blink = image("Tips", stretch(), color=[1.0, 0.86, 0.3, 0.0], radius=12)
+        blink = label("Tips", at("r", (22, 22), (-2, 0)), text=GLYPH["arrow_up"], size=SMALL, color=[0.3, 0.8, 0.4, 0.0],
+                      fit=False, rich=False)
         blink.comp("BlinkTipsAni")
         cell.add(blink)
         stats.add(cell)
     panel.add(stats)
-    items = vlist("ItemsContent", stretch(12, 10, 12, 266), spacing=6)
+    items = vlist("ItemsContent", stretch(12, 10, 12, 264), spacing=6, control_h=True)
     for i in range(3):
         items.add(track_entry("UpgradeTransportItem%d" % i, TRACK_COLORS, i, TRACK_GLYPHS, height=58, manager_mark=True))
     panel.add(items)
@@ -158,11 +169,11 @@ def ui_popup_parking_lot_upgrade():
         cell.add(label("TxtItemResult%d" % i, stretch(36, 0, 4, 0), text="0", size=22, color=INK, align="MiddleLeft"))
         stats.add(cell)
     panel.add(stats)
-    items = vlist("ItemsContent", stretch(12, 118, 12, 120), spacing=8)
+    items = vlist("ItemsContent", stretch(12, 120, 12, 120), spacing=8, control_h=True)
     for i in range(2):
         items.add(track_entry("ParkingItem%d" % i, PARKING_COLORS, i, PARKING_GLYPHS, height=100))
     panel.add(items)
-    traffic = vlist("TrafficContent", hband("b", 100, 12, 12, 12), spacing=8)
+    traffic = vlist("TrafficContent", hband("b", 100, 12, 12, 12), spacing=8, control_h=True)
     traffic.add(track_entry("ParkingItem2", PARKING_COLORS, 2, PARKING_GLYPHS, height=100, subway_mark=True))
     panel.add(traffic)
     return root
@@ -171,7 +182,7 @@ def ui_popup_parking_lot_upgrade():
 # ---------------------------------------------------------------- security
 
 def security_entry(i):
-    e = element(card("SecurityLvUpItem%d" % i, laid(), color=CARD_ALT, shadow=False, raycast=False), height=112)
+    e = element(card("SecurityLvUpItem%d" % i, laid(0, 112), color=CARD_ALT, shadow=False, raycast=False), height=112)
     up = Node("UnlockedPanel", stretch())
     up.add(icon_tile("ImgIconUnlocked", at("l", (64, 64), (8, 8)), "#5B8DEF", "\uf132", size=32))
     up.add(pill("Lv", at("tl", (64, 22), (8, -84)), "#3070F6", "TxtCurLevel", "LV.1", size=TINY))
@@ -318,7 +329,7 @@ def ui_popup_shop_upgrade():
 # ---------------------------------------------------------------- administration
 
 def admin_entry(i):
-    e = element(card("AdministrationItem%d" % i, laid(), radius=16), height=150)
+    e = element(card("AdministrationItem%d" % i, laid(0, 150), radius=16), height=150)
     e.comp("Button")
     e.add(icon_tile("ImgIcon", at("l", (96, 96), (16, 0)), "#5B8DEF", "\uf207", size=50))
     e.add(label("TxtName", at("tl", (330, 34), (128, -14)), text="", size=28, color="#3070F6", align="MiddleLeft"))
@@ -381,7 +392,7 @@ def ui_view_administration():
 # ---------------------------------------------------------------- station upgrade
 
 def condition_row(name, icon, i):
-    r = element(image("%s%d" % (name, i), laid(), color=WHITE, radius=14), height=64)
+    r = element(image("%s%d" % (name, i), laid(0, 64), color=WHITE, radius=14), height=64)
     r.add(icon_tile("ImgIcon", at("l", (48, 48), (8, 0)), "#5B8DEF", icon, size=24))
     r.add(label("TxtName", at("tl", (240, 26), (66, -6)), text="", size=20, color=INK, align="MiddleLeft"))
     r.add(bar("ImgProgress", at("bl", (200, 16), (66, 10)), fill="#F7D619"))
@@ -450,14 +461,14 @@ def ui_view_transport_upgrade():
     city.active = False
     inner.add(city)
     sec = vlist("SecurityGroup", laid(), spacing=8, fit=True)
-    sec.add(element(label("Caption", laid(), key="安检机标题", size=24, color=INK, align="MiddleLeft"), height=34))
+    sec.add(element(label("Caption", laid(0, 34), key="安检机标题", size=24, color=INK, align="MiddleLeft"), height=34))
     sc = vlist("SecurityContent", laid(), spacing=8, fit=True)
     for i in range(6):
         sc.add(condition_row("securityItem", "\uf132", i))
     sec.add(sc)
     inner.add(sec)
     bg = vlist("BuildingGroup", laid(), spacing=8, fit=True)
-    bg.add(element(label("Caption", laid(), key="交通建筑", size=24, color=INK, align="MiddleLeft"), height=34))
+    bg.add(element(label("Caption", laid(0, 34), key="交通建筑", size=24, color=INK, align="MiddleLeft"), height=34))
     bc = vlist("BuildingContent", laid(), spacing=8, fit=True)
     for i in range(3):
         row = condition_row("buildingItem", "\uf207", i)
