@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "config/ConfigTables.h"
 #include "config/TextManager.h"
 #include "core/GameEvents.h"
 #include "core/MyGameEntry.h"
@@ -102,6 +103,21 @@ const char* GoodsGlyph(int goodsId) {
     static const char* kGlyphs[] = {"\uf0f4", "\uf0f5", "\uf06b", "\uf0fc", "\uf2dc", "\uf1fd", "\uf0e7", "\uf005"};
     const int i = goodsId % 100 - 1;
     return kGlyphs[(i < 0 ? 0 : i) % 8];
+}
+
+std::string ShopName(int roomId) {
+    const SupermarketItemConfig* row = SupermarketConfig::SupermarketItemConfigsDic().Find(roomId);
+    return row ? Text(row->name) : std::string();
+}
+
+std::string GoodsName(int goodsId) {
+    const GoodsItemConfig* row = GoodsConfig::GoodsItemConfigsDic().Find(goodsId);
+    return row ? Text(row->name) : std::string();
+}
+
+std::string GoodsDes(int goodsId) {
+    const GoodsItemConfig* row = GoodsConfig::GoodsItemConfigsDic().Find(goodsId);
+    return row ? Text(row->des) : std::string();
 }
 
 Color Hex(const std::string& hex) { return Color::FromHex(hex).value_or(Color::White()); }

@@ -34,6 +34,10 @@ const char* BuildingGlyph(int roomId);
 const char* BuildingColor(int roomId);
 const char* ShopGlyph(int roomId);
 const char* GoodsGlyph(int goodsId);
+// Localized table names.
+std::string ShopName(int roomId);
+std::string GoodsName(int goodsId);
+std::string GoodsDes(int goodsId);
 
 Color Hex(const std::string& hex);
 std::string Text(const std::string& key);
