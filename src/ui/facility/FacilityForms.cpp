@@ -6,6 +6,7 @@
 #include "ui/facility/UIPopup_ShopUpgrade.h"
 #include "ui/facility/UIPopup_TransportBuilding.h"
 #include "ui/facility/UIView_Administration.h"
+#include "ui/facility/UIView_TransportUpgrade.h"
 #include "ui/widgets/NormalBtn.h"
 
 namespace terminus {
@@ -18,6 +19,8 @@ void RegisterFacilityForms(ComponentRegistry& registry) {
     registry.Register<UIPopup_Security>("UIPopup_Security");
     registry.Register<UIPopup_ShopBuild>("UIPopup_ShopBuild");
     registry.Register<UIPopup_ShopUpgrade>("UIPopup_ShopUpgrade");
+    registry.Register<UIView_TransportUpgrade>("UIView_TransportUpgrade");
+    registry.Register<UIPopup_Rating>("UIPopup_Rating");
 }
 
 } // namespace terminus
