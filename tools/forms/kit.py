@@ -419,7 +419,7 @@ def normal_btn(name, rect, key=None, text=None, size=22, color=NORMAL_GREEN, act
                    fit=False, rich=False))
     cost.add(label("TxtCostNum", stretch(size + 6, 0, 0, 0), text="0", size=size + 2, color=WHITE))
     node.add(cost)
-    reward = image("Reward", at("tr", (84, 30), (12, 16)), color=WHITE, radius=15, outline=GOLD, outlineWidth=2.0,
+    reward = image("Reward", at("tr", (84, 30), (12, 26)), color=WHITE, radius=15, outline=GOLD, outlineWidth=2.0,
                    active=False)
     reward.add(label("ImgRewardIcon", at("l", (24, 24), (6, 0)), text=GLYPH["diamond"], size=18, color=BLUE, fit=False,
                      rich=False))

@@ -249,6 +249,9 @@ void UIView_TransportUpgrade::RefreshBtnUpgradeState() {
     facilityui::SetActive(cash, hasCoin);
     if (cash) cash->SetLocalScale(n == 0 ? Vec3{1.5f, 1.5f, 1} : Vec3{1, 1, 1});
     const bool atTop = mgr.IsMaxLevel();
+    SetActive("Body/LevelCard/ImgMaxLevel", atTop);
+    SetActive("Body/LevelCard/BtnUpgrade", !atTop);
+    SetActive("Body/LevelCard/Costs", !atTop);
     const bool allMet = !atTop && _countUnlock >= _countTotal;
     _isReady = allMet && _isCurrencyEnough;
     SetActive("Body/LevelCard/BtnUpgrade/GoLocked", !_isReady);
