@@ -27,6 +27,7 @@ struct FacilityUi : RunningStation {
     };
     std::vector<Recorded> events;
     float spentCoins = 0; // coins taken from the wallet since the recorder started
+    float earnedCoins = 0; // and paid into it
 
     void SetUp() override {
         RunningStation::SetUp();
@@ -40,7 +41,9 @@ struct FacilityUi : RunningStation {
         });
         pool.Subscribe(Event::CurrencyChangeEventArgs::EventId(), this, [this](void*, const GameEventArgs& e) {
             auto& x = static_cast<const Event::CurrencyChangeEventArgs&>(e);
-            if (x.CurrencyType() == static_cast<int>(EnumCurrency::Coin) && x.Num() < 0) spentCoins -= x.Num();
+            if (x.CurrencyType() != static_cast<int>(EnumCurrency::Coin)) return;
+            if (x.Num() < 0) spentCoins -= x.Num();
+            else earnedCoins += x.Num();
         });
         pool.Subscribe(Event::CurrencyEffectEventArgs::EventId(), this, [this](void*, const GameEventArgs& e) {
             Note("effect " + std::to_string(static_cast<const Event::CurrencyEffectEventArgs&>(e).CurrencyType()));
@@ -60,6 +63,7 @@ struct FacilityUi : RunningStation {
         Frames(1);
         events.clear();
         spentCoins = 0;
+        earnedCoins = 0;
     }
 
     FrequentSaveData& Wallet() { return SaveComponent::Get().GetSaveData<FrequentSaveData>(); }
@@ -79,9 +83,10 @@ struct FacilityUi : RunningStation {
         MyGameEntry::UI().OpenUIForm(form, false, std::move(data));
         Seconds(0.8f);
     }
-    bool IsOpen(const std::string& form) { return MyGameEntry::UI().HasUIForm(form); }
+    UIForm* Form(const std::string& form) { return MyGameEntry::UI().Manager().GetUIFormByShortName(form); }
+    bool IsOpen(const std::string& form) { return Form(form) != nullptr; }
     SceneObject* W(const std::string& form, const std::string& path) {
-        UIForm* f = MyGameEntry::UI().GetUIForm(form);
+        UIForm* f = Form(form);
         return f ? f->Object().Find(path) : nullptr;
     }
     template <class T> T* C(const std::string& form, const std::string& path) {
