@@ -483,7 +483,7 @@ def ui_view_transport_upgrade():
     root.add(body)
     conf = Node("upgradePanel", stretch(), active=False)
     conf.add(image("Dim", stretch(), color=DIM, raycast=True).comp("Button"))
-    cc = card("Card", at("c", (420, 360)))
+    cc = card("Card", at("c", (420, 360)), raycast=False)  # a tap anywhere reaches the dim
     cc.add(label("Title", hband("t", 50, -20), key="升级成功", size=34, color="#3070F6"))
     row = Node("Levels", hband("t", 90, -80))
     row.add(label("txtLevelLast", at("c", (120, 80), (-110, 0)), text="1", size=56, color=INK_SOFT))
