@@ -44,18 +44,45 @@ inline bool TrySpend(EnumCurrency currency, float cost, Outcome& refusal) {
     return false;
 }
 
+// What TrySpend would answer, without taking anything: Success(currency, cost) when the balance covers
+// the cost (Success() for a free price), the refusal otherwise.
+inline Outcome CheckSpend(EnumCurrency currency, float cost) {
+    if (!(cost > 0)) {
+        if (cost != cost) return Outcome::NotNow("price is not a number");
+        return Outcome::Success(currency, 0);
+    }
+    if (currency == EnumCurrency::Default) return Outcome::Success(currency, 0);
+    const float balance = Wallet().GetCurrency(currency);
+    if (balance < cost) return Outcome::NotEnough(currency, cost - balance);
+    return Outcome::Success(currency, cost);
+}
+
+// Takes a price that CheckSpend accepted.
+inline Outcome Spend(const Outcome& checked) {
+    if (!checked.Ok() || !(checked.amount > 0)) return checked;
+    Outcome refusal;
+    if (!TrySpend(checked.currency, checked.amount, refusal)) return refusal;
+    return checked;
+}
+
 // Diamonds that finish a build now (the one rule all builds share).
 inline int FinishNowDiamonds(int leftBuildTime) { return DataTools::FinishNowDiamonds(leftBuildTime); }
 
 // Finishes a running build now: refused unless `status` is Unlocking; otherwise takes `cost` diamonds
 // (free at 0) and calls `complete`.
-template <class Complete> Outcome FinishBuildNow(SecurityItemStatus status, int cost, Complete complete) {
+inline Outcome CheckFinishBuildNow(SecurityItemStatus status, int cost) {
     if (status != SecurityItemStatus::Unlocking) return Outcome::NotNow("no build running");
     const float diamonds = static_cast<float>(cost);
-    Outcome refusal;
-    if (!TrySpend(EnumCurrency::Diamond, diamonds, refusal)) return refusal;
+    Outcome checked = CheckSpend(EnumCurrency::Diamond, diamonds);
+    if (checked.Ok()) checked.amount = diamonds;
+    return checked;
+}
+
+template <class Complete> Outcome FinishBuildNow(SecurityItemStatus status, int cost, Complete complete) {
+    Outcome checked = Spend(CheckFinishBuildNow(status, cost));
+    if (!checked.Ok()) return checked;
     complete();
-    return Outcome::Success(EnumCurrency::Diamond, diamonds);
+    return checked;
 }
 
 } // namespace terminus::facility

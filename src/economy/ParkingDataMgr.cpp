@@ -26,18 +26,23 @@ ParkingDataItem* ParkingDataMgr::GetParkingDataItem(int itemId) {
     return it == parkingDataItems.end() ? nullptr : it->second.get();
 }
 
+Outcome ParkingDataMgr::CheckUpgradeItem(int itemId) const {
+    const auto found = parkingDataItems.find(itemId);
+    if (found == parkingDataItems.end()) return Outcome::NotNow("no such parking track");
+    const ParkingDataItem& item = *found->second;
+    if (item.IsMaxLevel()) return Outcome::Cap();
+    return facility::CheckSpend(EnumCurrency::Coin, item.UpgradeCost());
+}
+
 Outcome ParkingDataMgr::UpgradeItem(int itemId) {
+    Outcome paid = facility::Spend(CheckUpgradeItem(itemId));
+    if (!paid.Ok()) return paid;
     ParkingDataItem* item = GetParkingDataItem(itemId);
-    if (!item) return Outcome::NotNow("no such parking track");
-    if (item->IsMaxLevel()) return Outcome::Cap();
-    const float cost = item->UpgradeCost();
-    Outcome refusal;
-    if (!facility::TrySpend(EnumCurrency::Coin, cost, refusal)) return refusal;
     facility::PayReward(item->UpgradeRewardInfo());
     item->AddLevel();
     if (itemId == static_cast<int>(EnumParkingItem::Parking) && _panelOpen) _parkingChangePending = true;
     else RaiseTrackUpdate(itemId);
-    return Outcome::Success(EnumCurrency::Coin, cost);
+    return paid;
 }
 
 void ParkingDataMgr::SetPanelOpen(bool isOpen) {

@@ -22,6 +22,8 @@ public:
     // it is open (the room then opens its new bays).
     Outcome UpgradeItem(int itemId);
     Outcome UpgradeItem(EnumParkingItem item) { return UpgradeItem(static_cast<int>(item)); }
+    // What UpgradeItem would answer now, changing nothing.
+    Outcome CheckUpgradeItem(int itemId) const;
 
     // The parking panel tells when it opens and closes.
     void SetPanelOpen(bool isOpen);

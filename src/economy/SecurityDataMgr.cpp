@@ -83,34 +83,54 @@ void SecurityDataMgr::ReduceLeftBuildTime(int time) {
 
 // ---- player operations ----
 
-Outcome SecurityDataMgr::BuyMachine(int id) {
-    SecurityDataItem* item = GetSecurityDataItem(id);
+const SecurityDataItem* SecurityDataMgr::FindItem(int id) const {
+    for (const auto& item : securityDataItems)
+        if (item->Id() == id) return item.get();
+    return nullptr;
+}
+
+Outcome SecurityDataMgr::CheckBuyMachine(int id) const {
+    const SecurityDataItem* item = FindItem(id);
     if (!item) return Outcome::NotNow("no such security machine");
     if (item->Level() > 0) return Outcome::NotNow("machine already bought");
     if (id > GetSecurityUnlockedNum()) return Outcome::NotNow("machine not offered yet");
     if (item->IsMaxLevel()) return Outcome::Cap();
     if (!item->IsCanUnlockOrUpgrade(true)) return Outcome::Condition(item->GetConditionStr(true));
-    const float cost = item->UnlockCost();
-    Outcome refusal;
-    if (!facility::TrySpend(EnumCurrency::Coin, cost, refusal)) return refusal;
-    facility::PayReward(item->UnlockRewardInfo());
-    item->AddLevel();
-    return Outcome::Success(EnumCurrency::Coin, cost);
+    return facility::CheckSpend(EnumCurrency::Coin, item->UnlockCost());
 }
 
-Outcome SecurityDataMgr::UpgradeMachine(int id) {
+Outcome SecurityDataMgr::BuyMachine(int id) {
+    Outcome paid = facility::Spend(CheckBuyMachine(id));
+    if (!paid.Ok()) return paid;
     SecurityDataItem* item = GetSecurityDataItem(id);
+    facility::PayReward(item->UnlockRewardInfo());
+    item->AddLevel();
+    return paid;
+}
+
+Outcome SecurityDataMgr::CheckUpgradeMachine(int id) const {
+    const SecurityDataItem* item = FindItem(id);
     if (!item) return Outcome::NotNow("no such security machine");
     if (item->ItemStatus() != SecurityItemStatus::Unlocked)
         return Outcome::NotNow(item->Level() > 0 ? "machine is still being built" : "machine not bought");
     if (item->IsMaxLevel()) return Outcome::Cap();
     if (!item->IsCanUnlockOrUpgrade(false)) return Outcome::Condition(item->GetConditionStr(false));
-    const float cost = item->UpgradeCost();
-    Outcome refusal;
-    if (!facility::TrySpend(EnumCurrency::Coin, cost, refusal)) return refusal;
+    return facility::CheckSpend(EnumCurrency::Coin, item->UpgradeCost());
+}
+
+Outcome SecurityDataMgr::UpgradeMachine(int id) {
+    Outcome paid = facility::Spend(CheckUpgradeMachine(id));
+    if (!paid.Ok()) return paid;
+    SecurityDataItem* item = GetSecurityDataItem(id);
     facility::PayReward(item->UpgradeRewardInfo());
     item->AddLevel();
-    return Outcome::Success(EnumCurrency::Coin, cost);
+    return paid;
+}
+
+Outcome SecurityDataMgr::CheckFinishBuildNow(int id) const {
+    const SecurityDataItem* item = FindItem(id);
+    if (!item) return Outcome::NotNow("no such security machine");
+    return facility::CheckFinishBuildNow(item->ItemStatus(), GetFinishBuildNowCost(id));
 }
 
 int SecurityDataMgr::GetFinishBuildNowCost(int id) const {

@@ -40,6 +40,10 @@ public:
     // security build guide runs).
     Outcome FinishBuildNow(int id);
     int GetFinishBuildNowCost(int id) const;
+    // What the three operations would answer now, changing nothing (same Outcome).
+    Outcome CheckBuyMachine(int id) const;
+    Outcome CheckUpgradeMachine(int id) const;
+    Outcome CheckFinishBuildNow(int id) const;
 
     // ---- the security panel ----
     // Opening defers grade changes and finished builds; closing announces them (with the presentation
@@ -60,6 +64,7 @@ public:
     bool IsInUnlockList(int machineId) const;
 
 private:
+    const SecurityDataItem* FindItem(int id) const;
     std::vector<std::unique_ptr<SecurityDataItem>> securityDataItems; // table order
     std::vector<int> upgradeList;
     std::vector<int> unlockList;

@@ -81,18 +81,29 @@ std::string SupermarketDataMgr::GetBuildConditionStr(int roomId) const {
 
 // ---- player operations ----
 
-Outcome SupermarketDataMgr::BuildShop(int roomId) {
-    ShopDataItem* shop = GetShopDataItem(roomId);
+const ShopDataItem* SupermarketDataMgr::FindShop(int roomId) const {
+    for (const auto& shop : shopDataItemsList)
+        if (shop->RoomId() == roomId) return shop.get();
+    return nullptr;
+}
+
+Outcome SupermarketDataMgr::CheckBuildShop(int roomId) const {
+    const ShopDataItem* shop = FindShop(roomId);
     if (!shop) return Outcome::NotNow("no such shop");
     if (shop->BuildingStatus() == SecurityItemStatus::Unlocking) return Outcome::NotNow("shop is being built");
     if (shop->BuildingStatus() == SecurityItemStatus::Unlocked) return Outcome::NotNow("shop already built");
     if (!IsPrerequisiteBuilt(roomId)) return Outcome::Condition(GetBuildConditionStr(roomId));
     const auto [currency, amount] = shop->BuildCostInfo();
-    Outcome refusal;
-    if (!facility::TrySpend(currency, static_cast<float>(amount), refusal)) return refusal;
+    return facility::CheckSpend(currency, static_cast<float>(amount));
+}
+
+Outcome SupermarketDataMgr::BuildShop(int roomId) {
+    Outcome paid = facility::Spend(CheckBuildShop(roomId));
+    if (!paid.Ok()) return paid;
+    ShopDataItem* shop = GetShopDataItem(roomId);
     facility::PayReward(shop->BuildRewardInfo());
     shop->StartBuild();
-    return Outcome::Success(currency, static_cast<float>(amount));
+    return paid;
 }
 
 int SupermarketDataMgr::GetFinishBuildNowCost(int roomId) const {
@@ -101,43 +112,65 @@ int SupermarketDataMgr::GetFinishBuildNowCost(int roomId) const {
     return 0;
 }
 
+Outcome SupermarketDataMgr::CheckFinishBuildNow(int roomId) const {
+    const ShopDataItem* shop = FindShop(roomId);
+    if (!shop) return Outcome::NotNow("no such shop");
+    return facility::CheckFinishBuildNow(shop->BuildingStatus(), GetFinishBuildNowCost(roomId));
+}
+
 Outcome SupermarketDataMgr::FinishBuildNow(int roomId) {
     ShopDataItem* shop = GetShopDataItem(roomId);
     if (!shop) return Outcome::NotNow("no such shop");
     return facility::FinishBuildNow(shop->BuildingStatus(), GetFinishBuildNowCost(roomId), [shop] { shop->BuildComplete(); });
 }
 
-Outcome SupermarketDataMgr::UpgradeGoods(int roomId, int goodsId) {
-    ShopDataItem* shop = GetShopDataItem(roomId);
+Outcome SupermarketDataMgr::CheckUpgradeGoods(int roomId, int goodsId) const {
+    const ShopDataItem* shop = FindShop(roomId);
     if (!shop) return Outcome::NotNow("no such shop");
     if (shop->BuildingStatus() != SecurityItemStatus::Unlocked) return Outcome::NotNow("shop not built");
-    GoodsDataItem* goods = shop->GetGoodsDataItem(goodsId);
+    const GoodsDataItem* goods = nullptr;
+    for (const auto& g : shop->GoodsDataItems())
+        if (g->GoodsId() == goodsId) goods = g.get();
     if (!goods) return Outcome::NotNow("the shop sells no such goods");
     if (goods->IsMaxLevel()) return Outcome::Cap();
-    const float cost = goods->UpgradeCost();
-    Outcome refusal;
-    if (!facility::TrySpend(EnumCurrency::Coin, cost, refusal)) return refusal;
-    facility::PayReward(goods->UpgradeRewardInfo());
-    shop->AddItemLevel(goodsId);
-    return Outcome::Success(EnumCurrency::Coin, cost);
+    return facility::CheckSpend(EnumCurrency::Coin, goods->UpgradeCost());
 }
 
-Outcome SupermarketDataMgr::UpgradeCashier() {
-    ShopDataItem* shop = GetShopDataItem(ToInt(EnumRoomID::SuperMarket));
+Outcome SupermarketDataMgr::UpgradeGoods(int roomId, int goodsId) {
+    Outcome paid = facility::Spend(CheckUpgradeGoods(roomId, goodsId));
+    if (!paid.Ok()) return paid;
+    ShopDataItem* shop = GetShopDataItem(roomId);
+    facility::PayReward(shop->GetGoodsDataItem(goodsId)->UpgradeRewardInfo());
+    shop->AddItemLevel(goodsId);
+    return paid;
+}
+
+Outcome SupermarketDataMgr::CheckUpgradeCashier() const {
+    const ShopDataItem* shop = FindShop(ToInt(EnumRoomID::SuperMarket));
     if (!shop) return Outcome::NotNow("no supermarket");
     if (shop->BuildingStatus() != SecurityItemStatus::Unlocked) return Outcome::NotNow("supermarket not built");
     if (shop->IsCashierMaxLevel()) return Outcome::Cap();
-    const float cost = shop->CashierUpgradeCost();
-    Outcome refusal;
-    if (!facility::TrySpend(EnumCurrency::Coin, cost, refusal)) return refusal;
-    shop->AddItemLevel(kCashierItemId);
-    return Outcome::Success(EnumCurrency::Coin, cost);
+    return facility::CheckSpend(EnumCurrency::Coin, shop->CashierUpgradeCost());
+}
+
+Outcome SupermarketDataMgr::UpgradeCashier() {
+    Outcome paid = facility::Spend(CheckUpgradeCashier());
+    if (!paid.Ok()) return paid;
+    GetShopDataItem(ToInt(EnumRoomID::SuperMarket))->AddItemLevel(kCashierItemId);
+    return paid;
+}
+
+Outcome SupermarketDataMgr::CheckCollectIncome(int roomId) const {
+    const ShopDataItem* shop = FindShop(roomId);
+    if (!shop) return Outcome::NotNow("no such shop");
+    if (shop->UnclaimedIncome() <= 0) return Outcome::NotNow("no income to collect");
+    return Outcome::Success(EnumCurrency::Coin, static_cast<float>(shop->UnclaimedIncome()));
 }
 
 Outcome SupermarketDataMgr::CollectIncome(int roomId) {
-    ShopDataItem* shop = GetShopDataItem(roomId);
-    if (!shop) return Outcome::NotNow("no such shop");
-    const int amount = shop->ReceiveIncome();
+    Outcome checked = CheckCollectIncome(roomId);
+    if (!checked.Ok()) return checked;
+    const int amount = GetShopDataItem(roomId)->ReceiveIncome();
     if (amount <= 0) return Outcome::NotNow("no income to collect");
     return Outcome::Success(EnumCurrency::Coin, static_cast<float>(amount));
 }

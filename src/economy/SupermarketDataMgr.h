@@ -48,6 +48,12 @@ public:
     Outcome UpgradeCashier();
     // Collects a shop's unclaimed income.
     Outcome CollectIncome(int roomId);
+    // What each operation would answer now, changing nothing (same Outcome).
+    Outcome CheckBuildShop(int roomId) const;
+    Outcome CheckFinishBuildNow(int roomId) const;
+    Outcome CheckUpgradeGoods(int roomId, int goodsId) const;
+    Outcome CheckUpgradeCashier() const;
+    Outcome CheckCollectIncome(int roomId) const;
 
     // ---- shop panels ----
     // The build panel showing for `roomId` (0: none): the build presentation then focuses the camera.
@@ -64,6 +70,7 @@ public:
     std::function<void(int roomId, bool focusCamera)> PlayShopEffect;
 
 private:
+    const ShopDataItem* FindShop(int roomId) const;
     std::vector<std::unique_ptr<ShopDataItem>> shopDataItemsList; // table order
     int _buildPanelRoom = 0;
     int _upgradePanelRoom = 0;

@@ -426,18 +426,25 @@ int TransportBuildingDataItem::GetFinishBuildCost() const {
     return DataTools::FinishNowCost(LeftBuildTime, GuideId::ShortDistanceBusBuild);
 }
 
-Outcome TransportBuildingDataItem::PayAndReward(float cost, const CurrencyAmount& reward) {
-    FrequentSaveData* wallet = Wallet();
+Outcome TransportBuildingDataItem::CheckCoins(float cost) const {
+    const FrequentSaveData* wallet = Wallet();
     if (!wallet) return Outcome::NotNow("the wallet is not loaded");
     if (!(cost > 0)) cost = 0;
     const float balance = wallet->GetCurrency(EnumCurrency::Coin);
     if (balance < cost) return Outcome::NotEnough(EnumCurrency::Coin, cost - balance);
-    if (cost > 0 && !wallet->TrySpendCurrency(EnumCurrency::Coin, cost)) return Outcome::NotEnough(EnumCurrency::Coin, cost);
-    if (reward.first != EnumCurrency::Default && reward.second != 0) wallet->AddCurrency(reward.first, static_cast<float>(reward.second));
     return Outcome::Success(EnumCurrency::Coin, cost);
 }
 
-Outcome TransportBuildingDataItem::Build() {
+Outcome TransportBuildingDataItem::PayAndReward(const Outcome& checked, const CurrencyAmount& reward) {
+    FrequentSaveData* wallet = Wallet();
+    if (!wallet) return Outcome::NotNow("the wallet is not loaded");
+    const float cost = checked.amount;
+    if (cost > 0 && !wallet->TrySpendCurrency(EnumCurrency::Coin, cost)) return Outcome::NotEnough(EnumCurrency::Coin, cost);
+    if (reward.first != EnumCurrency::Default && reward.second != 0) wallet->AddCurrency(reward.first, static_cast<float>(reward.second));
+    return checked;
+}
+
+Outcome TransportBuildingDataItem::CheckBuild() const {
     if (BuildingStatus == SecurityItemStatus::Unlocked) return Outcome::NotNow("the building is already built");
     if (BuildingStatus == SecurityItemStatus::Unlocking) return Outcome::NotNow("the building is already being built");
     if (MaxLevel < 1) return Outcome::NotNow("the building has no levels");
@@ -445,15 +452,20 @@ Outcome TransportBuildingDataItem::Build() {
 
     const auto [currency, amount] = UnlockCostInfo;
     const bool priced = amount > 0 && currency != EnumCurrency::Default; // (Default, n) is no price
-    if (priced) {
-        FrequentSaveData* wallet = Wallet();
-        if (!wallet) return Outcome::NotNow("the wallet is not loaded");
-        if (!IsWalletCurrency(static_cast<int>(currency))) return Outcome::NotNow("the unlock price names no wallet currency");
-        const float balance = wallet->GetCurrency(currency);
-        if (balance < static_cast<float>(amount)) return Outcome::NotEnough(currency, static_cast<float>(amount) - balance);
-        if (!wallet->TrySpendCurrency(currency, static_cast<float>(amount)))
-            return Outcome::NotEnough(currency, static_cast<float>(amount));
-    }
+    if (!priced) return Outcome::Success();
+    const FrequentSaveData* wallet = Wallet();
+    if (!wallet) return Outcome::NotNow("the wallet is not loaded");
+    if (!IsWalletCurrency(static_cast<int>(currency))) return Outcome::NotNow("the unlock price names no wallet currency");
+    const float balance = wallet->GetCurrency(currency);
+    if (balance < static_cast<float>(amount)) return Outcome::NotEnough(currency, static_cast<float>(amount) - balance);
+    return Outcome::Success(currency, static_cast<float>(amount));
+}
+
+Outcome TransportBuildingDataItem::Build() {
+    Outcome checked = CheckBuild();
+    if (!checked.Ok()) return checked;
+    if (checked.amount > 0 && !Wallet()->TrySpendCurrency(checked.currency, checked.amount))
+        return Outcome::NotEnough(checked.currency, checked.amount);
 
     if (UnlockNeedTime <= 0) {
         BuildingStatus = SecurityItemStatus::Unlocking; // a build without build time finishes at once
@@ -461,40 +473,57 @@ Outcome TransportBuildingDataItem::Build() {
     } else {
         StartBuild();
     }
-    return priced ? Outcome::Success(currency, static_cast<float>(amount)) : Outcome::Success();
+    return checked;
+}
+
+Outcome TransportBuildingDataItem::CheckFinishBuildNow() const {
+    if (BuildingStatus != SecurityItemStatus::Unlocking || Level > 0 || LeftBuildTime <= 0) return Outcome::NotNow("no build is running");
+    const int cost = GetFinishBuildCost();
+    if (cost <= 0) return Outcome::Success(EnumCurrency::Default, 0);
+    const FrequentSaveData* wallet = Wallet();
+    if (!wallet) return Outcome::NotNow("the wallet is not loaded");
+    const float balance = wallet->GetCurrency(EnumCurrency::Diamond);
+    if (balance < static_cast<float>(cost)) return Outcome::NotEnough(EnumCurrency::Diamond, static_cast<float>(cost) - balance);
+    return Outcome::Success(EnumCurrency::Diamond, static_cast<float>(cost));
 }
 
 Outcome TransportBuildingDataItem::FinishBuildNow() {
-    if (BuildingStatus != SecurityItemStatus::Unlocking || Level > 0 || LeftBuildTime <= 0) return Outcome::NotNow("no build is running");
-    const int cost = GetFinishBuildCost();
-    if (cost > 0) {
-        FrequentSaveData* wallet = Wallet();
-        if (!wallet) return Outcome::NotNow("the wallet is not loaded");
-        const float balance = wallet->GetCurrency(EnumCurrency::Diamond);
-        if (balance < static_cast<float>(cost)) return Outcome::NotEnough(EnumCurrency::Diamond, static_cast<float>(cost) - balance);
-        if (!wallet->TrySpendCurrency(EnumCurrency::Diamond, static_cast<float>(cost)))
-            return Outcome::NotEnough(EnumCurrency::Diamond, static_cast<float>(cost));
-    }
+    Outcome checked = CheckFinishBuildNow();
+    if (!checked.Ok()) return checked;
+    if (checked.amount > 0 && !Wallet()->TrySpendCurrency(EnumCurrency::Diamond, checked.amount))
+        return Outcome::NotEnough(EnumCurrency::Diamond, checked.amount);
     BuildComplete();
-    return Outcome::Success(cost > 0 ? EnumCurrency::Diamond : EnumCurrency::Default, static_cast<float>(cost));
+    return checked;
 }
 
-Outcome TransportBuildingDataItem::UpgradeLevel() {
+Outcome TransportBuildingDataItem::CheckUpgradeLevel() const {
     if (BuildingStatus != SecurityItemStatus::Unlocked) return Outcome::NotNow("the building is not built yet");
     if (IsMaxLevel()) return Outcome::Cap("the building is at its highest level");
     if (!IsCanUpgradeToNextLevel(false, kSeat)) return Outcome::Condition(GetUpgradeToNextConditionDesStr(false, kSeat));
-    Outcome paid = PayAndReward(GetUpgradeCostWithAdd(), UpgradeRewardInfo);
+    return CheckCoins(GetUpgradeCostWithAdd());
+}
+
+Outcome TransportBuildingDataItem::UpgradeLevel() {
+    Outcome checked = CheckUpgradeLevel();
+    if (!checked.Ok()) return checked;
+    Outcome paid = PayAndReward(checked, UpgradeRewardInfo);
     if (!paid.Ok()) return paid;
     AddBuildingLevel();
     return paid;
 }
 
-Outcome TransportBuildingDataItem::UpgradeItem(int itemId) {
+Outcome TransportBuildingDataItem::CheckUpgradeItem(int itemId) const {
     if (!IsUpgradableTrack(itemId)) return Outcome::NotNow("this track is not upgraded on its own");
     if (BuildingStatus != SecurityItemStatus::Unlocked) return Outcome::NotNow("the building is not built yet");
     if (IsItemMaxLevel(itemId)) return Outcome::Cap("the track is at its highest level");
     if (!IsCanUpgradeToNextLevel(true, itemId)) return Outcome::Condition(GetUpgradeToNextConditionDesStr(true, itemId));
-    Outcome paid = PayAndReward(GetItemUpgradeCostWithAdd(itemId), ItemUpgradeRewardInfo[static_cast<size_t>(itemId)]);
+    return CheckCoins(GetItemUpgradeCostWithAdd(itemId));
+}
+
+Outcome TransportBuildingDataItem::UpgradeItem(int itemId) {
+    Outcome checked = CheckUpgradeItem(itemId);
+    if (!checked.Ok()) return checked;
+    Outcome paid = PayAndReward(checked, ItemUpgradeRewardInfo[static_cast<size_t>(itemId)]);
     if (!paid.Ok()) return paid;
     if (itemId == kQueue) {
         AddItemLevel(kQueue);

@@ -67,6 +67,12 @@ public:
     // TransportItemUpdateEventArgs at once; a Queue upgrade leaves its events to RaiseQueueChanged,
     // which the panel calls when it closes.
     Outcome UpgradeItem(int itemId);
+    // What each operation above would answer now, without changing anything: the same Outcome (with
+    // the price it would take when done). Panels colour their buttons and write their reasons from these.
+    Outcome CheckBuild() const;
+    Outcome CheckFinishBuildNow() const;
+    Outcome CheckUpgradeLevel() const;
+    Outcome CheckUpgradeItem(int itemId) const;
     // The diamonds that finishing the running build costs now.
     int GetFinishBuildCost() const;
     // TransportItemUpdateEventArgs for Queue and QueueTime, then OnBuildingQueueListChange.
@@ -125,7 +131,9 @@ public:
 private:
     bool IsLevelConditionMet(const std::vector<int>& condition, size_t first) const;
     float EffectAdd(EnumEffectType type) const;
-    Outcome PayAndReward(float cost, const CurrencyAmount& reward);
+    Outcome CheckCoins(float cost) const;
+    // Takes the checked coin price and pays the bonus.
+    Outcome PayAndReward(const Outcome& checked, const CurrencyAmount& reward);
 
     std::vector<int> _unlockConditionInfo;
     float _priceAddParam = 0;

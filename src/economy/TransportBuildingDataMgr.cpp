@@ -80,5 +80,21 @@ Outcome TransportBuildingDataMgr::UpgradeItem(int id, int itemId) {
     TransportBuildingDataItem* item = GetTransportBuildingDataItem(id);
     return item ? item->UpgradeItem(itemId) : NoBuilding();
 }
+Outcome TransportBuildingDataMgr::CheckBuild(int id) const {
+    const TransportBuildingDataItem* item = GetTransportBuildingDataItem(id);
+    return item ? item->CheckBuild() : NoBuilding();
+}
+Outcome TransportBuildingDataMgr::CheckFinishBuildNow(int id) const {
+    const TransportBuildingDataItem* item = GetTransportBuildingDataItem(id);
+    return item ? item->CheckFinishBuildNow() : NoBuilding();
+}
+Outcome TransportBuildingDataMgr::CheckUpgradeLevel(int id) const {
+    const TransportBuildingDataItem* item = GetTransportBuildingDataItem(id);
+    return item ? item->CheckUpgradeLevel() : NoBuilding();
+}
+Outcome TransportBuildingDataMgr::CheckUpgradeItem(int id, int itemId) const {
+    const TransportBuildingDataItem* item = GetTransportBuildingDataItem(id);
+    return item ? item->CheckUpgradeItem(itemId) : NoBuilding();
+}
 
 } // namespace terminus

@@ -31,6 +31,11 @@ public:
     Outcome FinishBuildNow(int id);
     Outcome UpgradeLevel(int id);
     Outcome UpgradeItem(int id, int itemId);
+    // The side-effect-free queries of the operations above (same Outcome).
+    Outcome CheckBuild(int id) const;
+    Outcome CheckFinishBuildNow(int id) const;
+    Outcome CheckUpgradeLevel(int id) const;
+    Outcome CheckUpgradeItem(int id, int itemId) const;
 
 private:
     std::map<int, std::unique_ptr<TransportBuildingDataItem>> _transportBuildingDataItems;

@@ -117,14 +117,14 @@ std::vector<StationUpgradeConditionItem> TransportUpgradeDataMgr::GetUpgradeCond
     return out;
 }
 
-Outcome TransportUpgradeDataMgr::UpgradeStation() {
+Outcome TransportUpgradeDataMgr::CheckUpgradeStation() const {
     if (IsMaxLevel()) return Outcome::Cap("the station is at its highest level");
     const TransportUpgradeDataItem* next = NextItem();
     if (!next) return Outcome::NotNow("the next station level has no table row");
     for (const auto& condition : next->ConditionItemList)
         if (!IsConditionMet(condition)) return Outcome::Condition(GetConditionStr(condition));
 
-    FrequentSaveData* wallet = SaveComponent::Get().FindSaveData<FrequentSaveData>();
+    const FrequentSaveData* wallet = SaveComponent::Get().FindSaveData<FrequentSaveData>();
     if (!wallet) return Outcome::NotNow("the wallet is not loaded");
     auto prices = PriceByCurrency(next->UpgradeCostList);
     // A coin shortfall is reported first, whatever else is short.
@@ -134,13 +134,21 @@ Outcome TransportUpgradeDataMgr::UpgradeStation() {
         const float balance = wallet->GetCurrency(currency);
         if (balance < amount) return Outcome::NotEnough(currency, amount - balance);
     }
-    for (const auto& [currency, amount] : prices) wallet->TrySpendCurrency(currency, amount);
+    if (prices.empty()) return Outcome::Success();
+    return Outcome::Success(prices.front().first, prices.front().second);
+}
+
+Outcome TransportUpgradeDataMgr::UpgradeStation() {
+    Outcome checked = CheckUpgradeStation();
+    if (!checked.Ok()) return checked;
+    const TransportUpgradeDataItem* next = NextItem();
+    FrequentSaveData* wallet = SaveComponent::Get().FindSaveData<FrequentSaveData>();
+    for (const auto& [currency, amount] : PriceByCurrency(next->UpgradeCostList)) wallet->TrySpendCurrency(currency, amount);
 
     const CurrencyAmount reward = next->UpgradeReward;
     if (reward.first != EnumCurrency::Default && reward.second != 0) wallet->AddCurrency(reward.first, static_cast<float>(reward.second));
     DoUpgradeLevel();
-    if (prices.empty()) return Outcome::Success();
-    return Outcome::Success(prices.front().first, prices.front().second);
+    return checked;
 }
 
 void TransportUpgradeDataMgr::DoUpgradeLevel() {

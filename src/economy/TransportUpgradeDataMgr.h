@@ -36,6 +36,8 @@ public:
     // The player's station upgrade: checks requirements and prices (coins first), pays every price,
     // pays the bonus and raises the level.
     Outcome UpgradeStation();
+    // What UpgradeStation would answer now, changing nothing.
+    Outcome CheckUpgradeStation() const;
 
     // Raises the level without payment (a no-op at the top level).
     void DoUpgradeLevel();

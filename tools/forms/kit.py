@@ -397,3 +397,33 @@ def top(form, component_fields=None):
 
 def safe(root):
     return root.child("SafeArea")
+
+
+# ---------------------------------------------------------------- shared upgrade button
+
+NORMAL_GREEN = "#00CB20"  # NormalBtn's face while the thing can be bought (grey "#808080" otherwise)
+
+
+def normal_btn(name, rect, key=None, text=None, size=22, color=NORMAL_GREEN, active=True):
+    """The shared upgrade button (C++ `NormalBtn`): the face holds to repeat (first after 1 s, then every
+    0.2 s); "TxtOperate" is the action, "Cost" the price ("ImgCostIcon" pictogram, "TxtCostNum"), "Reward"
+    a bonus badge at the top-right ("ImgRewardIcon", "TxtRewardNum") and "ImgLocked" the lock shown while
+    a condition is unmet. The code sets icons, numbers, colour and status."""
+    w, h = rect["sizeDelta"][0], rect["sizeDelta"][1]
+    node = image(name, rect, color=color, radius=min(16, h / 3), raycast=True, active=active)
+    node.comp("Button", holdRepeat=True, repeatDelay=1.0, repeatInterval=0.2)
+    node.comp("NormalBtn")
+    node.add(label("TxtOperate", hband("t", h * 0.46, -3, 6, 6), key=key, text=text, size=size, color=WHITE))
+    cost = Node("Cost", hband("b", h * 0.5, 3, 6, 6))
+    cost.add(label("ImgCostIcon", at("l", (size + 4, size + 4), (2, 0)), text=GLYPH["coin"], size=size, color=GOLD,
+                   fit=False, rich=False))
+    cost.add(label("TxtCostNum", stretch(size + 6, 0, 0, 0), text="0", size=size + 2, color=WHITE))
+    node.add(cost)
+    reward = image("Reward", at("tr", (84, 30), (12, 26)), color=WHITE, radius=15, outline=GOLD, outlineWidth=2.0,
+                   active=False)
+    reward.add(label("ImgRewardIcon", at("l", (24, 24), (6, 0)), text=GLYPH["diamond"], size=18, color=BLUE, fit=False,
+                     rich=False))
+    reward.add(label("TxtRewardNum", stretch(30, 0, 6, 0), text="+0", size=18, color=INK, align="MiddleLeft"))
+    node.add(reward)
+    node.add(glyph("ImgLocked", stretch(0, 0, 0, 0), "lock", size=min(34, h * 0.5), color=WHITE, active=False))
+    return node
