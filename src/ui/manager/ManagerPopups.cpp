@@ -127,7 +127,7 @@ void UIPopup_ManagerInfo::Refresh() {
     if (auto* icon = Find<Image>("Content/Body/BtnUpgrade/ImgCostType")) icon->SetSprite(Constant::Config::GetCurrencyIconPath(currency));
     SetText("Content/Body/BtnUpgrade/TxtCostNum", GlobalTools::serializeNumber(static_cast<float>(_cost), 0));
     if (auto* b = Find<Button>("Content/Body/BtnUpgrade")) {
-        b->SetGray(_cost > 0 && Balance(currency) < static_cast<float>(_cost));
+        SetGrayLook(b, _cost > 0 && Balance(currency) < static_cast<float>(_cost), "#4CBB62");
         b->SetInteractable(true);
     }
 }
@@ -202,7 +202,7 @@ void UIPopup_ManagerSpeedUp::Refresh() {
         SetLabel(row, "TxtNum", GlobalTools::serializeNumber(static_cast<float>(entries[i].second), 0));
         if (auto* t = In<Text>(row, "TxtNum")) t->SetColor(covered ? Hex("#FFFFFF") : Hex("#FF5A5A"));
     }
-    if (auto* b = Find<Button>("Content/Body/BtnAccelerate")) b->SetGray(!_isCurrencyEnough);
+    SetGrayLook(Find<Button>("Content/Body/BtnAccelerate"), !_isCurrencyEnough, "#4CBB62");
 }
 
 void UIPopup_ManagerSpeedUp::OnClickAccelerate() {
@@ -211,7 +211,7 @@ void UIPopup_ManagerSpeedUp::OnClickAccelerate() {
     ManagerDataMgr& mgr = ManagerDataMgr::instance();
     const Outcome check = mgr.CanSpeedUp(_managerId);
     if (check.kind == OutcomeKind::NotEnoughCurrency) {
-        MyGameEntry::UI().ShowToast(TextManager::instance().GetText("宝石不足"));
+        Toast(TextManager::instance().GetText("宝石不足"));
         return;
     }
     if (!check.Ok()) {

@@ -11,6 +11,7 @@
 #include "economy/ManagerDataItem.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Graphic.h"
 
 namespace terminus::managerui::support {
@@ -32,6 +33,13 @@ inline void SetSprite(SceneObject* root, std::string_view path, const std::strin
 
 inline void Show(SceneObject* root, std::string_view path, bool show) {
     if (SceneObject* o = root ? root->Find(path) : nullptr; o && o->ActiveSelf() != show) o->SetActive(show);
+}
+
+// The grey look of a button that cannot act now: its own colour turns grey, the accent otherwise.
+inline void SetGrayLook(Button* button, bool gray, const char* accent) {
+    if (!button) return;
+    button->SetGray(gray);
+    if (auto* image = button->Object().GetComponent<Image>()) image->SetColor(Hex(gray ? "#B3B9C4" : accent));
 }
 
 // An id the form was opened with: a boxed int, or its text; `fallback` otherwise.

@@ -33,14 +33,22 @@ namespace managerui {
 void ShowShortfall(EnumCurrency currency, float amount) {
     const int c = static_cast<int>(currency);
     if (currency == EnumCurrency::Diamond) {
-        MyGameEntry::UI().ShowToast(TextManager::instance().GetText("钻石不足"));
+        Toast(TextManager::instance().GetText("钻石不足"));
     } else if (c >= static_cast<int>(EnumCurrency::LandResearch) && c <= static_cast<int>(EnumCurrency::AirfreightResearch)) {
-        MyGameEntry::UI().ShowToast(TextManager::instance().GetText("宝石不足"));
+        Toast(TextManager::instance().GetText("宝石不足"));
     } else if (currency == EnumCurrency::Coin) {
         OpenFormByName("UIPopup_GetMoney", false);
     } else {
         log::Error(fmt::format("货币{0}不足{1}", c, amount));
     }
+}
+
+void Toast(const std::string& text) {
+    if (!MyGameEntry::Assets().Exists(UIComponent::GetUIFormAssetPath("UITop_Toast"), AssetKind::Template)) {
+        log::Info("Toast (form not made yet): " + text);
+        return;
+    }
+    MyGameEntry::UI().ShowToast(text);
 }
 
 void OpenFormByName(const std::string& form, UserData userData) {
@@ -324,7 +332,7 @@ void UIView_ManagerAssign::InitItem(SceneObject& row, int managerId) {
         const bool ready = item->State == EnumManagerState::ReadyToWork;
         if (auto* b = In<Button>(&row, "BtnActive")) {
             b->SetInteractable(ready);
-            b->SetGray(!ready);
+            SetGrayLook(b, !ready, "#4CBB62");
         }
         if (inCd)
             SetTimeBar(row.Find("TimeProgress"), rest > 0 ? item->Timer / rest : 1, rest - item->Timer, "#E1E3E9", "#BCB5D0", "#646464");
@@ -352,7 +360,7 @@ void UIView_ManagerAssign::RefreshRecruitButton() {
     const bool usable = _isFree || _isEnough;
     // A press that cannot pay still explains why; the button is out of use only after a recruit.
     if (auto* b = Find<Button>("RecruitPanel/BtnRecruit")) {
-        b->SetGray(!usable);
+        SetGrayLook(b, !usable, "#4CBB62");
         b->SetInteractable(!_recruitTaken);
     }
     SetActive("RecruitPanel/BtnRecruit/Cost", !_isFree);

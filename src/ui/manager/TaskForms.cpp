@@ -237,7 +237,7 @@ void UIPopup_Task::RefreshItem(SceneObject& row, size_t index) {
     _rowUnlockBuilding[index] = unlock;
     if (auto* b = In<Button>(&row, "BtnSkip")) {
         b->SetInteractable(state != SkipState::Unable);
-        b->SetGray(state != SkipState::Able);
+        SetGrayLook(b, state != SkipState::Able, "#4A8FE0");
     }
     if (auto* t = In<Text>(&row, "BtnSkip/Text")) t->SetTextKey(kSkipKeys[static_cast<int>(state)]);
 }
@@ -272,8 +272,7 @@ void UIPopup_Task::OnClickSkip(size_t index) {
     if (_closing || index >= _rowTask.size()) return;
     switch (_rowSkip[index]) {
     case SkipState::Unlocked:
-        MyGameEntry::UI().ShowToast(
-            TextManager::instance().GetTextFormat("任务跳转按钮3点击提示", BuildingName(_rowUnlockBuilding[index])));
+        Toast(TextManager::instance().GetTextFormat("任务跳转按钮3点击提示", BuildingName(_rowUnlockBuilding[index])));
         return;
     case SkipState::Able:
         if (std::shared_ptr<Task> task = TaskUtils::GetTask(_rowTask[index])) Skip(*task);
