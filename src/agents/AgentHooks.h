@@ -27,8 +27,9 @@ struct AgentHooks {
     std::function<void(int key, float curTime, float allTime)> UpdateCountdown;
     std::function<void(int key)> FreeCountdown;
 
-    // Manager character's state overlay: create or refresh for the character, free when recycled.
-    std::function<void(EntityManager& character, ManagerDataItem* item, bool create)> ManagerStateHud;
+    // Manager character's state overlay: create or refresh for the character and its assigned manager's
+    // id (-1 for none), free when recycled.
+    std::function<void(EntityManager& character, int managerId, bool create)> ManagerStateHud;
     std::function<void(EntityManager& character)> FreeManagerStateHud;
 
     // Starts the station's music (the running game asks one second after it begins).

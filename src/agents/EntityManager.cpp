@@ -34,7 +34,15 @@ std::string EntityManager::ModelName(int modelId) {
     return modelId == kEmptyPost ? std::string("KY_NPC_JL_0") : fmt::format("KY_NPC_JL_{0}", modelId);
 }
 
-bool EntityManager::IsWorking() const { return _managerDataItem && _managerDataItem->State == EnumManagerState::Working; }
+ManagerDataItem* EntityManager::GetManagerDataItem() const {
+    if (_managerId == kEmptyPost || !ManagerDataMgr::instanceExists()) return nullptr;
+    return ManagerDataMgr::instance().GetManagerDataItem(_managerId);
+}
+
+bool EntityManager::IsWorking() const {
+    const ManagerDataItem* item = GetManagerDataItem();
+    return item && item->State == EnumManagerState::Working;
+}
 
 void EntityManager::OnInit(const std::any& userData) {
     EntityRole::OnInit(userData);
@@ -95,14 +103,11 @@ void EntityManager::ShowEffectChild(bool show) {
 
 void EntityManager::RefreshState() {
     int id = kEmptyPost;
-    _managerDataItem = nullptr;
-    if (ManagerDataMgr::instanceExists()) {
-        ManagerDataMgr& mgr = ManagerDataMgr::instance();
-        id = mgr.GetAssignedManager(static_cast<int>(_roomId));
-        if (id != kEmptyPost) _managerDataItem = mgr.GetManagerDataItem(id);
-    }
+    if (ManagerDataMgr::instanceExists()) id = ManagerDataMgr::instance().GetAssignedManager(static_cast<int>(_roomId));
+    _managerId = id;
+    const ManagerDataItem* item = GetManagerDataItem();
     bool working = IsWorking();
-    _effectShown = working && _managerDataItem->EffectType == EnumEffectType::ReduceTravelTime;
+    _effectShown = working && item->EffectType == EnumEffectType::ReduceTravelTime;
     ShowEffectChild(working);
     if (BuildingCom::HasInstance()) BuildingCom::GetInstance()->SetManagerEffectState(_roomId, _effectShown);
     SetMove(working);
@@ -114,7 +119,7 @@ void EntityManager::RefreshState() {
     }
     SetRoleModel(id);
     auto& hud = AgentHooks::Get().ManagerStateHud;
-    if (hud) hud(*this, _managerDataItem, !_hudCreated);
+    if (hud) hud(*this, id, !_hudCreated);
     _hudCreated = true;
 }
 
@@ -156,8 +161,8 @@ void EntityManager::OnUpdate(float) {
 
 void EntityManager::OnSelectUp() {
     log::DebugLazy([&] { return fmt::format("房间{0}经理被点击", RoomIdName(_roomId)); });
-    if (_managerDataItem && _managerDataItem->State == EnumManagerState::ReadyToWork) {
-        ManagerDataMgr::instance().Activate(_managerDataItem->Id);
+    if (const ManagerDataItem* item = GetManagerDataItem(); item && item->State == EnumManagerState::ReadyToWork) {
+        ManagerDataMgr::instance().Activate(item->Id);
         if (auto& play = WorldHooks::Get().PlaySound) play("ManagerStartWork", Object().Position());
         return;
     }

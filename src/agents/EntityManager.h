@@ -39,7 +39,10 @@ public:
     int ModelId() const { return _modelId; }
     int CurPathIdx() const { return _curPathIdx; }
     size_t PatrolPointCount() const { return _movePath.size(); }
-    ManagerDataItem* GetManagerDataItem() const { return _managerDataItem; }
+    // The assigned manager, looked up now (the manager data may have been rebuilt since the last
+    // refresh); null for an empty post.
+    ManagerDataItem* GetManagerDataItem() const;
+    int ManagerId() const { return _managerId; }
     bool IsWorking() const;
     bool IsEffectShown() const { return _effectShown; }
     // Asset name of the model of a manager id (-1: the empty post).
@@ -55,7 +58,7 @@ private:
     EnumRoomID _roomId = EnumRoomID::None;
     std::vector<ObjectHandle<SceneObject>> _movePath;
     int _curPathIdx = 0;
-    ManagerDataItem* _managerDataItem = nullptr;
+    int _managerId = kEmptyPost; // the assigned manager's id, not its item: items die with a reload
     int _modelId = kNoModel;
     ObjectHandle<Selectable> _selectable;
     ObjectHandle<Animator> _roleAnimator;

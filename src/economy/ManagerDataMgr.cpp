@@ -298,8 +298,30 @@ Outcome ManagerDataMgr::CheckUsable(const ManagerDataItem* item) const {
     return Outcome::Success();
 }
 
-Outcome ManagerDataMgr::Recruit(int buildingId, int* recruitedId) {
-    if (recruitedId) *recruitedId = -1;
+namespace {
+// Whether the wallet covers `cost` of `currency`, as facility::TrySpend would decide, taking nothing:
+// the success names what would be paid.
+Outcome CheckPrice(EnumCurrency currency, float cost) {
+    if (cost != cost) return Outcome::NotNow("price is not a number");
+    if (!(cost > 0) || currency == EnumCurrency::Default) return Outcome::Success();
+    const float balance = facility::Wallet().GetCurrency(currency);
+    if (balance < cost) return Outcome::NotEnough(currency, cost - balance);
+    return Outcome::Success(currency, cost);
+}
+} // namespace
+
+std::vector<int> ManagerDataMgr::LiveRecruitCandidates(int buildingId) const {
+    if (buildingId != kAllBuildings) return RecruitCandidates(buildingId);
+    std::vector<int> out;
+    for (int building : _buildingOrder) {
+        if (!IsBuildingBuilt(building)) continue;
+        for (int id : GetManagersByBuilding(building))
+            if (const ManagerDataItem* item = GetManagerDataItem(id); item && !item->IsUnlock()) out.push_back(id);
+    }
+    return out;
+}
+
+Outcome ManagerDataMgr::CanRecruit(int buildingId) const {
     if (!Record()) return Outcome::NotNow("the manager record is not loaded");
     if (!_isUnlock) {
         return Outcome::Condition(DataTools::FormatText(
@@ -310,14 +332,22 @@ Outcome ManagerDataMgr::Recruit(int buildingId, int* recruitedId) {
         if (!_buildingManagersDic.count(buildingId)) return Outcome::NotNow("no manager serves this building");
         if (!IsBuildingBuilt(buildingId)) return Outcome::NotNow("the building is not built yet");
     }
-    UpdateRecruitList();
-    if (RecruitCandidates(buildingId).empty()) {
+    if (LiveRecruitCandidates(buildingId).empty()) {
         bool anyBuilt = buildingId != kAllBuildings;
         for (int building : _buildingOrder) anyBuilt = anyBuilt || IsBuildingBuilt(building);
         if (!anyBuilt) return Outcome::NotNow("no building with managers is built yet");
         return Outcome::Cap("every manager is recruited");
     }
+    if (IsFreeRecruit()) return Outcome::Success();
+    const auto [currency, price] = GetRecruitPrice();
+    return CheckPrice(currency, price);
+}
 
+Outcome ManagerDataMgr::Recruit(int buildingId, int* recruitedId) {
+    if (recruitedId) *recruitedId = -1;
+    const Outcome check = CanRecruit(buildingId);
+    if (!check.Ok()) return check;
+    UpdateRecruitList();
     const bool isFree = IsFreeRecruit();
     const auto [currency, price] = GetRecruitPrice();
     if (!isFree) {
@@ -330,13 +360,19 @@ Outcome ManagerDataMgr::Recruit(int buildingId, int* recruitedId) {
         return Outcome::NotNow("no manager could be recruited");
     }
     if (recruitedId) *recruitedId = id;
-    return isFree ? Outcome::Success() : Outcome::Success(currency, price);
+    return check;
+}
+
+Outcome ManagerDataMgr::CanAssign(int id) const {
+    const ManagerDataItem* item = GetManagerDataItem(id);
+    if (Outcome usable = CheckUsable(item); !usable.Ok()) return usable;
+    if (item->IsAssigned()) return Outcome::NotNow("the manager is already assigned");
+    return Outcome::Success();
 }
 
 Outcome ManagerDataMgr::Assign(int id) {
+    if (Outcome check = CanAssign(id); !check.Ok()) return check;
     ManagerDataItem* item = GetManagerDataItem(id);
-    if (Outcome usable = CheckUsable(item); !usable.Ok()) return usable;
-    if (item->IsAssigned()) return Outcome::NotNow("the manager is already assigned");
     const int other = GetAssignedManager(item->TargetBuilding);
     if (other != -1) GetManagerDataItem(other)->DoUnassigned();
     item->DoAssign();
@@ -344,70 +380,95 @@ Outcome ManagerDataMgr::Assign(int id) {
     return Outcome::Success();
 }
 
-Outcome ManagerDataMgr::Unassign(int id) {
-    ManagerDataItem* item = GetManagerDataItem(id);
+Outcome ManagerDataMgr::CanUnassign(int id) const {
+    const ManagerDataItem* item = GetManagerDataItem(id);
     if (Outcome usable = CheckUsable(item); !usable.Ok()) return usable;
     if (!item->IsAssigned()) return Outcome::NotNow("the manager is not assigned");
-    item->DoUnassigned();
+    return Outcome::Success();
+}
+
+Outcome ManagerDataMgr::Unassign(int id) {
+    if (Outcome check = CanUnassign(id); !check.Ok()) return check;
+    GetManagerDataItem(id)->DoUnassigned();
     RaiseManagerUpdate(this);
     return Outcome::Success();
 }
 
-Outcome ManagerDataMgr::Activate(int id) {
-    ManagerDataItem* item = GetManagerDataItem(id);
+Outcome ManagerDataMgr::CanActivate(int id) const {
+    const ManagerDataItem* item = GetManagerDataItem(id);
     if (Outcome usable = CheckUsable(item); !usable.Ok()) return usable;
     if (item->State != EnumManagerState::ReadyToWork) return Outcome::NotNow("the manager is not ready to work");
-    item->DoActive();
     return Outcome::Success();
 }
 
-Outcome ManagerDataMgr::Upgrade(int id) {
-    ManagerDataItem* item = GetManagerDataItem(id);
+Outcome ManagerDataMgr::Activate(int id) {
+    if (Outcome check = CanActivate(id); !check.Ok()) return check;
+    GetManagerDataItem(id)->DoActive();
+    return Outcome::Success();
+}
+
+Outcome ManagerDataMgr::CanUpgrade(int id) const {
+    const ManagerDataItem* item = GetManagerDataItem(id);
     if (Outcome usable = CheckUsable(item); !usable.Ok()) return usable;
     if (item->IsMaxLevel()) return Outcome::Cap("the manager is at its highest level");
     const auto [currency, amount] = GetUpgradePrice(id);
-    const bool guideFree = IsManagerGuideRunning() && !_guideFreeUpgradeGiven;
-    const bool priced = amount > 0 && currency != EnumCurrency::Default; // (Default, n) is no price
-    if (priced) {
-        if (!IsWalletCurrency(static_cast<int>(currency))) return Outcome::NotNow("the upgrade price names no wallet currency");
-        Outcome refusal;
-        if (!facility::TrySpend(currency, static_cast<float>(amount), refusal)) return refusal;
-    }
-    item->DoUpgrade();
-    if (guideFree) _guideFreeUpgradeGiven = true;
-    return priced ? Outcome::Success(currency, static_cast<float>(amount)) : Outcome::Success();
+    if (amount <= 0 || currency == EnumCurrency::Default) return Outcome::Success(); // (Default, n) is no price
+    if (!IsWalletCurrency(static_cast<int>(currency))) return Outcome::NotNow("the upgrade price names no wallet currency");
+    return CheckPrice(currency, static_cast<float>(amount));
 }
 
-Outcome ManagerDataMgr::SpeedUp(int id) {
-    ManagerDataItem* item = GetManagerDataItem(id);
+Outcome ManagerDataMgr::Upgrade(int id) {
+    const Outcome check = CanUpgrade(id);
+    if (!check.Ok()) return check;
+    const bool guideFree = IsManagerGuideRunning() && !_guideFreeUpgradeGiven;
+    if (check.currency != EnumCurrency::Default) {
+        Outcome refusal;
+        if (!facility::TrySpend(check.currency, check.amount, refusal)) return refusal;
+    }
+    GetManagerDataItem(id)->DoUpgrade();
+    if (guideFree) _guideFreeUpgradeGiven = true;
+    return check;
+}
+
+Outcome ManagerDataMgr::CanSpeedUp(int id) const {
+    const ManagerDataItem* item = GetManagerDataItem(id);
     if (Outcome usable = CheckUsable(item); !usable.Ok()) return usable;
     if (!item->IsInCd()) return Outcome::NotNow("no cool-down is running");
-    // Every currency of the price is checked before anything is taken.
-    const FrequentSaveData& wallet = facility::Wallet();
+    // Every currency of the price is checked before anything is taken; the success names the first.
+    Outcome paid = Outcome::Success();
     for (const auto& [currencyId, amount] : item->SpeedUpCostDict) {
         if (currencyId == static_cast<int>(EnumCurrency::Default) || amount <= 0) continue;
         if (!IsWalletCurrency(currencyId)) return Outcome::NotNow("the skip price names no wallet currency");
-        const float balance = wallet.GetCurrency(currencyId);
-        if (balance < static_cast<float>(amount))
-            return Outcome::NotEnough(static_cast<EnumCurrency>(currencyId), static_cast<float>(amount) - balance);
+        const Outcome covered = CheckPrice(static_cast<EnumCurrency>(currencyId), static_cast<float>(amount));
+        if (!covered.Ok()) return covered;
+        if (paid.currency == EnumCurrency::Default) paid = covered;
     }
-    Outcome paid = Outcome::Success();
+    return paid;
+}
+
+Outcome ManagerDataMgr::SpeedUp(int id) {
+    const Outcome check = CanSpeedUp(id);
+    if (!check.Ok()) return check;
+    ManagerDataItem* item = GetManagerDataItem(id);
     for (const auto& [currencyId, amount] : item->SpeedUpCostDict) {
         if (currencyId == static_cast<int>(EnumCurrency::Default) || amount <= 0) continue;
         Outcome refusal;
         facility::TrySpend(static_cast<EnumCurrency>(currencyId), static_cast<float>(amount), refusal);
-        if (paid.currency == EnumCurrency::Default)
-            paid = Outcome::Success(static_cast<EnumCurrency>(currencyId), static_cast<float>(amount));
     }
     item->DoAccelerate();
-    return paid;
+    return check;
+}
+
+Outcome ManagerDataMgr::CanSpeedUpWithAd(int id) const {
+    const ManagerDataItem* item = GetManagerDataItem(id);
+    if (Outcome usable = CheckUsable(item); !usable.Ok()) return usable;
+    if (!item->IsInCd()) return Outcome::NotNow("no cool-down is running");
+    return Outcome::Success();
 }
 
 Outcome ManagerDataMgr::SpeedUpWithAd(int id) {
-    ManagerDataItem* item = GetManagerDataItem(id);
-    if (Outcome usable = CheckUsable(item); !usable.Ok()) return usable;
-    if (!item->IsInCd()) return Outcome::NotNow("no cool-down is running");
-    item->DoAccelerate();
+    if (Outcome check = CanSpeedUpWithAd(id); !check.Ok()) return check;
+    GetManagerDataItem(id)->DoAccelerate();
     return Outcome::Success();
 }
 

@@ -87,6 +87,15 @@ public:
     // The price of the manager's next level: its UnlockCost, or nothing for the tutorial's free upgrade.
     std::pair<EnumCurrency, int> GetUpgradePrice(int id) const;
 
+    // ---- queries: the Outcome the operation of the same name would answer now; nothing changes ----
+    Outcome CanRecruit(int buildingId) const;
+    Outcome CanAssign(int id) const;
+    Outcome CanUnassign(int id) const;
+    Outcome CanActivate(int id) const;
+    Outcome CanUpgrade(int id) const;
+    Outcome CanSpeedUp(int id) const;
+    Outcome CanSpeedUpWithAd(int id) const;
+
     // ---- player operations: check, pay and apply in one step ----
     // Recruits a random not yet recruited manager of the building (kAllBuildings: of every built
     // building); free once the free-recruit stamp has passed, which then moves 2 hours ahead.
@@ -106,6 +115,8 @@ public:
 private:
     void Tick();
     std::vector<int> RecruitCandidates(int buildingId) const;
+    // The candidates as the buildings stand now (the recruit list may lag behind a finished build).
+    std::vector<int> LiveRecruitCandidates(int buildingId) const;
     int DoRecruit(bool isFree, int buildingId);
     // Unknown, not recruited or not built: why the manager cannot act now (empty when it can).
     Outcome CheckUsable(const ManagerDataItem* item) const;

@@ -6,6 +6,7 @@
 #include "config/Constant.h"
 #include "core/MyGameEntry.h"
 #include "economy/ManagerDataItem.h"
+#include "economy/ManagerDataMgr.h"
 #include "persistence/SaveComponent.h"
 #include "persistence/TimerSaveData.h"
 #include "platform/audio/Audio.h"
@@ -400,23 +401,29 @@ void HUDManagerState::Awake() {
     if (auto* area = Object().GetComponentInChildren<HUDClickArea>(true)) area->OnClick.Add(this, [this] { OnClick(); });
 }
 
-void HUDManagerState::InitHUD(SceneObject* owner, SceneObject* entity, ManagerDataItem* managerDataItem) {
+void HUDManagerState::InitHUD(SceneObject* owner, SceneObject* entity, int managerId) {
     HUDBase::InitHUD(owner);
     _entity.Reset(entity);
     _state = -1;
-    UpdateDataItem(managerDataItem);
+    UpdateDataItem(managerId);
 }
 
-void HUDManagerState::UpdateDataItem(ManagerDataItem* managerDataItem) {
-    _managerDataItem = managerDataItem;
-    bool show = managerDataItem && managerDataItem->IsAssigned();
+ManagerDataItem* HUDManagerState::Item() const {
+    if (_managerId < 0 || !ManagerDataMgr::instanceExists()) return nullptr;
+    return ManagerDataMgr::instance().GetManagerDataItem(_managerId);
+}
+
+void HUDManagerState::UpdateDataItem(int managerId) {
+    _managerId = managerId;
+    const ManagerDataItem* item = Item();
+    bool show = item && item->IsAssigned();
     for (SceneObject* child : Object().Children()) child->SetActive(show);
     // A hidden badge takes no taps either: they reach the character under it.
     for (Graphic* g : Object().GetComponents<Graphic>()) g->SetRaycastTarget(show);
     if (!show) return;
     _state = -1;
     RefreshState();
-    std::string icon = Constant::Config::GetManagerEffectIconPath(managerDataItem->EffectType);
+    std::string icon = Constant::Config::GetManagerEffectIconPath(item->EffectType);
     for (auto* group : {&goWorking, &goCd, &goReadyToWork})
         if (SceneObject* g = group->Get())
             if (SceneObject* iconObj = g->FindChild("Icon"))
@@ -424,13 +431,14 @@ void HUDManagerState::UpdateDataItem(ManagerDataItem* managerDataItem) {
 }
 
 void HUDManagerState::RefreshState() {
-    if (!_managerDataItem) return;
-    int state = static_cast<int>(_managerDataItem->State);
+    const ManagerDataItem* item = Item();
+    if (!item) return;
+    int state = static_cast<int>(item->State);
     if (state == _state) return;
     _state = state;
-    SetActive(goWorking, _managerDataItem->State == EnumManagerState::Working);
-    SetActive(goCd, _managerDataItem->State == EnumManagerState::Cd);
-    SetActive(goReadyToWork, _managerDataItem->State == EnumManagerState::ReadyToWork);
+    SetActive(goWorking, item->State == EnumManagerState::Working);
+    SetActive(goCd, item->State == EnumManagerState::Cd);
+    SetActive(goReadyToWork, item->State == EnumManagerState::ReadyToWork);
 }
 
 std::string HUDManagerState::FormatLeftTime(float seconds) {
@@ -439,7 +447,9 @@ std::string HUDManagerState::FormatLeftTime(float seconds) {
 }
 
 void HUDManagerState::RefreshTimer() {
-    const ManagerDataItem& item = *_managerDataItem;
+    const ManagerDataItem* found = Item();
+    if (!found) return;
+    const ManagerDataItem& item = *found;
     Image* ring = nullptr;
     Text* text = nullptr;
     float fill = 0, left = 0, t = item.Timer;
@@ -463,7 +473,8 @@ void HUDManagerState::RefreshTimer() {
 }
 
 void HUDManagerState::Update(float, float) {
-    if (inPool || !_managerDataItem || !_managerDataItem->IsAssigned()) return;
+    const ManagerDataItem* item = inPool ? nullptr : Item();
+    if (!item || !item->IsAssigned()) return;
     RefreshState();
     RefreshTimer();
 }
@@ -476,7 +487,7 @@ void HUDManagerState::OnClick() {
 
 void HUDManagerState::Release() {
     _entity.Reset();
-    _managerDataItem = nullptr;
+    _managerId = -1;
     HUDBase::Release();
 }
 

@@ -186,8 +186,11 @@ public:
     ObjectHandle<Image> imgWorkProgress, imgCdProgress;
     ObjectHandle<Text> txtWorkTime, txtCdTime;
 
-    void InitHUD(SceneObject* owner, SceneObject* entity, ManagerDataItem* managerDataItem);
-    void UpdateDataItem(ManagerDataItem* managerDataItem);
+    // The badge follows a manager by id (-1: none) and looks its item up at every use, so a rebuild of
+    // the manager data never leaves it pointing at a freed item.
+    void InitHUD(SceneObject* owner, SceneObject* entity, int managerId);
+    void UpdateDataItem(int managerId);
+    int ManagerId() const { return _managerId; }
     void OnClick();
     // The remaining-time text: minutes and seconds below an hour, else hours and minutes.
     static std::string FormatLeftTime(float seconds);
@@ -201,7 +204,8 @@ private:
     void RefreshTimer();
 
     ObjectHandle<SceneObject> _entity;
-    ManagerDataItem* _managerDataItem = nullptr;
+    ManagerDataItem* Item() const;
+    int _managerId = -1;
     int _state = -1;
     float _progress = 0;
     float _time = 0;

@@ -246,12 +246,12 @@ void InstallPresentationHooks() {
         if (ring && !ring->inPool)
             if (HUDManager* mgr = HUDManager::GetInstance()) mgr->FreeHud(ring);
     };
-    agents.ManagerStateHud = [](EntityManager& character, ManagerDataItem* item, bool create) {
+    agents.ManagerStateHud = [](EntityManager& character, int managerId, bool create) {
         auto& badges = State().managerBadges;
         auto it = badges.find(&character);
         HUDManagerState* badge = it != badges.end() && it->second.Get() && !it->second->inPool ? it->second.Get() : nullptr;
         if (badge) {
-            badge->UpdateDataItem(item);
+            badge->UpdateDataItem(managerId);
             return;
         }
         (void)create; // a badge that went missing is made again
@@ -259,7 +259,7 @@ void InstallPresentationHooks() {
         if (!mgr) return;
         badge = mgr->CreateHUD<HUDManagerState>(HUDType::HUDManagerState);
         if (!badge) return;
-        badge->InitHUD(&character.Object(), &character.Object(), item);
+        badge->InitHUD(&character.Object(), &character.Object(), managerId);
         badges[&character].Reset(badge);
     };
     agents.FreeManagerStateHud = [](EntityManager& character) { FreeKeyed(State().managerBadges, &character); };

@@ -197,15 +197,24 @@ bool Task::IsInCurrentGroup() const {
     return record && record->TaskGroupId == _groupId && record->TaskClaimedAwardDict.count(_id) > 0;
 }
 
-Outcome Task::ClaimAward() {
+Outcome Task::CanClaimAward() const {
     if (!IsInCurrentGroup()) return Outcome::NotNow("task is not in the current group");
     if (IsClaimed()) return Outcome::NotNow("task reward already claimed");
+    // The number UpdateValue would settle on.
+    const int cur = !_initialised ? _curNum : IsComplete() ? _targetNum : std::min(GetTaskCurNum(), _targetNum);
+    if (cur < _targetNum) return Outcome::Condition(ProgressText(cur, _targetNum));
+    if (!SaveComponent::Get().FindSaveData<FrequentSaveData>()) return Outcome::NotNow("no wallet");
+    return Outcome::Success(_reward.first, static_cast<float>(std::max(0, _reward.second)));
+}
+
+Outcome Task::ClaimAward() {
+    const Outcome check = CanClaimAward();
+    if (!check.Ok()) return check;
     UpdateValue();
-    if (!IsComplete()) return Outcome::Condition(ProgressText(_curNum, _targetNum));
     if (!PayReward(_reward, _id)) return Outcome::NotNow("no wallet");
     tasksupport::Record()->SetClaimedAward(_id);
     TaskUtils::UpdateTaskGroup(EnumTask::Null, 0, -1);
-    return Outcome::Success(_reward.first, static_cast<float>(std::max(0, _reward.second)));
+    return check;
 }
 
 // ---- TaskGroup ----
@@ -233,14 +242,23 @@ bool TaskGroup::IsCurrent() const {
     return record && !TaskUtils::IsAllComplete() && record->TaskGroupId == _id && _owner.Current().get() == this;
 }
 
-Outcome TaskGroup::ClaimAward() {
+Outcome TaskGroup::CanClaimAward() const {
     if (!IsCurrent()) return Outcome::NotNow("task group is not the current group");
+    int claimed = 0;
+    for (const auto& [id, flag] : tasksupport::Record()->TaskClaimedAwardDict) claimed += flag ? 1 : 0;
+    const int cur = std::min(claimed, _targetNum);
+    if (cur < _targetNum) return Outcome::Condition(ProgressText(cur, _targetNum));
+    if (!SaveComponent::Get().FindSaveData<FrequentSaveData>()) return Outcome::NotNow("no wallet");
+    return Outcome::Success(_reward.first, static_cast<float>(std::max(0, _reward.second)));
+}
+
+Outcome TaskGroup::ClaimAward() {
+    const Outcome check = CanClaimAward();
+    if (!check.Ok()) return check;
     UpdateValue();
-    if (!IsComplete()) return Outcome::Condition(ProgressText(_curNum, _targetNum));
     if (!PayReward(_reward, _id)) return Outcome::NotNow("no wallet");
-    const TaskReward paid = _reward;
     _owner.ToNextTaskGroup(); // replaces this object as the current group
-    return Outcome::Success(paid.first, static_cast<float>(std::max(0, paid.second)));
+    return check;
 }
 
 } // namespace terminus

@@ -72,6 +72,8 @@ public:
     void UpdateValue() override;
     // Refused when the task is not of the current group, already claimed, or not complete.
     Outcome ClaimAward() override;
+    // The outcome ClaimAward would answer now; nothing changes.
+    Outcome CanClaimAward() const;
     bool IsClaimed() const override;
     // Whether the record's current group holds this task.
     bool IsInCurrentGroup() const;
@@ -98,6 +100,8 @@ public:
     // Refused unless every task is claimed and this is still the current group; pays, then moves to
     // the next group.
     Outcome ClaimAward() override;
+    // The outcome ClaimAward would answer now; nothing changes.
+    Outcome CanClaimAward() const;
     // The group reward has not been claimed while the group is current.
     bool IsClaimed() const override { return !IsCurrent(); }
     bool IsCurrent() const;

@@ -61,6 +61,20 @@ Outcome TaskUtils::ClaimTaskGroup() {
     return group->ClaimAward();
 }
 
+Outcome TaskUtils::CanClaimTask(int id) {
+    if (!EnsureStarted()) return Outcome::NotNow("tasks are not loaded");
+    std::shared_ptr<Task> task = TaskLocator::Tasks()->FindTask(id);
+    if (!task) return Outcome::NotNow("no such task in the current group");
+    return task->CanClaimAward();
+}
+
+Outcome TaskUtils::CanClaimTaskGroup() {
+    if (!EnsureStarted()) return Outcome::NotNow("tasks are not loaded");
+    std::shared_ptr<TaskGroup> group = TaskLocator::Groups()->Current();
+    if (!group) return Outcome::NotNow("no current task group");
+    return group->CanClaimAward();
+}
+
 bool TaskUtils::IsRedPointTip() {
     if (!EnsureStarted()) return false;
     const std::shared_ptr<TaskGroup>& group = TaskLocator::Groups()->Current();

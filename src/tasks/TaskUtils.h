@@ -66,6 +66,9 @@ public:
     // Claims the reward of a task of the current group / of the current group itself.
     static Outcome ClaimTask(int id);
     static Outcome ClaimTaskGroup();
+    // The outcomes the two claims would answer now; nothing changes.
+    static Outcome CanClaimTask(int id);
+    static Outcome CanClaimTaskGroup();
 
     // The main view's badge: the group is complete (every task claimed) or some task is complete and
     // not claimed.

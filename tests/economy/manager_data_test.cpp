@@ -218,7 +218,8 @@ TEST_F(ManagerTest, AssigningAnotherUnassignsTheFirst) {
 struct RefusalCase {
     const char* name;
     std::function<void(ManagerTest&)> prepare;
-    std::function<Outcome()> op;
+    // The operation, or with `query` its side-effect-free check.
+    std::function<Outcome(bool query)> op;
     OutcomeKind kind;
     EnumCurrency currency;
     float missing;
@@ -238,23 +239,53 @@ public:
 void None(ManagerTest&) {}
 
 const RefusalCase kRefusals[] = {
-    {"ActivateIdle", None, [] { return ManagerDataMgr::instance().Activate(1); }, OutcomeKind::NotPossibleNow, EnumCurrency::Default, 0},
-    {"UnassignIdle", None, [] { return ManagerDataMgr::instance().Unassign(1); }, OutcomeKind::NotPossibleNow, EnumCurrency::Default, 0},
+    {"ActivateIdle", None,
+     [](bool q) {
+         auto& m = ManagerDataMgr::instance();
+         return q ? m.CanActivate(1) : m.Activate(1);
+     },
+     OutcomeKind::NotPossibleNow, EnumCurrency::Default, 0},
+    {"UnassignIdle", None,
+     [](bool q) {
+         auto& m = ManagerDataMgr::instance();
+         return q ? m.CanUnassign(1) : m.Unassign(1);
+     },
+     OutcomeKind::NotPossibleNow, EnumCurrency::Default, 0},
     {"AssignTwice", [](ManagerTest&) { ASSERT_TRUE(ManagerDataMgr::instance().Assign(1).Ok()); },
-     [] { return ManagerDataMgr::instance().Assign(1); }, OutcomeKind::NotPossibleNow, EnumCurrency::Default, 0},
+     [](bool q) {
+         auto& m = ManagerDataMgr::instance();
+         return q ? m.CanAssign(1) : m.Assign(1);
+     },
+     OutcomeKind::NotPossibleNow, EnumCurrency::Default, 0},
     {"ActivateWorking", [](ManagerTest& t) { static_cast<ManagerRefusalTest&>(t).Work(1); },
-     [] { return ManagerDataMgr::instance().Activate(1); }, OutcomeKind::NotPossibleNow, EnumCurrency::Default, 0},
+     [](bool q) {
+         auto& m = ManagerDataMgr::instance();
+         return q ? m.CanActivate(1) : m.Activate(1);
+     },
+     OutcomeKind::NotPossibleNow, EnumCurrency::Default, 0},
     {"SkipAfterTheRestEnded",
      [](ManagerTest& t) {
          auto& r = static_cast<ManagerRefusalTest&>(t);
          r.Work(1);
          r.Seconds(60 + 120);
      },
-     [] { return ManagerDataMgr::instance().SpeedUp(1); }, OutcomeKind::NotPossibleNow, EnumCurrency::Default, 0},
+     [](bool q) {
+         auto& m = ManagerDataMgr::instance();
+         return q ? m.CanSpeedUp(1) : m.SpeedUp(1);
+     },
+     OutcomeKind::NotPossibleNow, EnumCurrency::Default, 0},
     {"SkipWhileWorking", [](ManagerTest& t) { static_cast<ManagerRefusalTest&>(t).Work(1); },
-     [] { return ManagerDataMgr::instance().SpeedUp(1); }, OutcomeKind::NotPossibleNow, EnumCurrency::Default, 0},
+     [](bool q) {
+         auto& m = ManagerDataMgr::instance();
+         return q ? m.CanSpeedUp(1) : m.SpeedUp(1);
+     },
+     OutcomeKind::NotPossibleNow, EnumCurrency::Default, 0},
     {"AdSkipWhileReady", [](ManagerTest&) { ASSERT_TRUE(ManagerDataMgr::instance().Assign(1).Ok()); },
-     [] { return ManagerDataMgr::instance().SpeedUpWithAd(1); }, OutcomeKind::NotPossibleNow, EnumCurrency::Default, 0},
+     [](bool q) {
+         auto& m = ManagerDataMgr::instance();
+         return q ? m.CanSpeedUpWithAd(1) : m.SpeedUpWithAd(1);
+     },
+     OutcomeKind::NotPossibleNow, EnumCurrency::Default, 0},
     {"SkipShortOfTheSecondCurrency",
      [](ManagerTest& t) {
          auto& r = static_cast<ManagerRefusalTest&>(t);
@@ -264,30 +295,69 @@ const RefusalCase kRefusals[] = {
          r.Seconds(60);
          r.SetBalance(EnumCurrency::MaritimeResearch, 4);
      },
-     [] { return ManagerDataMgr::instance().SpeedUp(1); }, OutcomeKind::NotEnoughCurrency, EnumCurrency::MaritimeResearch, 1},
+     [](bool q) {
+         auto& m = ManagerDataMgr::instance();
+         return q ? m.CanSpeedUp(1) : m.SpeedUp(1);
+     },
+     OutcomeKind::NotEnoughCurrency, EnumCurrency::MaritimeResearch, 1},
     {"UpgradeShortOfCoins", [](ManagerTest& t) { static_cast<ManagerRefusalTest&>(t).SetBalance(EnumCurrency::Coin, 99.5f); },
-     [] { return ManagerDataMgr::instance().Upgrade(1); }, OutcomeKind::NotEnoughCurrency, EnumCurrency::Coin, 0.5f},
+     [](bool q) {
+         auto& m = ManagerDataMgr::instance();
+         return q ? m.CanUpgrade(1) : m.Upgrade(1);
+     },
+     OutcomeKind::NotEnoughCurrency, EnumCurrency::Coin, 0.5f},
     {"UpgradeAtTheTop",
      [](ManagerTest& t) {
          static_cast<ManagerRefusalTest&>(t).SetBalance(EnumCurrency::Coin, 400);
          ASSERT_TRUE(ManagerDataMgr::instance().Upgrade(1).Ok());
          ASSERT_TRUE(ManagerDataMgr::instance().Upgrade(1).Ok());
      },
-     [] { return ManagerDataMgr::instance().Upgrade(1); }, OutcomeKind::AtCap, EnumCurrency::Default, 0},
-    {"NotRecruited", None, [] { return ManagerDataMgr::instance().Assign(2); }, OutcomeKind::NotPossibleNow, EnumCurrency::Default, 0},
-    {"UnknownId", None, [] { return ManagerDataMgr::instance().Upgrade(99); }, OutcomeKind::NotPossibleNow, EnumCurrency::Default, 0},
-    {"BuildingNotBuilt", None, [] { return ManagerDataMgr::instance().Assign(4); }, OutcomeKind::NotPossibleNow, EnumCurrency::Default, 0},
-    {"RecruitForAnUnbuiltBuilding", None, [] { return ManagerDataMgr::instance().Recruit(3); }, OutcomeKind::NotPossibleNow,
-     EnumCurrency::Default, 0},
-    {"RecruitForABuildingWithoutManagers", None, [] { return ManagerDataMgr::instance().Recruit(8); }, OutcomeKind::NotPossibleNow,
-     EnumCurrency::Default, 0},
+     [](bool q) {
+         auto& m = ManagerDataMgr::instance();
+         return q ? m.CanUpgrade(1) : m.Upgrade(1);
+     },
+     OutcomeKind::AtCap, EnumCurrency::Default, 0},
+    {"NotRecruited", None,
+     [](bool q) {
+         auto& m = ManagerDataMgr::instance();
+         return q ? m.CanAssign(2) : m.Assign(2);
+     },
+     OutcomeKind::NotPossibleNow, EnumCurrency::Default, 0},
+    {"UnknownId", None,
+     [](bool q) {
+         auto& m = ManagerDataMgr::instance();
+         return q ? m.CanUpgrade(99) : m.Upgrade(99);
+     },
+     OutcomeKind::NotPossibleNow, EnumCurrency::Default, 0},
+    {"BuildingNotBuilt", None,
+     [](bool q) {
+         auto& m = ManagerDataMgr::instance();
+         return q ? m.CanAssign(4) : m.Assign(4);
+     },
+     OutcomeKind::NotPossibleNow, EnumCurrency::Default, 0},
+    {"RecruitForAnUnbuiltBuilding", None,
+     [](bool q) {
+         auto& m = ManagerDataMgr::instance();
+         return q ? m.CanRecruit(3) : m.Recruit(3);
+     },
+     OutcomeKind::NotPossibleNow, EnumCurrency::Default, 0},
+    {"RecruitForABuildingWithoutManagers", None,
+     [](bool q) {
+         auto& m = ManagerDataMgr::instance();
+         return q ? m.CanRecruit(8) : m.Recruit(8);
+     },
+     OutcomeKind::NotPossibleNow, EnumCurrency::Default, 0},
     {"PaidRecruitOneDiamondShort",
      [](ManagerTest& t) {
          auto& r = static_cast<ManagerRefusalTest&>(t);
          r.record->SetFreeRecruitTimeStamp(r.clock->LocalNowTicks() + 1);
          r.SetBalance(EnumCurrency::Diamond, 69);
      },
-     [] { return ManagerDataMgr::instance().Recruit(2); }, OutcomeKind::NotEnoughCurrency, EnumCurrency::Diamond, 1},
+     [](bool q) {
+         auto& m = ManagerDataMgr::instance();
+         return q ? m.CanRecruit(2) : m.Recruit(2);
+     },
+     OutcomeKind::NotEnoughCurrency, EnumCurrency::Diamond, 1},
     {"RecruitWithNoneLeft",
      [](ManagerTest& t) {
          auto& r = static_cast<ManagerRefusalTest&>(t);
@@ -296,7 +366,11 @@ const RefusalCase kRefusals[] = {
          ManagerDataMgr::instance().GetManagerDataItem(2)->CalculateCommonData(false);
          ManagerDataMgr::instance().GetManagerDataItem(3)->CalculateCommonData(false);
      },
-     [] { return ManagerDataMgr::instance().Recruit(-1); }, OutcomeKind::AtCap, EnumCurrency::Default, 0},
+     [](bool q) {
+         auto& m = ManagerDataMgr::instance();
+         return q ? m.CanRecruit(-1) : m.Recruit(-1);
+     },
+     OutcomeKind::AtCap, EnumCurrency::Default, 0},
 };
 
 TEST_P(ManagerRefusalTest, ChangesNothing) {
@@ -308,8 +382,15 @@ TEST_P(ManagerRefusalTest, ChangesNothing) {
     c.prepare(*this);
     const std::string before = Snapshot();
     const State state1 = M(1).State;
-    const Outcome out = c.op();
+    const Outcome asked = c.op(true);
+    EXPECT_EQ(Snapshot(), before);
+    const Outcome out = c.op(false);
     EXPECT_EQ(out.kind, c.kind) << out.reason;
+    // The check foretells the refusal exactly.
+    EXPECT_EQ(asked.kind, out.kind);
+    EXPECT_EQ(asked.currency, out.currency);
+    EXPECT_FLOAT_EQ(asked.amount, out.amount);
+    EXPECT_EQ(asked.conditionText, out.conditionText);
     EXPECT_EQ(out.currency, c.currency);
     EXPECT_FLOAT_EQ(out.amount, c.missing);
     EXPECT_EQ(Snapshot(), before);
@@ -366,6 +447,12 @@ TEST_F(ManagerTest, FreeRecruitEveryTwoHoursOtherwiseSeventyDiamonds) {
     EXPECT_EQ(record->GetFreeRecruitTimeStamp(), clock->LocalNowTicks() + 72'000'000'000LL);
     EXPECT_EQ(TakeUpdates(), 1);
 
+    // The check names the price of the paid recruit and takes nothing.
+    const Outcome asked = Mgr().CanRecruit(2);
+    EXPECT_TRUE(asked.Ok());
+    EXPECT_EQ(asked.currency, EnumCurrency::Diamond);
+    EXPECT_FLOAT_EQ(asked.amount, 70.0f);
+    EXPECT_FLOAT_EQ(Balance(EnumCurrency::Diamond), 100.0f);
     out = Mgr().Recruit(2, &id);
     ASSERT_TRUE(out.Ok());
     EXPECT_EQ(out.currency, EnumCurrency::Diamond);
@@ -428,6 +515,8 @@ TEST_F(ManagerTest, SpeedUpPaysEveryCurrencyAndEndsTheRest) {
     Work(2);
     Seconds(30);
     ASSERT_EQ(M(2).State, State::Cd);
+    EXPECT_TRUE(Mgr().CanSpeedUp(2).Ok());
+    EXPECT_FLOAT_EQ(Balance(EnumCurrency::LandResearch), 15.0f);
     Outcome out = Mgr().SpeedUp(2);
     ASSERT_TRUE(out.Ok()) << out.reason;
     EXPECT_EQ(M(2).State, State::ReadyToWork);

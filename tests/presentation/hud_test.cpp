@@ -1,7 +1,9 @@
 #include <cmath>
 
+#include "config/ConfigManager.h"
 #include "config/ConfigTables.h"
 #include "economy/ManagerDataItem.h"
+#include "economy/ManagerDataMgr.h"
 #include "platform/input/Selectable.h"
 #include "platform/random/Random.h"
 #include "presentation/AudioManager.h"
@@ -251,10 +253,16 @@ TEST_F(HudTest, CounterRingShowsTheHintUntilTappedAndRunsItsAction) {
 }
 
 TEST_F(HudTest, ManagerBadgeShowsTheStateAndTimers) {
-    ManagerItemConfig cfg;
-    cfg.id = 3;
-    cfg.effectType = 2;
-    ManagerDataItem item(cfg);
+    // The badge follows its manager by id through the manager data.
+    auto table = std::make_unique<ManagerConfig>();
+    std::string error;
+    ASSERT_TRUE(table->LoadConfig(R"([{"id":3,"name":"经理3","position":"1,1,1","targetBuilding":2,"effectType":2,
+        "effectLevel":"-8,1,20,7200,100","speedUpCost":"3,5"}])",
+                                  &error))
+        << error;
+    ConfigDataComponent::Current().Manager().AddData(std::move(table), typeid(ManagerConfig));
+    ManagerDataMgr::instance().InitAllData();
+    ManagerDataItem& item = *ManagerDataMgr::instance().GetManagerDataItem(3);
     item.State = EnumManagerState::Working;
     item.WorkTimeMax = 7200;
     item.Timer = 3601;
@@ -264,7 +272,7 @@ TEST_F(HudTest, ManagerBadgeShowsTheStateAndTimers) {
     tap.OnSelectUp.Add(this, [&](const Finger&) { ++tapped; });
     auto* badge = mgr->CreateHUD<HUDManagerState>(HUDType::HUDManagerState);
     ASSERT_NE(badge, nullptr);
-    badge->InitHUD(&npc, &npc, &item);
+    badge->InitHUD(&npc, &npc, 3);
     Frame();
     EXPECT_TRUE(badge->goWorking->ActiveSelf());
     EXPECT_FALSE(badge->goCd->ActiveSelf());
@@ -281,7 +289,7 @@ TEST_F(HudTest, ManagerBadgeShowsTheStateAndTimers) {
     badge->OnClick();
     EXPECT_EQ(tapped, 1);
     item.State = EnumManagerState::Idle;
-    badge->UpdateDataItem(&item);
+    badge->UpdateDataItem(3);
     EXPECT_FALSE(badge->goCd->ActiveSelf()); // not assigned: hidden
 }
 

@@ -45,6 +45,35 @@ TEST(TaskClaim, TaskPaysOnceWhenComplete) {
     EXPECT_EQ(TaskUtils::ClaimTask(42).kind, OutcomeKind::NotPossibleNow);
 }
 
+// The checks answer what the claims would, at every stage, and change nothing.
+TEST(TaskClaim, ChecksForetellTheClaimsAndChangeNothing) {
+    TaskWorld w;
+    TaskUtils::GetAllTasks(); // starts the services
+    auto same = [](const Outcome& a, const Outcome& b) {
+        EXPECT_EQ(a.kind, b.kind);
+        EXPECT_EQ(a.currency, b.currency);
+        EXPECT_FLOAT_EQ(a.amount, b.amount);
+        EXPECT_EQ(a.conditionText, b.conditionText);
+    };
+    auto checkThenClaim = [&](int id) {
+        const std::string before = json::Dump(w.record->ToJson()) + json::Dump(w.wallet->ToJson());
+        const Outcome asked = id == 0 ? TaskUtils::CanClaimTaskGroup() : TaskUtils::CanClaimTask(id);
+        EXPECT_EQ(json::Dump(w.record->ToJson()) + json::Dump(w.wallet->ToJson()), before);
+        const Outcome done = id == 0 ? TaskUtils::ClaimTaskGroup() : TaskUtils::ClaimTask(id);
+        same(asked, done);
+        return done;
+    };
+    EXPECT_EQ(checkThenClaim(1).kind, OutcomeKind::ConditionNotMet); // 0/3
+    EXPECT_EQ(checkThenClaim(0).kind, OutcomeKind::ConditionNotMet); // 0/3 claimed
+    CompleteGroupOne(w);
+    for (int id : {1, 2, 3}) EXPECT_TRUE(checkThenClaim(id).Ok());
+    EXPECT_EQ(checkThenClaim(1).kind, OutcomeKind::NotPossibleNow); // claimed already
+    EXPECT_EQ(checkThenClaim(42).kind, OutcomeKind::NotPossibleNow);
+    const Outcome group = checkThenClaim(0);
+    EXPECT_TRUE(group.Ok());
+    EXPECT_FLOAT_EQ(group.amount, 30.0f);
+}
+
 TEST(TaskClaim, TaskClaimRaisesTheUpdateEvent) {
     TaskWorld w;
     w.building->SetRoomLevel(2, 3);
