@@ -6,6 +6,7 @@
 //
 // Coin amounts that come from the station's income are computed in double precision, truncated and
 // held within the wallet's range (StoreDataItem::IncomeCoins).
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,9 @@ public:
     // Credits the running expedition's rewards `factor` times and completes it, in one saved step.
     // Refused while nothing has returned.
     static Outcome ClaimExplore(int factor);
+
+    // The rating request follows a station upgrade only on the "GP" channel and until the player rated.
+    static bool ShouldOfferRating(std::string_view channel, bool isRated) { return channel == "GP" && !isRated; }
 
     // Writes every changed record now (what was granted survives a kill right after).
     static void SaveNow();
