@@ -21,8 +21,20 @@ def badge(name, rect, icon="coin", color=GOLD, size=30, text=None, text_size=SMA
     return node
 
 
+def grayable(btn):
+    """Adds the "Gray" look the code and the ad service switch on when the button cannot be used."""
+    btn.add(image("Gray", stretch(), color=[0.55, 0.57, 0.62, 0.8], radius=14, active=False))
+    return btn
+
+
+def oneline(node):
+    """A label that stays on one line and shrinks to fit."""
+    node.comps[-1]["fields"]["wrap"] = False
+    return node
+
+
 def video_button(name, rect, key="看视频", accent=GOLD, size=BUTTON_SIZE):
-    return button(name, rect, key=key, accent=accent, icon="video", size=size)
+    return grayable(button(name, rect, key=key, accent=accent, icon="video", size=size))
 
 
 def goods_row(name, rect, count=4, size=64):
@@ -37,7 +49,7 @@ def goods_row(name, rect, count=4, size=64):
 # ---------------------------------------------------------------- boosts
 
 def ui_popup_double_income():
-    root = popup("UIPopup_DoubleIncome", 440, 420, title_key="双倍收益")
+    root = popup("UIPopup_DoubleIncome", 440, 450, title_key="双倍收益")
     b = body(root)
     b.add(badge("Icon", at("t", (96, 96), (0, -6)), icon="bolt", color=GOLD, size=52))
     b.add(label("txtMaxTimeTip", hband("t", 34, -112), key="双倍收益描述2", size=BODY_SIZE, color=INK_SOFT))
@@ -48,7 +60,7 @@ def ui_popup_double_income():
 
 
 def boost_popup(form, title_key, desc_key, icon, color):
-    root = popup(form, 420, 400, title_key=title_key)
+    root = popup(form, 420, 440, title_key=title_key)
     b = body(root)
     b.add(badge("Icon", at("t", (100, 100), (0, -6)), icon=icon, color=color, size=54))
     b.add(label("txtDesc", hband("t", 70, -114, left=10, right=10), key=desc_key, size=BODY_SIZE, color=INK_SOFT, wrap=True))
@@ -87,13 +99,14 @@ def login_item(i):
     node = Node("LoginItem%d" % i, at("t", (w, h), (x, y)))
     node.add(image("goLight", stretch(-5, -5, -5, -5), color=GOLD, radius=18, active=False))
     node.add(image("Face", stretch(), color=CARD_ALT, radius=14))
-    node.add(label("txtDay", hband("t", 28, -4), text="", size=20, color=INK))
-    rewards = hlist("rewards", hband("c", 48, 4), spacing=18, control_h=False, expand_h=False)
+    node.add(oneline(label("txtDay", hband("t", 26, -3), text="", size=20, color=INK)))
+    rewards = hlist("rewards", hband("c", 36, 12), spacing=14, control_h=False, expand_h=False)
     for r in range(4 if i == 6 else 2):
-        rewards.add(element(badge("Reward%d" % r, at("c", (38, 38)), size=20, text="x0", text_size=16, active=r == 0),
-                            width=38, height=38))
+        badge_ = badge("Reward%d" % r, at("c", (34, 34)), size=18, active=r == 0)
+        badge_.add(oneline(label("Text", at("b", (46, 20), (0, -2), pivot="t"), text="x0", size=16, color=INK)))
+        rewards.add(element(badge_, width=34, height=34))
     node.add(rewards)
-    node.add(label("txtRewardName", hband("b", 24, 4, left=4, right=4), text="", size=16, color=INK_SOFT))
+    node.add(oneline(label("txtRewardName", hband("b", 22, 3, left=4, right=4), text="", size=15, color=INK_SOFT)))
     mask = image("goClaimedMask", stretch(), color=[0.2, 0.24, 0.3, 0.55], radius=14, active=False)
     mask.add(glyph("Check", at("c", (60, 60)), "check", size=44, color=WHITE))
     node.add(mask)
@@ -107,7 +120,7 @@ def ui_popup_login():
     for i in range(7):
         grid.add(login_item(i))
     b.add(grid)
-    b.add(button("claimBtn", at("b", (190, 66), (-102, 0)), key="领取", accent=GREEN))
+    b.add(grayable(button("claimBtn", at("b", (190, 66), (-102, 0)), key="领取", accent=GREEN)))
     b.add(video_button("videoBtn", at("b", (190, 66), (102, 0)), key="双倍领取"))
     return root
 
@@ -116,21 +129,21 @@ def ui_popup_turntable():
     root = popup("UIPopup_Turntable", 452, 460, title_key="幸运转盘")
     b = body(root)
     panel = Node("goTurntablePanel", stretch())
-    wheel = image("turntable", at("t", (270, 270), (0, -2)), color=GOLD, radius=135)
-    wheel.add(image("Face", stretch(8, 8, 8, 8), color=CARD, radius=127))
+    wheel = image("turntable", at("t", (232, 232), (0, -4)), color=GOLD, radius=116)
+    wheel.add(image("Face", stretch(8, 8, 8, 8), color=CARD, radius=108))
     rewards = Node("rewards", stretch())
     colors = [GOLD, BLUE, TEAL, GOLD, BLUE, TEAL]
     for i in range(6):
-        item = Node("Reward%d" % i, at("c", (80, 80)))
-        item.add(badge("Icon", at("c", (52, 52), (0, 0)), color=colors[i], size=26))
-        item.add(label("Text", at("c", (90, 26), (0, -40)), text="x0", size=18, color=INK))
+        item = Node("Reward%d" % i, at("c", (64, 64)))
+        item.add(badge("Icon", at("c", (44, 44), (0, 6)), color=colors[i], size=22))
+        item.add(oneline(label("Text", at("c", (80, 22), (0, -27)), text="x0", size=17, color=INK)))
         rewards.add(item)
     wheel.add(rewards)
-    wheel.add(image("Hub", at("c", (44, 44)), color=RED, radius=22, outline=WHITE, outlineWidth=3.0))
+    wheel.add(image("Hub", at("c", (34, 34)), color=RED, radius=17, outline=WHITE, outlineWidth=3.0))
     panel.add(wheel)
     panel.add(label("Pointer", at("t", (40, 40), (0, 16)), text=CARET_DOWN, size=48, color=RED, fit=False, rich=False))
-    panel.add(label("txtTimes", hband("b", 32, 84), text="", size=SMALL_SIZE, color=INK_SOFT))
-    spin = button("videoBtn", at("b", (260, 70), (0, 6)), key="转动", accent=GREEN, icon="turntable")
+    panel.add(oneline(label("txtTimes", hband("b", 28, 80), text="", size=SMALL_SIZE, color=INK_SOFT)))
+    spin = grayable(button("videoBtn", at("b", (260, 68), (0, 6)), key="转动", accent=GREEN, icon="turntable"))
     spin.add(badge("goVideoIcon", at("tr", (34, 34), (8, 8)), icon="video", color=GOLD, size=18, active=False))
     panel.add(spin)
     b.add(panel)
@@ -145,18 +158,18 @@ def ui_popup_turntable():
 
 
 def video_diamond_item(i):
-    node = card("VideoDiamondItem%d" % i, at("c", (96, 120)), color=CARD_ALT, shadow=False, radius=14)
+    node = card("VideoDiamondItem%d" % i, at("c", (96, 104)), color=CARD_ALT, shadow=False, radius=14)
     have = Node("goHaveDiamond", stretch())
     have.add(image("goHaveDiamondNotAd", stretch(), color=CARD_ALT, radius=14))
     have.add(image("goHaveDiamondAd", stretch(), color="#FFE7B8", radius=14, outline=GOLD, outlineWidth=3.0, active=False))
-    have.add(badge("Icon", at("c", (54, 54), (0, 14)), icon="diamond", color=BLUE, size=28))
-    have.add(label("txtDiamondNum", hband("b", 30, 6), text="+0", size=24, color=INK))
+    have.add(badge("Icon", at("c", (48, 48), (0, 14)), icon="diamond", color=BLUE, size=26))
+    have.add(label("txtDiamondNum", hband("b", 28, 4), text="+0", size=22, color=INK))
     node.add(have)
     none = Node("goNoDiamond", stretch(), active=False)
     none.add(image("goNoDiamondNotAd", stretch(), color=CARD_ALT, radius=14))
     none.add(image("goNoDiamondAd", stretch(), color="#E4F4E8", radius=14, outline=GREEN, outlineWidth=3.0, active=False))
-    none.add(glyph("Icon", at("c", (50, 50), (0, 14)), "video", size=32, color=GREY))
-    none.add(label("Num", hband("b", 30, 6), text="#%d" % (i + 1), size=22, color=INK_SOFT))
+    none.add(glyph("Icon", at("c", (48, 48), (0, 14)), "video", size=30, color=GREY))
+    none.add(label("Num", hband("b", 28, 4), text="#%d" % (i + 1), size=20, color=INK_SOFT))
     node.add(none)
     return node
 
@@ -165,14 +178,14 @@ def ui_popup_diamond_bonus():
     root = popup("UIPopup_DiamondBonus", 452, 440, title_key="钻石奖励")
     b = body(root)
     b.add(label("txtDesc", hband("t", 36, 0), key="钻石奖励描述", size=SMALL_SIZE, color=INK_SOFT))
-    grid = Node("diamondContent", hband("t", 250, -44)).comp(
-        "GridLayoutGroup", cellSize=[96.0, 120.0], spacing=[8.0, 10.0], childAlignment="UpperCenter", constraint="FixedColumnCount",
+    grid = Node("diamondContent", hband("t", 218, -42)).comp(
+        "GridLayoutGroup", cellSize=[96.0, 104.0], spacing=[8.0, 10.0], childAlignment="UpperCenter", constraint="FixedColumnCount",
         constraintCount=4)
     for i in range(7):
         grid.add(video_diamond_item(i))
     b.add(grid)
-    b.add(button("btnClaimAll", at("b", (280, 66), (0, 4)), key="全部领取", accent=GOLD, icon="diamond"))
-    done = image("goClaimAllIcon", at("b", (280, 66), (0, 4)), color=CARD_ALT, radius=14, active=False)
+    b.add(grayable(button("btnClaimAll", at("b", (280, 64), (0, 2)), key="全部领取", accent=GOLD, icon="diamond")))
+    done = image("goClaimAllIcon", at("b", (280, 64), (0, 2)), color=CARD_ALT, radius=14, active=False)
     done.add(glyph("Check", at("l", (40, 40), (14, 0)), "check", size=28, color=GREEN))
     done.add(label("Text", stretch(50, 4, 10, 4), key="今日已领完", size=BUTTON_SIZE, color=INK_SOFT))
     b.add(done)
@@ -367,14 +380,15 @@ def ui_popup_newbie():
 # ---------------------------------------------------------------- exploration
 
 def explore_item(i, minutes, icon):
-    node = card("ExploreItem%d" % i, at("c", (0, 150)))
-    element(node, height=150)
-    node.add(image("Tile", at("l", (110, 110), (20, 0)), color=[BLUE, TEAL, PURPLE][i], radius=20).add(
-        label("Glyph", stretch(), text=icon, size=52, color=WHITE, fit=False, rich=False)))
-    node.add(label("txtTime", hband("t", 40, -18, left=150, right=190), text="%d min" % minutes, size=32, color=INK, align="MiddleLeft"))
-    node.add(badge("imgRewardType", at("bl", (44, 44), (150, 26)), size=22))
-    node.add(label("txtRewardNum", at("bl", (200, 44), (204, 26)), text="", size=22, color=INK_SOFT, align="MiddleLeft"))
-    node.add(button("BtnGo", at("r", (160, 66), (-18, 0)), key="出发", accent=BLUE, icon="rocket"))
+    node = card("ExploreItem%d" % i, at("c", (0, 188)))
+    element(node, height=188)
+    node.add(image("Tile", at("l", (140, 140), (24, 0)), color=[BLUE, TEAL, PURPLE][i], radius=26).add(
+        label("Glyph", stretch(), text=icon, size=68, color=WHITE, fit=False, rich=False)))
+    node.add(oneline(label("txtTime", hband("t", 56, -30, left=190, right=250), text="%d min" % minutes, size=44, color=INK,
+                           align="MiddleLeft")))
+    node.add(badge("imgRewardType", at("bl", (56, 56), (190, 32)), size=28))
+    node.add(oneline(label("txtRewardNum", at("bl", (300, 56), (258, 32)), text="", size=28, color=INK_SOFT, align="MiddleLeft")))
+    node.add(button("BtnGo", at("r", (210, 84), (-24, 0)), key="出发", accent=BLUE, icon="rocket", size=32))
     return node
 
 
@@ -386,46 +400,48 @@ def ui_view_explore():
     head.add(label("Title", stretch(96, 10, 110, 10), key="探索", size=40, color=WHITE, align="MiddleLeft"))
     head.add(close_button("BtnClose", pos=(-24, -26)))
     s.add(head)
-    area = Node("Panels", at("c", (620, 760), (0, -40)))
+    area = Node("Panels", at("c", (860, 720), (0, -55)))
 
     ready = Node("goReadyToGoPanel", stretch(), active=False)
-    ready.add(label("Desc", hband("t", 60, 0), key="探索描述", size=BODY_SIZE, color=WHITE, wrap=True))
-    items = vlist("exploreItems", hband("t", 490, -80), spacing=20)
+    ready.add(label("Desc", hband("t", 60, 0), key="探索描述", size=30, color=WHITE))
+    items = vlist("exploreItems", hband("t", 612, -84), spacing=24)
     for i, (m, icon) in enumerate([(15, TRUCK), (30, SHIP), (60, PLANE)]):
         items.add(explore_item(i, m, icon))
     ready.add(items)
     area.add(ready)
 
     exploring = Node("goExploringPanel", stretch(), active=False)
-    info = card("exploringInfo", at("c", (560, 420), (0, 40)))
-    info.add(image("Tile", at("t", (150, 150), (0, -30)), color=BLUE, radius=75).add(
-        glyph("Glyph", stretch(), "compass", size=80)))
-    info.add(label("Title", hband("t", 40, -196), key="探索中", size=32, color=INK))
-    info.add(bar("imgPro", hband("t", 40, -250, left=40, right=40), fill=BLUE))
-    info.add(label("txtPro", hband("t", 40, -296), text="00:00:00", size=32, color=INK))
-    sp = video_button("speedUpBtn", at("b", (300, 72), (0, 22)), key="加速")
-    sp.add(label("txtSpeedUpTime", at("tr", (90, 34), (20, 18)), text="-20m", size=22, color=RED))
+    info = card("exploringInfo", at("c", (720, 580)))
+    info.add(image("Tile", at("t", (190, 190), (0, -36)), color=BLUE, radius=95).add(
+        glyph("Glyph", stretch(), "compass", size=104)))
+    info.add(label("Title", hband("t", 50, -244), key="探索中", size=38, color=INK))
+    info.add(bar("imgPro", hband("t", 48, -312, left=60, right=60), fill=BLUE))
+    info.add(label("txtPro", hband("t", 56, -372), text="00:00:00", size=44, color=INK))
+    sp = video_button("speedUpBtn", at("b", (360, 88), (0, 36)), key="加速", size=34)
+    pill = image("SpeedUpTag", at("tr", (96, 40), (26, 22)), color=RED, radius=20, outline=WHITE, outlineWidth=2.0)
+    pill.add(label("txtSpeedUpTime", stretch(4, 2, 4, 2), text="-20m", size=24, color=WHITE))
+    sp.add(pill)
     info.add(sp)
     exploring.add(info)
     area.add(exploring)
 
     completed = Node("goCompletedPanel", stretch(), active=False)
-    box = card("Box", at("c", (420, 420), (0, 60)))
-    box.add(image("Tile", at("t", (180, 180), (0, -40)), color=GOLD, radius=30).add(glyph("Glyph", stretch(), "gift", size=100)))
-    box.add(label("Title", hband("t", 44, -240), key="探索完成", size=32, color=INK))
-    box.add(button("openBtn", at("b", (260, 72), (0, 30)), key="打开", accent=GREEN, icon="gift"))
+    box = card("Box", at("c", (600, 560)))
+    box.add(image("Tile", at("t", (240, 240), (0, -40)), color=GOLD, radius=40).add(glyph("Glyph", stretch(), "gift", size=140)))
+    box.add(label("Title", hband("t", 54, -310), key="探索完成", size=38, color=INK))
+    box.add(button("openBtn", at("b", (320, 88), (0, 44)), key="打开", accent=GREEN, icon="gift", size=34))
     completed.add(box)
     area.add(completed)
 
     rewards = Node("goShowRewardsPanel", stretch(), active=False)
-    rbox = card("Box", at("c", (560, 460), (0, 40)))
-    rbox.add(label("Title", hband("t", 50, -20), key="恭喜获得", size=34, color=INK))
-    row = hlist("showRewards", hband("t", 150, -100), spacing=50, control_h=False, expand_h=False)
+    rbox = card("Box", at("c", (760, 560)))
+    rbox.add(label("Title", hband("t", 60, -30), key="恭喜获得", size=42, color=INK))
+    row = hlist("showRewards", hband("t", 200, -120), spacing=80, control_h=False, expand_h=False)
     for i in range(3):
-        row.add(element(badge("Reward%d" % i, at("c", (100, 100)), size=50, text="x0", text_size=30, active=False), width=100, height=100))
+        row.add(element(badge("Reward%d" % i, at("c", (130, 130)), size=66, text="x0", text_size=38, active=False), width=130, height=130))
     rbox.add(row)
-    rbox.add(button("claimBtn", at("b", (220, 72), (-120, 30)), key="领取", accent=GREEN, active=False))
-    rbox.add(video_button("doubleBtn", at("b", (220, 72), (120, 30)), key="双倍领取"))
+    rbox.add(grayable(button("claimBtn", at("b", (300, 88), (-166, 44)), key="领取", accent=GREEN, active=False, size=34)))
+    rbox.add(video_button("doubleBtn", at("b", (300, 88), (166, 44)), key="双倍领取", size=34))
     rbox.child("doubleBtn").active = False
     rewards.add(rbox)
     area.add(rewards)

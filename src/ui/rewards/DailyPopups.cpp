@@ -123,15 +123,6 @@ void UIPopup_Turntable::OnInit(int serialId, const std::string& name, terminus::
     BindClick("Content/BtnClose", [this] {
         if (!isRotating) CloseSelf();
     });
-    // Segment i sits at -60 * i degrees around the hub; the pointer is at the top.
-    constexpr float kRadius = 88.0f;
-    for (int i = 0; i < static_cast<int>(Constant::Config::TurntableArr.size()); ++i) {
-        SceneObject* item = FindObject(SegmentPath(i));
-        if (!item) continue;
-        const float theta = (90.0f - 60.0f * static_cast<float>(i)) * 3.14159265f / 180.0f;
-        if (auto* rt = item->GetComponent<RectTransform>())
-            rt->SetAnchoredPosition(Vec2{kRadius * std::cos(theta), kRadius * std::sin(theta)});
-    }
 }
 
 void UIPopup_Turntable::OnOpen(const UserData& userData) {
@@ -237,7 +228,16 @@ void UIPopup_Turntable::OnUpdate(float, float realElapseSeconds) {
 
 void UIPopup_Turntable::SetWheelAngle(float degrees) {
     _angle = degrees;
-    if (SceneObject* wheel = FindObject("Content/Body/goTurntablePanel/turntable")) wheel->SetLocalRotation(Quat::Euler(0, 0, degrees));
+    // Segment i sits at -60 * i degrees around the hub (the pointer is at the top); the wheel turns by
+    // moving the segments round the hub, so the disc stays round and the labels upright.
+    constexpr float kRadius = 78.0f;
+    for (int i = 0; i < static_cast<int>(Constant::Config::TurntableArr.size()); ++i) {
+        SceneObject* item = FindObject(SegmentPath(i));
+        auto* rt = item ? item->GetComponent<RectTransform>() : nullptr;
+        if (!rt) continue;
+        const float theta = (90.0f - 60.0f * static_cast<float>(i) + degrees) * 3.14159265f / 180.0f;
+        rt->SetAnchoredPosition(Vec2{kRadius * std::cos(theta), kRadius * std::sin(theta)});
+    }
 }
 
 void UIPopup_Turntable::ShowRewardPanel() {
