@@ -206,7 +206,7 @@ def ui_popup_get_money():
     offer.add(badge("Icon", at("l", (70, 70), (14, 14)), icon="ban", color=RED, size=36) if "ban" in GLYPH else
               badge("Icon", at("l", (70, 70), (14, 14)), icon="\uf05e", color=RED, size=36))
     offer.add(label("txtName", hband("t", 34, -8, left=96, right=10), key="免广告特权", size=BODY_SIZE, color=INK, align="MiddleLeft"))
-    offer.add(label("txtDesc", hband("t", 56, -42, left=96, right=10), key="免广告特权描述", size=18, color=INK_SOFT, align="UpperLeft",
+    offer.add(label("txtDesc", hband("t", 46, -42, left=96, right=10), key="免广告特权描述", size=17, color=INK_SOFT, align="UpperLeft",
                     wrap=True))
     buy = button("buyBtn", at("b", (210, 50), (0, 8)), text="x0", accent=BLUE, icon="diamond", size=24)
     buy.add(image("Gray", stretch(), color=[0.6, 0.62, 0.66, 0.75], radius=14, active=False))
