@@ -172,6 +172,8 @@ void GuideManager::ShowOverlay(bool waitForNoPopup) {
     if (IsOverlayShown()) return;
     UIComponent& ui = MyGameEntry::UI();
     if (ui.Manager().GetUIFormByShortName(kFormName)) return; // opened, showing soon
+    if (_openRequested) return; // waiting for no popup, or loading
+    _openRequested = true;
     if (waitForNoPopup) ui.OpenUIFormWaitForNoPopup(kFormName);
     else ui.OpenUIForm(kFormName);
 }
@@ -203,7 +205,7 @@ bool GuideManager::IsOverlayShown() const {
 }
 
 void GuideManager::CloseOverlay() {
-    _typingDone.Cancel();
+    _openRequested = false;
     if (_view.Get()) {
         SetDim(false);
         HideDig(Dig());
@@ -216,10 +218,15 @@ void GuideManager::CloseOverlay() {
 }
 
 void GuideManager::Update(float dt, float realDt) {
+    if (_phase == Phase::Idle) {
+        // An opening that was still waiting for popups when its guide ended shows up late.
+        if (!IsRunning && MyGameEntry::UI().Manager().GetUIFormByShortName(kFormName)) CloseOverlay();
+        return;
+    }
     if (_phase == Phase::Opening) {
         // The form may wait for popups to close and loads on a later frame.
-        ShowOverlay(_waitForNoPopup);
         if (!InitOverlay() || !IsOverlayShown()) return;
+        _openRequested = false;
         if (_waitForNoPopup && !_popupsClosed) {
             _popupsClosed = true;
             MyGameEntry::UI().CloseAllPopups();
@@ -237,7 +244,9 @@ void GuideManager::Update(float dt, float realDt) {
         return;
     }
     if (_phase == Phase::Running) {
-        if (!IsOverlayShown()) ShowOverlay(false); // closed by someone else: back on top
+        // Closed by someone else: back on top.
+        if (!IsOverlayShown() && !MyGameEntry::UI().Manager().GetUIFormByShortName(kFormName)) ShowOverlay(false);
+        else if (IsOverlayShown()) _openRequested = false;
         const int run = _stepRun;
         if (GuideBase* step = CurrentStep(); step && run == _stepRun) step->Tick(dt, realDt);
     }

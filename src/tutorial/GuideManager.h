@@ -129,11 +129,11 @@ private:
     Phase _phase = Phase::Idle;
     bool _waitForNoPopup = false;
     bool _popupsClosed = false;
+    bool _openRequested = false; // the form is asked for and not shown yet
     int _stepRun = 0; // counts step starts: a step that advanced during its own tick is not ticked again
     ObjectHandle<UITop_Guide> _view;
     TimerOwner _timers;
     TimerHandle _chainTimer;
-    TimerHandle _typingDone;
 };
 
 } // namespace terminus
