@@ -276,7 +276,20 @@ void GuideManager::NextStep() {
         StartCurrentStep();
         return;
     }
-    if (save) {
+    EndGuide(key);
+}
+
+void GuideManager::GiveUp() {
+    if (!IsRunning || _phase != Phase::Running) return;
+    const int key = GetGuideStepId();
+    log::Warning(fmt::format("Guide {} cannot find the target of step {}: it ends here and counts as completed.", key, stepIdx));
+    if (GuideBase* step = CurrentStep()) step->Finish();
+    ++_stepRun;
+    EndGuide(key);
+}
+
+void GuideManager::EndGuide(int key) {
+    if (GuideSaveDate* save = Save()) {
         save->CompletedGuide(key);
         save->SetGuideStepId(key + 1);
     }

@@ -62,6 +62,9 @@ public:
     // One guide, unless it is completed or a guide runs (such a request is dropped, not queued).
     void TriggerFunctionGuide(GuideId guideId, bool waitForNoPopup = true);
     void NextStep();
+    // The current step cannot find its target: the guide ends as completed (one warning), so the
+    // player is never held behind the overlay by a control that does not come.
+    void GiveUp();
     // The running step's outside condition is met (the main view, when a repair finished).
     void MeetCondition();
     // The player already knows the game: every guide counts as completed, the running one ends now.
@@ -119,6 +122,8 @@ private:
     bool InitOverlay();
     void CloseOverlay();
     void StartCurrentStep();
+    // Records the guide as completed and goes on with the chain or closes the overlay.
+    void EndGuide(int key);
     GuideSaveDate* Save() const;
 
     std::map<int, std::vector<std::unique_ptr<GuideBase>>> guideDic;

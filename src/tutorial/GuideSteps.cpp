@@ -175,7 +175,7 @@ UiTargetFinder::Result UiTargetFinder::Tick(float realDt) {
                 log::Error(fmt::format("{} parentUI没找到:{}", kindName, parentName));
                 return Result::GaveUp;
             }
-            log::Info(fmt::format("{} parentUI暂时没找到:{}", kindName, parentName));
+            log::Debug(fmt::format("{} parentUI暂时没找到:{}", kindName, parentName));
             return Result::Waiting;
         }
         _misses = 0;
@@ -207,7 +207,7 @@ UiTargetFinder::Result UiTargetFinder::Tick(float realDt) {
             log::Error(fmt::format("{} targetUI没找到:{}", kindName, name));
             return Result::GaveUp;
         }
-        log::Info(fmt::format("{} targetUI暂时没找到:{}", kindName, name));
+        log::Debug(fmt::format("{} targetUI暂时没找到:{}", kindName, name));
         return Result::Waiting;
     }
     targetUI.Reset(target);
@@ -434,7 +434,7 @@ void UITouchGuide::Tick(float, float realDt) {
     if (_phase == Phase::Resolve) {
         switch (finder.Tick(realDt)) {
         case UiTargetFinder::Result::Waiting: return;
-        case UiTargetFinder::Result::GaveUp: Manager().NextStep(); return;
+        case UiTargetFinder::Result::GaveUp: Manager().GiveUp(); return;
         case UiTargetFinder::Result::Found: break;
         }
         SetTouch();
@@ -647,7 +647,7 @@ void UIConditionGuide::Tick(float, float realDt) {
     } else {
         switch (finder.Tick(realDt)) {
         case UiTargetFinder::Result::Waiting: return;
-        case UiTargetFinder::Result::GaveUp: Manager().NextStep(); return;
+        case UiTargetFinder::Result::GaveUp: Manager().GiveUp(); return;
         case UiTargetFinder::Result::Found: break;
         }
         target = finder.targetUI.Get();
@@ -747,7 +747,7 @@ void UITouchMoveGuide::Tick(float, float realDt) {
         SceneObject* parent = MyGameEntry::UI().Helper().MasterCanvas().Find(finder.parentName);
         if (!IsGuideTargetVisible(parent)) {
             switch (finder.Tick(realDt)) { // counts the parent's misses
-            case UiTargetFinder::Result::GaveUp: Manager().NextStep(); return;
+            case UiTargetFinder::Result::GaveUp: Manager().GiveUp(); return;
             default: return;
             }
         }
@@ -755,7 +755,7 @@ void UITouchMoveGuide::Tick(float, float realDt) {
     } else {
         switch (finder.Tick(realDt)) {
         case UiTargetFinder::Result::Waiting: return;
-        case UiTargetFinder::Result::GaveUp: Manager().NextStep(); return;
+        case UiTargetFinder::Result::GaveUp: Manager().GiveUp(); return;
         case UiTargetFinder::Result::Found: break;
         }
         target = finder.targetUI.Get();

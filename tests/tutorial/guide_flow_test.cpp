@@ -140,17 +140,20 @@ TEST_F(GuideFlow, ADynamicPathToAMissingChildRetriesWithoutCountingAndTakesTheCh
     EXPECT_EQ(Guides().StepIndex(), 1);
 }
 
-TEST_F(GuideFlow, AStepWhoseFormNeverShowsGivesUpAndTheGuideEndsCompleted) {
-    Guides().Init({Guide(6, 1, {UiTouch("Static", "UIButton", "UIPopup_NotThere", "/Content/Btn"), DialogStep()})});
+TEST_F(GuideFlow, AStepWhoseFormNeverShowsGivesUpAndTheGuideEndsCompletedWithOneWarning) {
+    Guides().Init({Guide(6, 2,
+                         {UiTouch("Static", "UIButton", "UIPopup_NotThere", "/Content/Btn"),
+                          UiTouch("Static", "UIButton", "UIPopup_NotThere", "/Content/Other"), DialogStep()})});
     Guides().TriggerFunctionGuide(GuideId::Repair);
-    ASSERT_TRUE(Until([&] { return Guides().StepIndex() == 1; }, 6)) << "skipped after 30 misses";
+    Seconds(2.5f);
+    EXPECT_TRUE(Guides().IsGuideRunning()) << "30 polls of 0.1 s before giving up";
+    ASSERT_TRUE(Until([&] { return !Guides().IsGuideRunning(); }, 1.5f));
     EXPECT_EQ(capture.Count(log::Level::Error, "Static parentUI没找到:UIPopup_NotThere"), 1);
-    ASSERT_TRUE(UntilStepReady());
-    Click("UITop_Guide/SafeArea/Dialog");
-    Click("UITop_Guide/SafeArea/Dialog");
-    EXPECT_FALSE(Guides().IsGuideRunning());
+    EXPECT_EQ(capture.Count(log::Level::Warning, "Guide 6 cannot find"), 1);
     EXPECT_TRUE(Record().IsCompletedGuide(6));
+    Frames(2);
     EXPECT_FALSE(OverlayOpen());
+    EXPECT_EQ(UiSystem::Current().RaycastTop({640, 360}), nullptr) << "the game takes taps again";
 }
 
 TEST_F(GuideFlow, BuildingTouchWithoutCanTouchShowsNoFingerAndAdvancesOnTheFirstTapWithoutAPanel) {

@@ -33,9 +33,9 @@ def _character():
 def _dialog():
     node = card("Dialog", at("b", (DIALOG_W, 230), (0, 40)), active=False)
     node.comp("GuideTouchArea")
-    node.add(label("Text", stretch(210, 24, 40, 24), text="", size=32, color=INK, align="MiddleLeft", wrap=True,
+    node.add(label("Text", stretch(44, 40, 44, 30), text="", size=32, color=INK, align="MiddleLeft", wrap=True,
                    min_size=20).comp("TextTyper"))
-    cont = Node("Continue", at("br", (150, 40), (-18, 10)), active=False)
+    cont = Node("Continue", at("br", (300, 40), (-18, 10)), active=False)
     cont.add(label("Text", stretch(0, 0, 40, 0), key="点击继续", size=20, color=INK_SOFT, align="MiddleRight"))
     cont.add(glyph("Icon", at("r", (36, 36), (0, 0)), "chevron_down", size=26, color=BLUE))
     node.add(cont)
