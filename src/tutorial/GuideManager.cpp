@@ -360,7 +360,10 @@ SceneObject* GuideManager::Character() const { return _view ? _view->Character()
 
 void GuideManager::SetDialog(const std::string& text, DialogPos) {
     // The box stays where the overlay's layout puts it, whatever the position asked for.
-    if (SceneObject* d = Dialog()) d->SetActive(true);
+    if (SceneObject* d = Dialog(); d && !d->ActiveSelf()) {
+        d->SetActive(true);
+        PlaceDialog(false);
+    }
     if (Text* t = DialogText()) {
         if (auto* typer = t->Object().GetComponent<TextTyper>()) typer->Complete();
         t->SetText(text.empty() ? std::string() : TextManager::instance().GetText(text));
@@ -370,6 +373,38 @@ void GuideManager::SetDialog(const std::string& text, DialogPos) {
         ch->SetActive(true);
         PopIn(*ch, 0.3f);
     }
+}
+
+void GuideManager::KeepDialogClearOf(const UiRect& screenRect) {
+    SceneObject* dialog = Dialog();
+    auto* box = dialog ? dialog->GetComponent<RectTransform>() : nullptr;
+    if (!box) return;
+    const float half = Screen::Current().Size().y * 0.5f;
+    const bool top = screenRect.Center().y < half; // the target is low: the box goes up
+    PlaceDialog(top);
+}
+
+void GuideManager::PlaceDialog(bool top) {
+    SceneObject* dialog = Dialog();
+    auto* box = dialog ? dialog->GetComponent<RectTransform>() : nullptr;
+    if (!box) return;
+    if (!_dialogHome) _dialogHome = box->AnchoredPosition();
+    const Vec2 home = *_dialogHome;
+    const Vec2 size = box->SizeDelta();
+    // At the bottom the box keeps its layout place; at the top it sits as far below the top edge
+    // (leaving room for the currency bar).
+    const Vec2 anchor = top ? Vec2{0.5f, 1} : Vec2{0.5f, 0};
+    box->SetAnchors(anchor, anchor);
+    box->SetPivot({0.5f, top ? 1.0f : 0.0f});
+    box->SetAnchoredPosition(top ? Vec2{home.x, -kTopClearance} : home);
+    if (SceneObject* ch = Character())
+        if (auto* face = ch->GetComponent<RectTransform>()) {
+            if (!_characterHome) _characterHome = face->AnchoredPosition();
+            face->SetAnchors(anchor, anchor);
+            // Beside the box's upper corner at the bottom, its lower corner at the top.
+            const float rise = _characterHome->y - home.y - size.y;
+            face->SetAnchoredPosition(top ? Vec2{_characterHome->x, -kTopClearance - size.y - rise} : *_characterHome);
+        }
 }
 
 void GuideManager::HideDialog() {

@@ -99,6 +99,9 @@ public:
     void ShowDig(Image* dig, const UiRect& screenRect, bool catchTouches);
     void HideDig(Image* dig);
     void HideDialog();
+    // Moves the dialog box (and its character) to the other end of the screen from the rectangle,
+    // so that the text never covers the highlighted control.
+    void KeepDialogClearOf(const UiRect& screenRect);
     // The finger moves to the screen point (0.5 s), turned by the point's quarter of the screen, then
     // bobs; `arrived` runs on arrival.
     void PointFinger(const Vec2& screen, std::function<void()> arrived);
@@ -125,6 +128,8 @@ private:
     // Records the guide as completed and goes on with the chain or closes the overlay.
     void EndGuide(int key);
     GuideSaveDate* Save() const;
+    void PlaceDialog(bool top);
+    static constexpr float kTopClearance = 150;
 
     std::map<int, std::vector<std::unique_ptr<GuideBase>>> guideDic;
     std::map<int, int> completedStepIdxDic;
@@ -137,6 +142,7 @@ private:
     bool _openRequested = false; // the form is asked for and not shown yet
     int _stepRun = 0; // counts step starts: a step that advanced during its own tick is not ticked again
     ObjectHandle<UITop_Guide> _view;
+    std::optional<Vec2> _dialogHome, _characterHome; // the layout's places
     TimerOwner _timers;
     TimerHandle _chainTimer;
 };

@@ -452,7 +452,10 @@ void UITouchGuide::Tick(float, float realDt) {
         GuideManager& m = Manager();
         m.SetDim(true);
         m.ShowDig(m.Dig(), _targetRect, true);
-        if (!text.empty()) m.SetDialog(text, static_cast<GuideManager::DialogPos>(dialogPos));
+        if (!text.empty()) {
+            m.SetDialog(text, static_cast<GuideManager::DialogPos>(dialogPos));
+            m.KeepDialogClearOf(_targetRect);
+        }
     }
 }
 
@@ -658,7 +661,10 @@ void UIConditionGuide::Tick(float, float realDt) {
     GuideManager& m = Manager();
     Highlight(*target);
     m.SetDim(true);
-    if (!text.empty()) m.SetDialog(text, GuideManager::DialogPos::Null);
+    if (!text.empty()) {
+        m.SetDialog(text, GuideManager::DialogPos::Null);
+        m.KeepDialogClearOf(_targetRect);
+    }
     if (hideFinger) {
         _fingerArrived = true;
         m.ShowDig(m.Dig(), _targetRect, false);
@@ -790,7 +796,10 @@ void UITouchMoveGuide::Show(SceneObject* target) {
         m.ShowDig(m.Dig(), r1, false);
         m.ShowDig(m.Dig2(), r2, false);
     }
-    if (!text.empty()) m.SetDialog(text, GuideManager::DialogPos::Null);
+    if (!text.empty()) {
+        m.SetDialog(text, GuideManager::DialogPos::Null);
+        m.KeepDialogClearOf(targetRect);
+    }
     IsActive = true;
 }
 

@@ -775,6 +775,7 @@ def guides():
         touch_building("SuperMarket"),
         touch_ui(UI_SHOP_BUILD, "/Content/Body/btnBuild", text="引导提示7"),
         touch_ui(UI_SHOP_BUILD, "/Content/Body/btnComplete", text="引导提示3"),
+        touch_ui(UI_SHOP_BUILD, POPUP_CLOSE),
         dialog("引导对话8"),
     ]))
     # 6: repair a broken-down vehicle; the camera holds still while the player repairs.
