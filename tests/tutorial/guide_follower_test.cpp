@@ -9,12 +9,17 @@
 #include <functional>
 #include <map>
 
+#include "agents/EntityManager.h"
+#include "agents/EntityUtils.h"
 #include "core/GameEvents.h"
+#include "economy/ManagerDataItem.h"
+#include "economy/ManagerDataMgr.h"
 #include "economy/ParkingDataMgr.h"
 #include "economy/SecurityDataMgr.h"
 #include "economy/SupermarketDataMgr.h"
 #include "economy/TransportBuildingDataMgr.h"
 #include "persistence/BuildingSaveData.h"
+#include "persistence/FrequentSaveData.h"
 #include "platform/time/Time.h"
 #include "world/BuildingUtils.h"
 
@@ -251,6 +256,64 @@ TEST_F(GuideFollower, ANewPlayerFollowsTheFingerThroughTheChainAndTheFirstRepair
     Start();
     for (int id = 1; id <= 6; ++id) EXPECT_TRUE(Record().IsCompletedGuide(id)) << id;
     MyGameEntry::Event().UnsubscribeAll(&key);
+}
+
+TEST_F(GuideFollower, TheManagerGuideStartsWhenTheFeatureIsUnlockedAndGivesTheFirstUpgradeFree) {
+    // A stored save: the chain and the repair done, the bus stop built, the station at the level that
+    // unlocks managers.
+    for (int id = 1; id <= 6; ++id) Record().CompletedGuide(id);
+    ASSERT_EQ(TransportBuildingDataMgr::instance().Build(2).kind, OutcomeKind::Done);
+    ASSERT_EQ(TransportBuildingDataMgr::instance().FinishBuildNow(2).kind, OutcomeKind::Done);
+    SaveComponent::Get().FindSaveData<BuildingSaveData>()->SetRoomLevel(static_cast<int>(EnumRoomID::TransportStation),
+                                                                        ManagerDataMgr::kUnlockStationLevel);
+    Seconds(3);
+    scope.reset();
+    game.reset();
+    Start();
+    ManagerDataMgr& managers = ManagerDataMgr::instance();
+    ASSERT_TRUE(managers.IsUnlock());
+
+    int recruited = 0;
+    double upgradePaid = -1;
+    StandIn("UIView_ManagerAssign",
+            {{"SafeArea/goRecruitPanel/RecruitPanel/recruitBtn",
+              [&] {
+                  if (managers.Recruit(2, &recruited).kind == OutcomeKind::Done) MyGameEntry::UI().OpenUIForm("UIPopup_ManagerGetNew");
+              }},
+             {"SafeArea/managerPanel/unAssignedContent/Item0/assignBtn", [&] { managers.Assign(recruited); }},
+             {"SafeArea/managerPanel/managerAssignItem/activeBtn", [&] { managers.Activate(recruited); }},
+             {"SafeArea/managerPanel/managerAssignItem/icon", [] { MyGameEntry::UI().OpenUIForm("UIPopup_ManagerInfo"); }}});
+    StandIn("UIPopup_ManagerGetNew", {{"Content/BtnClose", Close("UIPopup_ManagerGetNew")}});
+    StandIn("UIPopup_ManagerInfo",
+            {{"Content/Body/btnUpgrade",
+              [&] {
+                  const FrequentSaveData& wallet = *SaveComponent::Get().FindSaveData<FrequentSaveData>();
+                  double before = 0, after = 0;
+                  for (int c = 1; c <= 5; ++c) before += static_cast<double>(wallet.GetCurrency(c));
+                  managers.Upgrade(recruited);
+                  for (int c = 1; c <= 5; ++c) after += static_cast<double>(wallet.GetCurrency(c));
+                  upgradePaid = before - after;
+              }},
+             {"Content/BtnClose", Close("UIPopup_ManagerInfo")}});
+    for (const std::string& s : standIns) std::cout << "[ NOTE     ] stand-in for " << s << "\n";
+    ASSERT_TRUE(Until([] { return EntityUtils::GetEntityManager(EnumRoomID::ShortDistanceBus) != nullptr; }, 10))
+        << "the bus stop's manager character";
+
+    // The main view asks when it sees the feature unlocked.
+    Guides().TriggerGuideInGame(GuideId::ShortDistanceBusBuild);
+    EXPECT_FALSE(Guides().IsGuideRunning()) << "the chain is done";
+    Guides().TriggerFunctionGuide(GuideId::Manager);
+    ASSERT_EQ(Guides().RunningGuideId(), GuideId::Manager);
+    Run run = Follow([&] { return !Guides().IsGuideRunning(); }, 5 * 60);
+    EXPECT_TRUE(Record().IsCompletedGuide(7));
+    EXPECT_LE(run.longestWait, 30.0);
+    EXPECT_EQ(capture.Count(log::Level::Warning, "cannot find the target"), 0);
+    EXPECT_EQ(recruited, ManagerDataMgr::kGuideManagerId) << "the guide's recruitment yields manager 1";
+    ASSERT_NE(managers.GetManagerDataItem(recruited), nullptr);
+    EXPECT_TRUE(managers.GetManagerDataItem(recruited)->IsAssigned());
+    EXPECT_EQ(managers.GetManagerDataItem(recruited)->Level, 2);
+    EXPECT_EQ(upgradePaid, 0) << "the first upgrade is free";
+    EXPECT_FALSE(OverlayOpen());
 }
 
 } // namespace
