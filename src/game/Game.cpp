@@ -45,6 +45,7 @@
 #include "services/AdManager.h"
 #include "services/ServicesStartup.h"
 #include "tasks/TaskUtils.h"
+#include "tutorial/TutorialStartup.h"
 #include "ui/UiStartup.h"
 #include "ui/main/MainForms.h"
 #include "world/ItemTransportation.h"
@@ -198,6 +199,7 @@ void Game::InstallGameHooks() {
     RegisterWorldComponents(ComponentRegistry::Current());
     RegisterPresentationComponents(ComponentRegistry::Current());
     RegisterUiForms(ComponentRegistry::Current());
+    RegisterTutorialForms(ComponentRegistry::Current());
     InstallPresentationHooks();
     // The stored sound switches reach the mixer shortly after the running game starts.
     EnterGameHooks::Get().Add([] {

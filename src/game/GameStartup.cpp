@@ -20,6 +20,8 @@
 #include "presentation/PresentationStartup.h"
 #include "services/ServicesStartup.h"
 #include "tasks/TaskStartup.h"
+#include "tutorial/GuideManager.h"
+#include "tutorial/TutorialStartup.h"
 #include "ui/UiStartup.h"
 #include "world/WorldStartup.h"
 
@@ -36,6 +38,7 @@ void BuildServices(Context& ctx) {
     BuildWorldServices(ctx);
     BuildAgentServices(ctx);
     BuildPresentationServices(ctx);
+    BuildTutorialServices(ctx);
     BuildUiServices(ctx);
     BuildGameServices(ctx);
     BuildBootObjServices(ctx);
@@ -57,6 +60,7 @@ void InstallFrameHooks() {
     MyGameEntry::Resource().InstallFrameHook(); // Input: asset loads
     MyGameEntry::Scene().InstallFrameHooks(); // Procedure: unloads; Entity: the scene world; FrameEnd: destroys
     MyGameEntry::UI().InstallFrameHook(); // UIForms: the forms
+    GuideManager::Get().InstallFrameHook(); // UIForms: the running guide's step
 }
 
 } // namespace terminus

@@ -681,7 +681,9 @@ def store():
     return rows
 
 
-# Guide steps refer to the layouts by form and widget path. These names must match the UI forms.
+# Guide steps refer to the layouts by form and widget path ("<form>" + "/<path below the form's root>",
+# popups keep their body under "Content/Body", views theirs under "SafeArea"). These names must match
+# the UI forms; a test checks every path against the form templates.
 UI_MAIN = "UIView_Main"
 UI_ADMIN = "UIView_Administration"
 UI_BUILDING = "UIPopup_TransportBuilding"
@@ -691,6 +693,10 @@ UI_SHOP_BUILD = "UIPopup_ShopBuild"
 UI_MANAGER_ASSIGN = "UIView_ManagerAssign"
 UI_MANAGER_GET = "UIPopup_ManagerGetNew"
 UI_MANAGER_INFO = "UIPopup_ManagerInfo"
+ADMIN_LIST = "/SafeArea/Scroll/Viewport/Content"
+SECURITY_LIST = "/Content/Body/Scroll/Viewport/Content"
+POPUP_CLOSE = "/Content/BtnClose"
+VIEW_CLOSE = "/SafeArea/BtnClose"
 
 
 def dialog(key):
@@ -699,6 +705,14 @@ def dialog(key):
 
 def follow_building(room):
     return {"guideType": "Follow", "data": ["Building", room]}
+
+
+def follow_object(target):
+    return {"guideType": "Follow", "data": ["Object", target]}
+
+
+def follow_object_move(target, finger=True):
+    return {"guideType": "Follow", "data": ["ObjectMove", target, "true" if finger else "false"]}
 
 
 def touch_building(room, open_panel=True):
@@ -710,71 +724,79 @@ def touch_ui(parent, path, comment="UIButton", path_type="Static", child=0, chil
                                             text, str(pos)]}
 
 
-def condition_repair(text):
-    return {"guideType": "Condition", "data": ["UI", "Static", "HUDRepairTip", "", "", "0", "0", "", text, "", "true", "true"]}
+def condition_repair(text, hide_finger=False, can_drag=False):
+    return {"guideType": "Condition", "data": ["UI", "Static", "HUDRepairTip", "", "", "0", "0", "", text, "",
+                                                "true" if hide_finger else "false", "true" if can_drag else "false"]}
 
 
 def guides():
     g = []
-    # 1: build the short-distance bus station through the administration view.
+    # 1: build the short-distance bus station through the administration view (finish-now is free).
     g.append((1, 4, [
         dialog("引导对话1"), dialog("引导对话2"),
+        touch_ui(UI_MAIN, "/SafeArea/btnAdministration", text="引导提示1"),
+        touch_ui(UI_ADMIN, ADMIN_LIST, path_type="Dynamic", child=0, child_path="btnBuild", text="引导提示2"),
+        touch_ui(UI_ADMIN, ADMIN_LIST, path_type="Dynamic", child=0, child_path="goBuilding/btnAccelerate", text="引导提示3"),
+        touch_ui(UI_ADMIN, VIEW_CLOSE),
         follow_building("ShortDistanceBus"),
-        touch_ui(UI_MAIN, "/SafeArea/BtnAdministration", text="引导提示1"),
-        touch_ui(UI_ADMIN, "/Scroll/Viewport/Content", path_type="Dynamic", child=0, child_path="BtnBuild", text="引导提示2"),
-        touch_ui(UI_ADMIN, "/Scroll/Viewport/Content", path_type="Dynamic", child=0, child_path="BtnSpeedUp", text="引导提示3"),
-        touch_ui(UI_ADMIN, "/BtnClose"),
         dialog("引导对话3"),
     ]))
-    # 2: buy the second security machine and finish it at once.
+    # 2: buy the second security machine and finish it at once (free).
     g.append((2, 4, [
         dialog("引导对话4"),
         follow_building("Security"),
         touch_building("Security"),
-        touch_ui(UI_SECURITY, "/Panel/Scroll/Viewport/Content", path_type="Dynamic", child=1, child_path="BtnUnlock", text="引导提示4"),
-        touch_ui(UI_SECURITY, "/Panel/Scroll/Viewport/Content", path_type="Dynamic", child=1, child_path="BtnSpeedUp", text="引导提示3"),
-        touch_ui(UI_SECURITY, "/Panel/BtnClose"),
+        touch_ui(UI_SECURITY, SECURITY_LIST, path_type="Dynamic", child=1, child_path="lockedPanel/btnUnlock", text="引导提示4"),
+        touch_ui(UI_SECURITY, SECURITY_LIST, path_type="Dynamic", child=1, child_path="unlockedPanel/btnAccelerate",
+                 text="引导提示3"),
+        touch_ui(UI_SECURITY, POPUP_CLOSE),
     ]))
-    # 3: raise the bus station.
+    # 3: raise the bus station's level.
     g.append((3, 3, [
         dialog("引导对话5"),
         follow_building("ShortDistanceBus"),
         touch_building("ShortDistanceBus"),
-        touch_ui(UI_BUILDING, "/Panel/BtnUpgradeTransport", text="引导提示5"),
-        touch_ui(UI_BUILDING, "/Panel/BtnClose"),
+        touch_ui(UI_BUILDING, "/Content/Body/btnUpgradeTransport", text="引导提示5"),
+        touch_ui(UI_BUILDING, POPUP_CLOSE),
     ]))
     # 4: raise the parking lot's subway line.
     g.append((4, 3, [
         dialog("引导对话6"),
         follow_building("Parking"),
         touch_building("Parking"),
-        touch_ui(UI_PARKING, "/Panel/ItemsContent", path_type="Dynamic", child=1, child_path="BtnUpgrade", text="引导提示6"),
-        touch_ui(UI_PARKING, "/Panel/BtnClose"),
+        touch_ui(UI_PARKING, "/Content/Body/trafficContent", path_type="Dynamic", child=0, child_path="btnUpgrade",
+                 text="引导提示6"),
+        touch_ui(UI_PARKING, POPUP_CLOSE),
     ]))
-    # 5: build the supermarket.
+    # 5: build the supermarket (finish-now is free).
     g.append((5, 4, [
         dialog("引导对话7"),
         follow_building("SuperMarket"),
         touch_building("SuperMarket"),
-        touch_ui(UI_SHOP_BUILD, "/Panel/BtnBuild", text="引导提示7"),
-        touch_ui(UI_SHOP_BUILD, "/Panel/BtnSpeedUp", text="引导提示3"),
+        touch_ui(UI_SHOP_BUILD, "/Content/Body/btnBuild", text="引导提示7"),
+        touch_ui(UI_SHOP_BUILD, "/Content/Body/btnComplete", text="引导提示3"),
+        touch_ui(UI_SHOP_BUILD, POPUP_CLOSE),
         dialog("引导对话8"),
     ]))
-    # 6: repair a broken-down vehicle.
+    # 6: repair a broken-down vehicle; the camera holds still while the player repairs.
     g.append((6, 1, [
         dialog("引导对话9"),
         condition_repair("引导提示8"),
         dialog("引导对话10"),
     ]))
-    # 7: hire and assign a manager.
+    # 7: hire the bus stop's manager, put them to work and take the free first upgrade.
     g.append((7, 6, [
         dialog("引导对话11"),
-        touch_ui(UI_MAIN, "/SafeArea/BtnManager", text="引导提示9"),
-        touch_ui("UIView_ManagerRoom", "/Scroll/Viewport/Content", path_type="Dynamic", child=0, child_path="BtnToAssign", text="引导提示10"),
-        touch_ui(UI_MANAGER_ASSIGN, "/RecruitPanel/BtnRecruit", text="引导提示11"),
-        touch_ui(UI_MANAGER_GET, "/BtnClose"),
-        touch_ui(UI_MANAGER_ASSIGN, "/Scroll/Viewport/Content", path_type="Dynamic", child=0, child_path="BtnAssign", text="引导提示12"),
-        touch_ui(UI_MANAGER_ASSIGN, "/Scroll/Viewport/Content", path_type="Dynamic", child=0, child_path="BtnActive", text="引导提示13"),
+        follow_object("Manager1"),
+        follow_object_move("Manager1"),
+        touch_ui(UI_MANAGER_ASSIGN, "/SafeArea/goRecruitPanel/RecruitPanel/recruitBtn", text="引导提示11"),
+        touch_ui(UI_MANAGER_GET, POPUP_CLOSE),
+        touch_ui(UI_MANAGER_ASSIGN, "/SafeArea/managerPanel/unAssignedContent", path_type="Dynamic", child=0,
+                 child_path="assignBtn", text="引导提示12"),
+        touch_ui(UI_MANAGER_ASSIGN, "/SafeArea/managerPanel/managerAssignItem/activeBtn", text="引导提示13"),
+        touch_ui(UI_MANAGER_ASSIGN, "/SafeArea/managerPanel/managerAssignItem/icon", text="引导提示14"),
+        touch_ui(UI_MANAGER_INFO, "/Content/Body/btnUpgrade", text="引导提示15"),
+        touch_ui(UI_MANAGER_INFO, POPUP_CLOSE),
         dialog("引导对话12"),
     ]))
     return [{"id": gid, "completedStepIdx": done, "steps": steps} for gid, done, steps in g]

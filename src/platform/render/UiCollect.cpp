@@ -4,6 +4,7 @@
 
 #include "platform/render/Renderer.h"
 #include "platform/scene/SceneWorld.h"
+#include "platform/ui/CutOut.h"
 #include "platform/ui/UiSystem.h"
 
 namespace terminus::render {
@@ -84,6 +85,16 @@ void CollectUi(SceneWorld& world, RenderFrame& frame) {
                 // Bars fill from the left (horizontal) or the bottom (vertical).
                 if (image->GetFillMethod() == Image::FillMethod::Horizontal) e.rect.width *= fill, e.uv.width = fill;
                 else e.rect.height *= fill, e.uv.height = fill;
+            }
+            if (auto* cutOut = dynamic_cast<CutOutImage*>(image); cutOut && image->Sprite().empty()) {
+                // Drawn as the pieces around its holes (square corners).
+                e.kind = DrawUi::Kind::Rect;
+                for (const UiRect& piece : SubtractRects(e.rect, cutOut->HoleRects())) {
+                    DrawUi part = e;
+                    part.rect = piece;
+                    frame.ui.push_back(std::move(part));
+                }
+                continue;
             }
             if (!image->Sprite().empty()) {
                 e.kind = DrawUi::Kind::Sprite;

@@ -31,6 +31,8 @@ public:
     // The size the content asks for in layouts (a sprite's native size, a text's preferred size, the
     // height at `wrapWidth`); false when it asks for none.
     virtual bool ContentSize(float wrapWidth, Vec2& out) const { return false; }
+    // Whether a hit at a screen point inside the rectangle counts (a graphic with holes says no there).
+    virtual bool TakesHitAt(const Vec2& screen) const { return true; }
 
     void Awake() override { RectTransform::JoinParts(*this); }
     void OnEnable() override { ContentChanged(); }

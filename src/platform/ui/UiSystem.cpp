@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/CutOut.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/InputField.h"
@@ -287,7 +288,8 @@ std::vector<Graphic*> UiSystem::Raycast(const Vec2& screen) {
     DrawOrder(world, _items);
     std::vector<Graphic*> hits;
     for (auto it = _items.rbegin(); it != _items.rend(); ++it)
-        if (it->blocksRaycasts && it->graphic->RaycastTarget() && it->Contains(screen)) hits.push_back(it->graphic);
+        if (it->blocksRaycasts && it->graphic->RaycastTarget() && it->Contains(screen) && it->graphic->TakesHitAt(screen))
+            hits.push_back(it->graphic);
     return hits;
 }
 
@@ -296,7 +298,8 @@ Graphic* UiSystem::RaycastTop(const Vec2& screen) {
     UpdateLayout(world);
     DrawOrder(world, _items);
     for (auto it = _items.rbegin(); it != _items.rend(); ++it)
-        if (it->blocksRaycasts && it->graphic->RaycastTarget() && it->Contains(screen)) return it->graphic;
+        if (it->blocksRaycasts && it->graphic->RaycastTarget() && it->Contains(screen) && it->graphic->TakesHitAt(screen))
+            return it->graphic;
     return nullptr;
 }
 
@@ -402,6 +405,7 @@ void RegisterUiComponents(ComponentRegistry& registry) {
     registry.Register<CanvasScaler>("CanvasScaler");
     registry.Register<CanvasGroup>("CanvasGroup");
     registry.Register<Image>("Image");
+    registry.Register<CutOutImage>("CutOutImage");
     registry.Register<Text>("Text");
     registry.Register<RectMask>("RectMask");
     registry.Register<Grayscale>("Grayscale");
