@@ -986,6 +986,9 @@ def texts():
         if name.endswith(".json"):
             with open(os.path.join(texts_dir, name), encoding="utf-8") as f:
                 for key, en, s, t in json.load(f):
+                    # Groups of screens may share a text; the same row twice is kept once.
+                    if {"key": key, "en": en, "s_cn": s, "t_cn": t} in rows:
+                        continue
                     add(key, en, s, t)
     return rows
 
