@@ -10,6 +10,8 @@
 #include <string>
 
 #include "core/MyGameEntry.h"
+#include "core/UIComponent.h"
+#include "platform/scene/SceneWorld.h"
 #include "game/Game.h"
 #include "platform/input/Camera.h"
 #include "platform/input/InputSystem.h"
@@ -41,6 +43,22 @@ struct RunningStation : ::testing::Test {
         ASSERT_TRUE(game->RunSeconds(1, error)) << error;
         scope = std::make_unique<ContextScope>(game->Ctx());
         Screen::Current().SetSize(1280, 720);
+        if (dismissStartScreens) DismissStartScreens();
+    }
+    // A player's first moments: the popups of the start are closed and the touch block of the main
+    // view has run out, so that taps reach the station. Fixtures that look at the start keep them.
+    bool dismissStartScreens = true;
+    void DismissStartScreens() {
+        for (int i = 0; i < 240; ++i) {
+            MyGameEntry::UI().CloseAllPopups();
+            const bool waiting = MyGameEntry::UI().WaitQueueCount() > 0;
+            SceneObject* block = SceneWorld::Current().Find("TouchBlock");
+            const bool blocked = block && block->ActiveInHierarchy();
+            bool popup = false;
+            if (UIGroup* g = MyGameEntry::UI().Manager().GetUIGroup("UIPopup")) popup = g->UIFormCount() > 0;
+            if (!waiting && !blocked && !popup && i > 20) return;
+            game->Frame();
+        }
     }
     void TearDown() override {
         scope.reset();
