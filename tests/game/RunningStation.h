@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/MyGameEntry.h"
 #include "core/UIComponent.h"
@@ -102,6 +103,25 @@ struct RunningStation : ::testing::Test {
     void TapOn(const SceneObject& o) {
         Look(TapCentre(o));
         Tap(ScreenOf(TapCentre(o)));
+    }
+    // The screens showing besides the ones always there (main view, currency bar, toasts, tips), after
+    // the frames a form's template needs to load.
+    std::vector<std::string> ScreensShowing() {
+        Frames(3);
+        std::vector<std::string> out;
+        for (const std::string& path : MyGameEntry::UI().GetUINamesShow()) {
+            const std::string name = UIManager::ShortName(path);
+            if (name != "UIView_Main" && name != "UITop_TopCurrency" && name != "UITop_Toast" && name != "UITop_TaskTip" &&
+                name != "UITop_PassengerCard")
+                out.push_back(name);
+        }
+        return out;
+    }
+    // Closes every popup and view but the main view, and waits for their hide animations.
+    void CloseScreens() {
+        MyGameEntry::UI().CloseAllPopups();
+        MyGameEntry::UI().CloseAllViewsBesides({"UIView_Main"});
+        Seconds(0.5f);
     }
     // Info lines that name a form the game would open.
     int FormLines() const { return capture.Count(log::Level::Info, "Form "); }

@@ -15,6 +15,7 @@
 #include "agents/EntityCustomer.h"
 #include "agents/EntityTaxi.h"
 #include "core/MyGameEntry.h"
+#include "core/UIComponent.h"
 #include "game/Game.h"
 #include "game/GameView.h"
 #include "persistence/FrequentSaveData.h"
@@ -56,6 +57,11 @@ struct GameViewTest : ::testing::Test {
         game = std::make_unique<Game>(o);
         std::string error;
         ASSERT_TRUE(game->RunUntilGame(error)) << error;
+        // The start popups (the newbie pack's) are closed, as a player would, so that the station shows.
+        for (int i = 0; i < 120; ++i) {
+            game->RunScriptStep([] { MyGameEntry::UI().CloseAllPopups(); });
+            game->Frame();
+        }
         view = std::make_unique<GameView>(*game);
         ViewOptions vo;
         vo.width = width;
@@ -279,7 +285,7 @@ TEST_F(GameViewTest, TheHouseAdCardClosesByItsButtonOrWhenWatched) {
     EXPECT_EQ(results[1], WatchAdState::Successful);
 }
 
-TEST_F(GameViewTest, ShortcutsPauseTakeScreenshotsAndQuit) {
+TEST_F(GameViewTest, ShortcutsPauseTakeScreenshotsAndOpenTheSettings) {
     OPEN_VIEW(640, 360);
     Run(1);
     auto key = [&](SDL_Keycode k) {
@@ -310,9 +316,18 @@ TEST_F(GameViewTest, ShortcutsPauseTakeScreenshotsAndQuit) {
     EXPECT_EQ(fs::path(saved).parent_path(), dir.path);
     EXPECT_GT(fs::file_size(saved), 1000u);
 
-    EXPECT_FALSE(view->QuitRequested());
+    // Esc with nothing on top opens the settings, and closes them again; it never quits.
+    auto showing = [&](const char* form) {
+        for (int i = 0; i < 3; ++i) game->Frame();
+        bool open = false;
+        game->RunScriptStep([&] { open = MyGameEntry::UI().Manager().GetUIFormByShortName(form) != nullptr; });
+        return open;
+    };
     key(SDLK_ESCAPE);
-    EXPECT_TRUE(view->QuitRequested()) << "no card to close: Esc quits";
+    EXPECT_TRUE(showing("UIPopup_Setting"));
+    key(SDLK_ESCAPE);
+    EXPECT_FALSE(showing("UIPopup_Setting"));
+    EXPECT_FALSE(view->QuitRequested());
 }
 
 TEST_F(GameViewTest, TheWindowSizeIsRememberedBetweenRuns) {

@@ -37,7 +37,8 @@ TEST_F(PauseTest, SpaceStopsTheGameClockButNotInputAndUnpausesAtTheSameSpeed) {
 
     // Taps still open panels while paused.
     TapOn(*BuildingUtils::GetRoom(EnumRoomID::Security)->GetCameraFocus());
-    EXPECT_EQ(capture.Count(log::Level::Info, "Form UIPopup_Security is not made yet"), 1);
+    EXPECT_EQ(ScreensShowing(), std::vector<std::string>{"UIPopup_Security"});
+    CloseScreens();
     // A headless run asked for while paused ends instead of waiting for time that never comes.
     std::string error;
     EXPECT_TRUE(game->RunSeconds(5, error)) << error;

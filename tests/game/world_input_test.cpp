@@ -37,14 +37,14 @@ struct WorldInputTest : RunningStation {
 TEST_F(WorldInputTest, ATapOnARoomOpensThePanelItsStateCalls) {
     struct Case {
         const char* path;
-        const char* line; // nullptr: nothing opens
+        const char* form; // nullptr: nothing opens
     };
     const Case cases[] = {
-        {"Room_13_Security", "Form UIPopup_Security is not made yet; it would open without user data"},
-        {"Room_1_Parking", "Form UIPopup_ParkingLotUpgrade is not made yet; it would open without user data"},
-        {"Room_17_Candy", "Form UIPopup_ShopBuild is not made yet; it would open with user data 17"},
-        {"Room_14_SuperMarket", "Form UIPopup_ShopBuild is not made yet; it would open with user data 14"},
-        {"Reception", "Form UIView_Administration is not made yet; it would open without user data"},
+        {"Room_13_Security", "UIPopup_Security"},
+        {"Room_1_Parking", "UIPopup_ParkingLotUpgrade"},
+        {"Room_17_Candy", "UIPopup_ShopBuild"},
+        {"Room_14_SuperMarket", "UIPopup_ShopBuild"},
+        {"Reception", "UIView_Administration"},
         {"Room_15_Coffee", nullptr}, // the ship is not built
         {"Room_2_ShortDistanceBus", nullptr}, // neither bought nor building
     };
@@ -54,11 +54,9 @@ TEST_F(WorldInputTest, ATapOnARoomOpensThePanelItsStateCalls) {
         SceneObject* o = SceneWorld::Current().Find(c.path, true);
         ASSERT_NE(o, nullptr);
         TapOn(*o);
-        if (c.line) {
-            EXPECT_EQ(capture.Count(log::Level::Info, c.line), 1);
-        }
-        EXPECT_EQ(FormLines(), c.line ? 1 : 0);
+        EXPECT_EQ(ScreensShowing(), c.form ? std::vector<std::string>{c.form} : std::vector<std::string>{});
         EXPECT_EQ(capture.Count(log::Level::Error), 0);
+        CloseScreens();
     }
 
     // The bus stop while it is being built, then once it runs.
@@ -67,17 +65,18 @@ TEST_F(WorldInputTest, ATapOnARoomOpensThePanelItsStateCalls) {
     RoomBase& bus = Room(EnumRoomID::ShortDistanceBus);
     ASSERT_GT(bus.GetTransportBuildingDataItem()->LeftBuildTime, 0);
     TapOn(bus.Object());
-    EXPECT_EQ(capture.Count(log::Level::Info, "Form UIView_Administration is not made yet; it would open with user data 2"), 1);
+    EXPECT_EQ(ScreensShowing(), std::vector<std::string>{"UIView_Administration"});
+    CloseScreens();
     ASSERT_TRUE(Until([&] { return bus.GetTransportBuildingDataItem()->Level > 0; }, 120));
     TapOn(bus.Object());
-    EXPECT_EQ(capture.Count(log::Level::Info, "Form UIPopup_TransportBuilding is not made yet; it would open with user data 2"), 1);
+    EXPECT_EQ(ScreensShowing(), std::vector<std::string>{"UIPopup_TransportBuilding"});
 }
 
 TEST_F(WorldInputTest, EmptyGroundAndDragsOpenNothing) {
     RoomBase& security = Room(EnumRoomID::Security);
     Look(TapCentre(security.Object()));
     Tap(ScreenOf({0, 0, -40})); // the plaza in front of the station
-    EXPECT_EQ(FormLines(), 0);
+    EXPECT_TRUE(ScreensShowing().empty());
 
     // Pressed on the checkpoint, dragged away and back, released on it: a pan, not a tap.
     const Vec2 at = ScreenOf(TapCentre(security.Object()));
@@ -91,7 +90,7 @@ TEST_F(WorldInputTest, EmptyGroundAndDragsOpenNothing) {
     game->Frame();
     input.PointerUp(1, at);
     game->Frame();
-    EXPECT_EQ(FormLines(), 0);
+    EXPECT_TRUE(ScreensShowing().empty());
     EXPECT_NE(Camera::Main()->Object().Position(), before) << "the drag panned the view";
     EXPECT_FALSE(security.TapDetector()->IsSelected());
 }
@@ -112,7 +111,7 @@ TEST_F(WorldInputTest, TappingAShopsIncomeMarkCollectsIt) {
     EXPECT_EQ(candy->UnclaimedIncome(), 0);
     EXPECT_FALSE(mark->ActiveSelf());
     EXPECT_GE(Coins(), coins + static_cast<float>(income));
-    EXPECT_EQ(FormLines(), 0) << "the shop behind the mark is not tapped";
+    EXPECT_TRUE(ScreensShowing().empty()) << "the shop behind the mark is not tapped";
 }
 
 TEST_F(WorldInputTest, AManagerCharacterTakesItsTapInsideItsRoom) {
@@ -123,8 +122,7 @@ TEST_F(WorldInputTest, AManagerCharacterTakesItsTapInsideItsRoom) {
     // No manager works here: the state badge over the character is hidden and takes no taps.
     EXPECT_EQ(UiSystem::Current().RaycastTop(ScreenOf(TapCentre(character->Object()))), nullptr);
     Tap(ScreenOf(TapCentre(character->Object())));
-    EXPECT_EQ(capture.Count(log::Level::Info, "Form UIView_ManagerAssign is not made yet; it would open with user data 2"), 1);
-    EXPECT_EQ(FormLines(), 1) << "not the bus stop's own panel";
+    EXPECT_EQ(ScreensShowing(), std::vector<std::string>{"UIView_ManagerAssign"}) << "not the bus stop's own panel";
 }
 
 TEST_F(WorldInputTest, ABrokenVehicleKeepsItsTapsAndItsLabelRepairsWithTenTaps) {
@@ -149,7 +147,7 @@ TEST_F(WorldInputTest, ABrokenVehicleKeepsItsTapsAndItsLabelRepairsWithTenTaps) 
     ASSERT_EQ(UiSystem::Current().RaycastTop(ScreenOf(front)), nullptr);
     capture.Clear();
     Tap(ScreenOf(front));
-    EXPECT_EQ(FormLines(), 0);
+    EXPECT_TRUE(ScreensShowing().empty());
     EXPECT_TRUE(vehicle->IsBrokenDown());
 
     // Ten taps on the repair label over it.
@@ -167,7 +165,7 @@ TEST_F(WorldInputTest, ABrokenVehicleKeepsItsTapsAndItsLabelRepairsWithTenTaps) 
     EXPECT_FALSE(vehicle->IsBrokenDown());
     EXPECT_EQ(BuildingUtils::GetRepairItemCount(), 0);
     EXPECT_GT(Coins() + Diamonds(), wealth) << "the repair reward";
-    EXPECT_EQ(FormLines(), 0) << "the label took the taps, not the room under it";
+    EXPECT_TRUE(ScreensShowing().empty()) << "the label took the taps, not the room under it";
 }
 
 } // namespace
