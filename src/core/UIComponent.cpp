@@ -520,6 +520,8 @@ bool UIComponent::HasUIForm(const std::string& uiFormAssetName) const { return m
 const std::vector<std::string>& UIComponent::GetUINamesShow() const { return m_UIManager->GetUINamesShow(); }
 
 void UIComponent::ShowToast(const std::string& text, float stayY) {
+    // Headless runs and scripts read the toasts from the log.
+    log::Info("Toast: " + text);
     std::string data = stayY == 0 ? text : fmt::format("{0}|{1}", text, json::FormatFloat(stayY));
     OpenUIForm("UITop_Toast", false, UserData(std::move(data)));
 }
