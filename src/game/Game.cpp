@@ -48,6 +48,7 @@
 #include "tutorial/TutorialStartup.h"
 #include "ui/UiStartup.h"
 #include "ui/main/MainForms.h"
+#include "ui/stats/PlayStatistics.h"
 #include "world/ItemTransportation.h"
 #include "world/WorldComponents.h"
 #include "world/WorldSupport.h"
@@ -372,6 +373,7 @@ void Game::Quit() {
     if (!_started || _quit) return;
     ContextScope scope(*_ctx);
     _summary = Summary();
+    if (PlayStatistics* stats = _ctx->Find<PlayStatistics>()) stats->Save();
     SaveComponent::Get().OnApplicationQuit();
     _finalSaveFailure = SaveComponent::Get().FinalSaveFailure();
     ProcedureManager::Get().Shutdown();

@@ -2,6 +2,7 @@
 
 #include "agents/AgentHooks.h"
 #include "config/TextManager.h"
+#include "core/EnterGameHooks.h"
 #include "core/Events.h"
 #include "platform/context/Context.h"
 #include "platform/render/RenderComponents.h"
@@ -9,6 +10,8 @@
 #include "platform/ui/UiHooks.h"
 #include "platform/ui/UiSystem.h"
 #include "ui/inspect/PassengerCard.h"
+#include "ui/stats/PlayStatistics.h"
+#include "ui/stats/StatisticsPopup.h"
 
 namespace terminus {
 
@@ -18,6 +21,8 @@ struct LanguageRefresh {};
 } // namespace
 
 void BuildUiServices(Context& ctx) {
+    ctx.Make<PlayStatistics>();
+    ctx.Get<EnterGameHooks>().Add([] { PlayStatistics::Get().Start(); });
     ctx.Get<AgentHooks>().InspectPassenger = [](EntityCustomer& passenger) { UITop_PassengerCard::Inspect(passenger); };
     // Labels with a text key show the current language's text and take it again at every change.
     ctx.Get<UiHooks>().SetTextLookup([](std::string_view key) { return TextManager::instance().GetText(key); });
@@ -35,6 +40,7 @@ void RegisterUiForms(ComponentRegistry& registry) {
     RegisterManagerForms(registry);
     RegisterRewardForms(registry);
     RegisterInspectForms(registry);
+    RegisterStatisticsForms(registry);
 }
 
 } // namespace terminus
