@@ -65,11 +65,12 @@ def track_entry(name, colors, index, icons, height=84, subway_mark=False, manage
                    size=SMALL if big else 14))
     x = tsize + 16
     entry.add(label("TxtName", at("tl", (150, 26 if big else 22), (x, -4)), text="", size=22 if big else 19, color=INK,
-                    align="MiddleLeft"))
+                    align="MiddleLeft", min_size=10))
     entry.add(label("TxtCurLevel", at("tl", (64, 22), (x + 150, -5)), text="1/1", size=SMALL if big else TINY,
                     color=INK_SOFT, align="MiddleRight"))
     entry.add(label("TxtDes", at("tl", (216, 36 if big else 16), (x, -30 if big else -25)), text="",
-                    size=TINY if big else 13, color=INK_SOFT, align="UpperLeft", wrap=big))
+                    size=TINY if big else 13, color=INK_SOFT, align="UpperLeft" if big else "MiddleLeft", wrap=big,
+                    min_size=8))
     pro = Node("ProGroup", at("bl", (214, 14 if big else 10), (x, 10 if big else 6)))
     bar_node = bar("ImgPro", stretch(), fill=colors[index])
     bar_node.add(image("ProEffect", at("l", (14, 14), (0, 0), pivot="c"), color=WHITE, radius=7, outline=colors[index],
