@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/MyGameEntry.h"
+#include "core/UIComponent.h"
 #include "game/Game.h"
 #include "platform/input/Camera.h"
 #include "platform/input/InputSystem.h"
@@ -85,8 +86,14 @@ struct RunningStation : ::testing::Test {
         Look(TapCentre(o));
         Tap(ScreenOf(TapCentre(o)));
     }
-    // Info lines that name a form the game would open.
-    int FormLines() const { return capture.Count(log::Level::Info, "Form "); }
+    // Forms a tap opened: info lines that name a form still to be made, and the screens showing over
+    // the usual ones (main view, currency bar, tips, toasts).
+    int FormLines() const {
+        int shown = 0;
+        for (const std::string& name : MyGameEntry::UI().GetUINamesShow())
+            if (name.find("UIView_Main") == std::string::npos && name.find("UITop_") == std::string::npos) ++shown;
+        return capture.Count(log::Level::Info, "Form ") + shown;
+    }
 };
 
 } // namespace terminus::testing

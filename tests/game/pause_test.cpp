@@ -2,6 +2,8 @@
 // and the game goes on at the speed it had.
 #include "RunningStation.h"
 
+#include "core/UIComponent.h"
+
 #include <string>
 
 #include "agents/EntityGroups.h"
@@ -37,7 +39,8 @@ TEST_F(PauseTest, SpaceStopsTheGameClockButNotInputAndUnpausesAtTheSameSpeed) {
 
     // Taps still open panels while paused.
     TapOn(*BuildingUtils::GetRoom(EnumRoomID::Security)->GetCameraFocus());
-    EXPECT_EQ(capture.Count(log::Level::Info, "Form UIPopup_Security is not made yet"), 1);
+    Frames(2);
+    EXPECT_NE(MyGameEntry::UI().Manager().GetUIFormByShortName("UIPopup_Security"), nullptr);
     // A headless run asked for while paused ends instead of waiting for time that never comes.
     std::string error;
     EXPECT_TRUE(game->RunSeconds(5, error)) << error;

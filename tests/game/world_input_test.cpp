@@ -7,6 +7,7 @@
 
 #include "agents/EntityManager.h"
 #include "agents/EntityUtils.h"
+#include "core/UIComponent.h"
 #include "economy/ShopDataItem.h"
 #include "economy/SupermarketDataMgr.h"
 #include "economy/TransportBuildingDataItem.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/UiSystem.h"
 #include "presentation/HUD.h"
 #include "presentation/HUDManager.h"
+#include "ui/facility/UIPopup_ShopBuild.h"
 #include "world/BuildingUtils.h"
 #include "world/ItemTransportation.h"
 #include "world/RoomBase.h"
@@ -37,16 +39,20 @@ struct WorldInputTest : RunningStation {
 TEST_F(WorldInputTest, ATapOnARoomOpensThePanelItsStateCalls) {
     struct Case {
         const char* path;
-        const char* line; // nullptr: nothing opens
+        const char* form; // nullptr: nothing opens
+        int room; // the room the form shows (0: none)
     };
     const Case cases[] = {
-        {"Room_13_Security", "Form UIPopup_Security is not made yet; it would open without user data"},
-        {"Room_1_Parking", "Form UIPopup_ParkingLotUpgrade is not made yet; it would open without user data"},
-        {"Room_17_Candy", "Form UIPopup_ShopBuild is not made yet; it would open with user data 17"},
-        {"Room_14_SuperMarket", "Form UIPopup_ShopBuild is not made yet; it would open with user data 14"},
-        {"Reception", "Form UIView_Administration is not made yet; it would open without user data"},
-        {"Room_15_Coffee", nullptr}, // the ship is not built
-        {"Room_2_ShortDistanceBus", nullptr}, // neither bought nor building
+        {"Room_13_Security", "UIPopup_Security", 0}, {"Room_1_Parking", "UIPopup_ParkingLotUpgrade", 0},
+        {"Room_17_Candy", "UIPopup_ShopBuild", 17},  {"Room_14_SuperMarket", "UIPopup_ShopBuild", 14},
+        {"Reception", "UIView_Administration", 0},   {"Room_15_Coffee", nullptr, 0}, // the ship is not built
+        {"Room_2_ShortDistanceBus", nullptr, 0}, // neither bought nor building
+    };
+    auto shown = [] { return MyGameEntry::UI().HasUIOpen(); };
+    auto closeAll = [this] {
+        MyGameEntry::UI().CloseAllPopups();
+        MyGameEntry::UI().CloseAllViewsBesides({"UIView_Main"});
+        Seconds(0.8f);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -54,11 +60,19 @@ TEST_F(WorldInputTest, ATapOnARoomOpensThePanelItsStateCalls) {
         SceneObject* o = SceneWorld::Current().Find(c.path, true);
         ASSERT_NE(o, nullptr);
         TapOn(*o);
-        if (c.line) {
-            EXPECT_EQ(capture.Count(log::Level::Info, c.line), 1);
+        Seconds(0.5f);
+        if (c.form) {
+            EXPECT_NE(MyGameEntry::UI().Manager().GetUIFormByShortName(c.form), nullptr);
+            if (c.room) {
+                auto* build = dynamic_cast<UIPopup_ShopBuild*>(MyGameEntry::UI().Manager().GetUIFormByShortName(c.form));
+                ASSERT_NE(build, nullptr);
+                EXPECT_EQ(build->RoomId(), c.room);
+            }
+        } else {
+            EXPECT_FALSE(shown());
         }
-        EXPECT_EQ(FormLines(), c.line ? 1 : 0);
         EXPECT_EQ(capture.Count(log::Level::Error), 0);
+        closeAll();
     }
 
     // The bus stop while it is being built, then once it runs.
@@ -67,10 +81,14 @@ TEST_F(WorldInputTest, ATapOnARoomOpensThePanelItsStateCalls) {
     RoomBase& bus = Room(EnumRoomID::ShortDistanceBus);
     ASSERT_GT(bus.GetTransportBuildingDataItem()->LeftBuildTime, 0);
     TapOn(bus.Object());
-    EXPECT_EQ(capture.Count(log::Level::Info, "Form UIView_Administration is not made yet; it would open with user data 2"), 1);
+    Seconds(0.5f);
+    EXPECT_NE(MyGameEntry::UI().Manager().GetUIFormByShortName("UIView_Administration"), nullptr);
+    closeAll();
     ASSERT_TRUE(Until([&] { return bus.GetTransportBuildingDataItem()->Level > 0; }, 120));
     TapOn(bus.Object());
-    EXPECT_EQ(capture.Count(log::Level::Info, "Form UIPopup_TransportBuilding is not made yet; it would open with user data 2"), 1);
+    Seconds(0.5f);
+    EXPECT_EQ(capture.Count(log::Level::Info, "UIPopup_TransportBuilding === buildingId: ShortDistanceBus"), 1);
+    EXPECT_NE(MyGameEntry::UI().Manager().GetUIFormByShortName("UIPopup_TransportBuilding"), nullptr);
 }
 
 TEST_F(WorldInputTest, EmptyGroundAndDragsOpenNothing) {
