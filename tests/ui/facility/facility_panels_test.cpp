@@ -16,6 +16,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "services/NativeBridgeManager.h"
+#include "ui/facility/UIPopup_ShopUpgrade.h"
 #include "ui/facility/UIView_TransportUpgrade.h"
 #include "util/NumberFormat.h"
 #include "world/BuildingUtils.h"
@@ -201,6 +202,31 @@ TEST_F(FacilityUi, ShopIncomeReadsPerMinuteForShopsAndPerPassengerForTheSupermar
     EXPECT_EQ(TextOf("UIPopup_ShopUpgrade", "Panel/SelGoods/Price/TxtSelGoodsPrice"), util::FormatFloat(goods->GetPriceWithAdd()));
 }
 
+TEST_F(FacilityUi, UnlockingAGoodsLineChangesTheShopsLookWhenThePanelCloses) {
+    SetBalance(EnumCurrency::Coin, 1e7f);
+    SetBalance(EnumCurrency::Diamond, 1000);
+    SupermarketDataMgr::instance().BuildShop(14);
+    SupermarketDataMgr::instance().FinishBuildNow(14);
+    Frames(2);
+    TapRoom(*this, EnumRoomID::SuperMarket);
+    ASSERT_TRUE(IsOpen("UIPopup_ShopUpgrade"));
+    ClearEvents();
+    // The second goods line is locked: selecting it and raising it unlocks it and raises the shop's level.
+    EXPECT_TRUE(Shown("UIPopup_ShopUpgrade", "Panel/GoodsListPanel/GoodsItem1/ImgLocked"));
+    EXPECT_EQ(Click("UIPopup_ShopUpgrade/Panel/GoodsListPanel/GoodsItem1"), "done");
+    auto* goods = SupermarketDataMgr::instance().GetGoodsDataItem(14, 1402);
+    ASSERT_EQ(dynamic_cast<UIPopup_ShopUpgrade*>(Form("UIPopup_ShopUpgrade"))->SelectedGoods(), goods);
+    const int level = SupermarketDataMgr::instance().GetShopDataItem(14)->Level();
+    EXPECT_EQ(Click("UIPopup_ShopUpgrade/Panel/SelGoods/BtnUpgradeGoods"), "done");
+    EXPECT_EQ(goods->Level(), 1);
+    EXPECT_EQ(SupermarketDataMgr::instance().GetShopDataItem(14)->Level(), level + 1);
+    EXPECT_FALSE(Shown("UIPopup_ShopUpgrade", "Panel/GoodsListPanel/GoodsItem1/ImgLocked"));
+    Frames(2);
+    EXPECT_EQ(Count("upgrade 14"), 0) << "the new look waits for the close";
+    Click("UIPopup_ShopUpgrade/Panel/BtnClose");
+    EXPECT_TRUE(Until([&] { return Count("upgrade 14") == 1; }, 3.0f));
+}
+
 TEST_F(FacilityUi, FinishingAShopBuildClosesTheBuildPanel) {
     SetBalance(EnumCurrency::Coin, 1e6f);
     SetBalance(EnumCurrency::Diamond, 100);
@@ -213,6 +239,22 @@ TEST_F(FacilityUi, FinishingAShopBuildClosesTheBuildPanel) {
     Seconds(0.8f);
     EXPECT_FALSE(IsOpen("UIPopup_ShopBuild"));
     EXPECT_EQ(SupermarketDataMgr::instance().GetShopDataItem(17)->Level(), 1);
+}
+
+// ---------------------------------------------------------------- rating
+
+TEST_F(FacilityUi, RatingRecordsItselfOnceAndThanksThePlayer) {
+    Open("UIPopup_Rating");
+    EXPECT_FALSE(C<Button>("UIPopup_Rating", "Panel/rateBtn")->InteractableSelf()) << "no stars chosen yet";
+    EXPECT_EQ(Click("UIPopup_Rating/Panel/stars/Star2"), "done");
+    EXPECT_TRUE(Shown("UIPopup_Rating", "Panel/stars/Star2/Filled"));
+    EXPECT_FALSE(Shown("UIPopup_Rating", "Panel/stars/Star3/Filled"));
+    EXPECT_EQ(Click("UIPopup_Rating/Panel/rateBtn"), "done");
+    Seconds(0.8f);
+    EXPECT_FALSE(IsOpen("UIPopup_Rating")) << "three stars close the popup without the store";
+    EXPECT_TRUE(SaveComponent::Get().GetSaveData<TimerSaveData>().IsRated);
+    EXPECT_EQ(Toasts(TextManager::instance().GetText("好评弹窗感谢")), 1);
+    EXPECT_FALSE(UIPopup_Rating::OfferAfterUpgrade()) << "a rated player is not asked again";
 }
 
 // ---------------------------------------------------------------- station upgrade
