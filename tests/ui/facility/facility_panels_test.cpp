@@ -17,6 +17,7 @@
 #include "platform/ui/Slider.h"
 #include "services/NativeBridgeManager.h"
 #include "ui/facility/UIPopup_ShopUpgrade.h"
+#include "ui/facility/UIView_Administration.h"
 #include "ui/facility/UIView_TransportUpgrade.h"
 #include "util/NumberFormat.h"
 #include "world/BuildingUtils.h"
@@ -97,6 +98,12 @@ TEST_F(FacilityUi, TwoBuildsFinishedInOneVisitEachReachTheWorldOnce) {
     Seconds(4.0f);
     EXPECT_EQ(Count("upgrade 4"), 1);
     EXPECT_EQ(Count("upgrade 3"), 1);
+}
+
+TEST_F(FacilityUi, AdministrationScrollsToTheBuildingItIsOpenedFor) {
+    Open("UIView_Administration", UserData(4)); // the rail station, third in the list
+    EXPECT_FLOAT_EQ(C<RectTransform>("UIView_Administration", "Scroll/Viewport/Content")->AnchoredPosition().y,
+                    2 * (UIView_Administration::kItemHeight + UIView_Administration::kSpacing));
 }
 
 TEST_F(FacilityUi, AStartedBuildOnlyMovesTheCameraWhenTheViewCloses) {
