@@ -242,6 +242,11 @@ TEST_F(FacilityUi, FinishingAShopBuildClosesTheBuildPanel) {
     EXPECT_EQ(Click("UIPopup_ShopBuild/Panel/BtnBuild"), "done");
     EXPECT_TRUE(Shown("UIPopup_ShopBuild", "Panel/BtnSpeedUp"));
     EXPECT_EQ(C<NormalBtn>("UIPopup_ShopBuild", "Panel/BtnSpeedUp")->CostNum(), 12.0f) << "120 s left";
+    EconomyHooks::Get().IsGuideRunning = [](GuideId g) { return g == GuideId::SuperMarketBuild; };
+    Seconds(1.1f);
+    EXPECT_EQ(C<NormalBtn>("UIPopup_ShopBuild", "Panel/BtnSpeedUp")->CostNum(), 0.0f) << "free while the supermarket guide runs";
+    EconomyHooks::Get().IsGuideRunning = nullptr;
+    Seconds(1.1f);
     EXPECT_EQ(Click("UIPopup_ShopBuild/Panel/BtnSpeedUp"), "done");
     Seconds(0.8f);
     EXPECT_FALSE(IsOpen("UIPopup_ShopBuild"));
@@ -312,6 +317,25 @@ TEST_F(StationView, SliderAndTrackShowTheLevelAndTheMetConditions) {
     EXPECT_FALSE(C<Button>("UIView_TransportUpgrade", "Body/LevelCard/BtnUpgrade")->InteractableSelf());
     EXPECT_TRUE(
         Shown("UIView_TransportUpgrade", "Body/Conditions/Viewport/Content/BuildingGroup/BuildingContent/buildingItem0/upgradeBtn"));
+}
+
+TEST_F(StationView, AConditionsGoButtonLeadsToTheBuilding) {
+    const std::string go =
+        "UIView_TransportUpgrade/Body/Conditions/Viewport/Content/BuildingGroup/BuildingContent/buildingItem0/upgradeBtn";
+    // Not built: the administration view, scrolled to it.
+    Open("UIView_TransportUpgrade");
+    EXPECT_EQ(Click(go), "done");
+    Seconds(0.8f);
+    EXPECT_FALSE(IsOpen("UIView_TransportUpgrade"));
+    EXPECT_TRUE(IsOpen("UIView_Administration"));
+    MyGameEntry::UI().CloseUIForm(Form("UIView_Administration"));
+    Seconds(0.8f);
+    // Built but below the level asked for: the building's panel once the camera is there.
+    BuildNow(2);
+    Open("UIView_TransportUpgrade");
+    EXPECT_EQ(Click(go), "done");
+    EXPECT_TRUE(Until([&] { return IsOpen("UIPopup_TransportBuilding"); }, 3.0f));
+    EXPECT_FALSE(IsOpen("UIView_TransportUpgrade"));
 }
 
 TEST_F(StationView, ConditionsMetButResearchShortShowsTheToastAndDoesNotAnimate) {
