@@ -393,7 +393,7 @@ def ui_view_administration():
 # ---------------------------------------------------------------- station upgrade
 
 def condition_row(name, icon, i):
-    r = element(image("%s%d" % (name, i), laid(0, 64), color=WHITE, radius=14), height=64)
+    r = element(image("%s%d" % (name, i), laid(0, 64), color=CARD_ALT, radius=14), height=64)
     r.add(icon_tile("ImgIcon", at("l", (48, 48), (8, 0)), "#5B8DEF", icon, size=24))
     r.add(label("TxtName", at("tl", (240, 26), (66, -6)), text="", size=20, color=INK, align="MiddleLeft"))
     r.add(bar("ImgProgress", at("bl", (200, 16), (66, 10)), fill="#F7D619"))
@@ -457,7 +457,9 @@ def ui_view_transport_upgrade():
     top.add(up)
     top.add(max_mark("ImgMaxLevel", at("br", (180, 56), (-16, 16))))
     body.add(top)
-    lists = scroll("Conditions", stretch(0, 0, 0, 246), spacing=10, padding=(4, 4, 4, 4))
+    body.add(card("ConditionsCard", stretch(0, 0, 0, 246), radius=18))
+    body.add(label("TxtConditionsTitle", hband("t", 44, -254, 20, 20), text="", size=26, color="#3070F6", align="MiddleLeft"))
+    lists = scroll("Conditions", stretch(12, 12, 12, 302), spacing=10, padding=(4, 4, 4, 4))
     inner = lists.child("Viewport").child("Content")
     city = vlist("CityGroup", laid(), spacing=8, fit=True, children=[vlist("CityContent", laid(), fit=True)])
     city.active = False

@@ -205,6 +205,10 @@ void UIView_TransportUpgrade::RefreshBaseInfo() {
         }
     }
     SetText("Body/LevelCard/LevelBadge/LevelTxt", std::to_string(_level));
+    const bool top = TransportUpgradeDataMgr::instance().IsMaxLevel();
+    SetActive("Body/ConditionsCard", !top);
+    SetActive("Body/TxtConditionsTitle", !top);
+    SetText("Body/TxtConditionsTitle", TextManager::instance().GetTextFormat("下一级条件", _level + 1));
     // Entries of reached levels show their outline.
     if (SceneObject* list = Obj("Body/LevelCard/LevelScroll/Viewport/LevelContent"))
         for (int i = 0; i < _maxLevel; ++i)
