@@ -457,7 +457,7 @@ def ui_view_transport_upgrade():
     top.add(up)
     top.add(max_mark("ImgMaxLevel", at("br", (180, 56), (-16, 16))))
     body.add(top)
-    body.add(card("ConditionsCard", stretch(0, 0, 0, 246), radius=18))
+    body.add(card("ConditionsCard", hband("t", 400, -246), radius=18))  # its height follows the rows shown
     body.add(label("TxtConditionsTitle", hband("t", 44, -254, 20, 20), text="", size=26, color="#3070F6", align="MiddleLeft"))
     lists = scroll("Conditions", stretch(12, 12, 12, 302), spacing=10, padding=(4, 4, 4, 4))
     inner = lists.child("Viewport").child("Content")
