@@ -65,11 +65,12 @@ def track_entry(name, colors, index, icons, height=84, subway_mark=False, manage
                    size=SMALL if big else 14))
     x = tsize + 16
     entry.add(label("TxtName", at("tl", (150, 26 if big else 22), (x, -4)), text="", size=22 if big else 19, color=INK,
-                    align="MiddleLeft"))
+                    align="MiddleLeft", min_size=10))
     entry.add(label("TxtCurLevel", at("tl", (64, 22), (x + 150, -5)), text="1/1", size=SMALL if big else TINY,
                     color=INK_SOFT, align="MiddleRight"))
     entry.add(label("TxtDes", at("tl", (216, 36 if big else 16), (x, -30 if big else -25)), text="",
-                    size=TINY if big else 13, color=INK_SOFT, align="UpperLeft", wrap=big))
+                    size=TINY if big else 13, color=INK_SOFT, align="UpperLeft" if big else "MiddleLeft", wrap=big,
+                    min_size=8))
     pro = Node("ProGroup", at("bl", (214, 14 if big else 10), (x, 10 if big else 6)))
     bar_node = bar("ImgPro", stretch(), fill=colors[index])
     bar_node.add(image("ProEffect", at("l", (14, 14), (0, 0), pivot="c"), color=WHITE, radius=7, outline=colors[index],
@@ -333,8 +334,8 @@ def admin_entry(i):
     e.comp("Button")
     e.add(icon_tile("ImgIcon", at("l", (96, 96), (16, 0)), "#5B8DEF", "\uf207", size=50))
     e.add(label("TxtName", at("tl", (330, 34), (128, -14)), text="", size=28, color="#3070F6", align="MiddleLeft"))
-    e.add(label("TxtDes", at("tl", (330, 50), (128, -50)), text="", size=20, color=INK_SOFT, align="UpperLeft", wrap=True))
-    cond = Node("GoUnlockCondition", at("bl", (330, 36), (128, 10)), active=False)
+    e.add(label("TxtDes", at("tl", (330, 40), (128, -48)), text="", size=18, color=INK_SOFT, align="UpperLeft", wrap=True))
+    cond = Node("GoUnlockCondition", at("bl", (330, 34), (128, 6)), active=False)
     cond.add(label("Text", stretch(30, 0, 0, 0), text="", size=20, color=WHITE, align="MiddleLeft"))
     cond.add(glyph("Lock", at("l", (26, 26)), "lock", size=22, color="#FBEB4E"))
     e.add(cond)
@@ -347,7 +348,7 @@ def admin_entry(i):
                 rich=False))
     c.add(label("TxtBuildCost", stretch(30, 0, 4, 0), text="0", size=24, color=WHITE))
     b.add(c)
-    g = Node("GoBuilding", at("bl", (220, 48), (128, 8)), active=False)
+    g = Node("GoBuilding", at("bl", (220, 44), (128, 4)), active=False)
     g.add(bar("ImgBuildingPro", hband("t", 16, 0), fill=SPEEDUP))
     g.add(glyph("Icon", at("bl", (24, 24), (0, 0)), "clock", size=18, color=INK_SOFT))
     g.add(label("TxtBuildTime", at("bl", (190, 24), (28, 0)), text="00:00:00", size=20, color=INK, align="MiddleLeft"))
@@ -392,7 +393,7 @@ def ui_view_administration():
 # ---------------------------------------------------------------- station upgrade
 
 def condition_row(name, icon, i):
-    r = element(image("%s%d" % (name, i), laid(0, 64), color=WHITE, radius=14), height=64)
+    r = element(image("%s%d" % (name, i), laid(0, 64), color=CARD_ALT, radius=14), height=64)
     r.add(icon_tile("ImgIcon", at("l", (48, 48), (8, 0)), "#5B8DEF", icon, size=24))
     r.add(label("TxtName", at("tl", (240, 26), (66, -6)), text="", size=20, color=INK, align="MiddleLeft"))
     r.add(bar("ImgProgress", at("bl", (200, 16), (66, 10)), fill="#F7D619"))
@@ -456,7 +457,9 @@ def ui_view_transport_upgrade():
     top.add(up)
     top.add(max_mark("ImgMaxLevel", at("br", (180, 56), (-16, 16))))
     body.add(top)
-    lists = scroll("Conditions", stretch(0, 0, 0, 246), spacing=10, padding=(4, 4, 4, 4))
+    body.add(card("ConditionsCard", hband("t", 400, -246), radius=18))  # its height follows the rows shown
+    body.add(label("TxtConditionsTitle", hband("t", 44, -254, 20, 20), text="", size=26, color="#3070F6", align="MiddleLeft"))
+    lists = scroll("Conditions", stretch(12, 12, 12, 302), spacing=10, padding=(4, 4, 4, 4))
     inner = lists.child("Viewport").child("Content")
     city = vlist("CityGroup", laid(), spacing=8, fit=True, children=[vlist("CityContent", laid(), fit=True)])
     city.active = False

@@ -1,5 +1,8 @@
 #include "ui/facility/UIView_Administration.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "config/ConfigTables.h"
@@ -237,8 +240,11 @@ void UIView_Administration::OnOpen(const UserData& userData) {
     for (size_t i = 0; i < _items.size(); ++i) {
         if (_items[i].Id() != asked) continue;
         if (ScrollView* sv = Find<ScrollView>("Scroll")) sv->StopMovement();
-        if (RectTransform* content = Find<RectTransform>("Scroll/Viewport/Content"))
-            content->SetAnchoredPosition({0, _itemH * static_cast<float>(i)});
+        if (RectTransform* content = Find<RectTransform>("Scroll/Viewport/Content")) {
+            _scrollFrom = content->AnchoredPosition().y;
+            _scrollTo = _itemH * static_cast<float>(i);
+            _scrollTime = 0;
+        }
     }
     Listen(Event::BuildingLeftTimeEventArgs::EventId(), [this](const GameEventArgs& e) {
         auto& x = static_cast<const Event::BuildingLeftTimeEventArgs&>(e);
@@ -248,6 +254,18 @@ void UIView_Administration::OnOpen(const UserData& userData) {
         const int c = static_cast<const Event::CurrencyChangeEventArgs&>(e).CurrencyType();
         for (auto& item : _items) item.OnCurrencyChangeEvent(c);
     });
+}
+
+void UIView_Administration::OnUpdate(float elapseSeconds, float realElapseSeconds) {
+    FacilityForm<UIViewBase>::OnUpdate(elapseSeconds, realElapseSeconds);
+    if (_scrollTime < 0) return;
+    // The asked-for entry scrolls to the top over 0.3 s, easing out.
+    _scrollTime = std::min(kScrollSeconds, _scrollTime + realElapseSeconds);
+    const float t = _scrollTime / kScrollSeconds;
+    const float eased = std::sin(t * 1.5707963f);
+    if (RectTransform* content = Find<RectTransform>("Scroll/Viewport/Content"))
+        content->SetAnchoredPosition({content->AnchoredPosition().x, _scrollFrom + (_scrollTo - _scrollFrom) * eased});
+    if (_scrollTime >= kScrollSeconds) _scrollTime = -1;
 }
 
 void UIView_Administration::SetWaitShowRoom(EnumRoomID roomId, SecurityItemStatus state) {

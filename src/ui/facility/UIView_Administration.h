@@ -54,6 +54,7 @@ public:
     void OnInit(int serialId, const std::string& name, terminus::UIGroup& group, const UserData& data) override;
     void OnOpen(const UserData& userData) override;
     void OnClose(bool isShutdown, const UserData& userData) override;
+    void OnUpdate(float elapseSeconds, float realElapseSeconds) override;
     void InitView();
     void RefreshView();
     // A build started (Unlocking) or finished (Unlocked) while the view is open: the view presents it
@@ -73,6 +74,8 @@ private:
     float _itemH = kItemHeight + kSpacing;
     std::pair<EnumRoomID, SecurityItemStatus> _waitShowRoomTuple{EnumRoomID::None, SecurityItemStatus::Locked};
     bool _isOpen = false;
+    static constexpr float kScrollSeconds = 0.3f;
+    float _scrollFrom = 0, _scrollTo = 0, _scrollTime = -1;
 };
 
 } // namespace terminus

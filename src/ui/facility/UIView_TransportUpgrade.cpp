@@ -205,6 +205,21 @@ void UIView_TransportUpgrade::RefreshBaseInfo() {
         }
     }
     SetText("Body/LevelCard/LevelBadge/LevelTxt", std::to_string(_level));
+    const bool top = TransportUpgradeDataMgr::instance().IsMaxLevel();
+    SetActive("Body/ConditionsCard", !top);
+    SetActive("Body/TxtConditionsTitle", !top);
+    SetText("Body/TxtConditionsTitle", TextManager::instance().GetTextFormat("下一级条件", _level + 1));
+    // The card holds its title and the rows shown, and never runs past the view.
+    float rows = 0, groups = 0;
+    for (const char* list : {"SecurityGroup/SecurityContent", "BuildingGroup/BuildingContent"})
+        if (SceneObject* o = Obj(std::string("Body/Conditions/Viewport/Content/") + list); o && o->ActiveInHierarchy()) {
+            groups += 1;
+            for (SceneObject* row : o->Children()) rows += row->ActiveSelf() ? 1.0f : 0.0f;
+        }
+    const float wanted = 56 + 24 + groups * (34 + 10) + rows * (64 + 8);
+    RectTransform* body = Find<RectTransform>("Body");
+    const float room = body ? body->Rect().height - 246 : wanted;
+    if (RectTransform* cardRect = Find<RectTransform>("Body/ConditionsCard")) cardRect->SetSizeDelta({0, std::min(wanted, room)});
     // Entries of reached levels show their outline.
     if (SceneObject* list = Obj("Body/LevelCard/LevelScroll/Viewport/LevelContent"))
         for (int i = 0; i < _maxLevel; ++i)

@@ -16,6 +16,8 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "services/NativeBridgeManager.h"
+#include "ui/facility/UIPopup_ShopUpgrade.h"
+#include "ui/facility/UIView_Administration.h"
 #include "ui/facility/UIView_TransportUpgrade.h"
 #include "util/NumberFormat.h"
 #include "world/BuildingUtils.h"
@@ -96,6 +98,12 @@ TEST_F(FacilityUi, TwoBuildsFinishedInOneVisitEachReachTheWorldOnce) {
     Seconds(4.0f);
     EXPECT_EQ(Count("upgrade 4"), 1);
     EXPECT_EQ(Count("upgrade 3"), 1);
+}
+
+TEST_F(FacilityUi, AdministrationScrollsToTheBuildingItIsOpenedFor) {
+    Open("UIView_Administration", UserData(4)); // the rail station, third in the list
+    EXPECT_FLOAT_EQ(C<RectTransform>("UIView_Administration", "Scroll/Viewport/Content")->AnchoredPosition().y,
+                    2 * (UIView_Administration::kItemHeight + UIView_Administration::kSpacing));
 }
 
 TEST_F(FacilityUi, AStartedBuildOnlyMovesTheCameraWhenTheViewCloses) {
@@ -201,6 +209,31 @@ TEST_F(FacilityUi, ShopIncomeReadsPerMinuteForShopsAndPerPassengerForTheSupermar
     EXPECT_EQ(TextOf("UIPopup_ShopUpgrade", "Panel/SelGoods/Price/TxtSelGoodsPrice"), util::FormatFloat(goods->GetPriceWithAdd()));
 }
 
+TEST_F(FacilityUi, UnlockingAGoodsLineChangesTheShopsLookWhenThePanelCloses) {
+    SetBalance(EnumCurrency::Coin, 1e7f);
+    SetBalance(EnumCurrency::Diamond, 1000);
+    SupermarketDataMgr::instance().BuildShop(14);
+    SupermarketDataMgr::instance().FinishBuildNow(14);
+    Frames(2);
+    TapRoom(*this, EnumRoomID::SuperMarket);
+    ASSERT_TRUE(IsOpen("UIPopup_ShopUpgrade"));
+    ClearEvents();
+    // The second goods line is locked: selecting it and raising it unlocks it and raises the shop's level.
+    EXPECT_TRUE(Shown("UIPopup_ShopUpgrade", "Panel/GoodsListPanel/GoodsItem1/ImgLocked"));
+    EXPECT_EQ(Click("UIPopup_ShopUpgrade/Panel/GoodsListPanel/GoodsItem1"), "done");
+    auto* goods = SupermarketDataMgr::instance().GetGoodsDataItem(14, 1402);
+    ASSERT_EQ(dynamic_cast<UIPopup_ShopUpgrade*>(Form("UIPopup_ShopUpgrade"))->SelectedGoods(), goods);
+    const int level = SupermarketDataMgr::instance().GetShopDataItem(14)->Level();
+    EXPECT_EQ(Click("UIPopup_ShopUpgrade/Panel/SelGoods/BtnUpgradeGoods"), "done");
+    EXPECT_EQ(goods->Level(), 1);
+    EXPECT_EQ(SupermarketDataMgr::instance().GetShopDataItem(14)->Level(), level + 1);
+    EXPECT_FALSE(Shown("UIPopup_ShopUpgrade", "Panel/GoodsListPanel/GoodsItem1/ImgLocked"));
+    Frames(2);
+    EXPECT_EQ(Count("upgrade 14"), 0) << "the new look waits for the close";
+    Click("UIPopup_ShopUpgrade/Panel/BtnClose");
+    EXPECT_TRUE(Until([&] { return Count("upgrade 14") == 1; }, 3.0f));
+}
+
 TEST_F(FacilityUi, FinishingAShopBuildClosesTheBuildPanel) {
     SetBalance(EnumCurrency::Coin, 1e6f);
     SetBalance(EnumCurrency::Diamond, 100);
@@ -209,10 +242,31 @@ TEST_F(FacilityUi, FinishingAShopBuildClosesTheBuildPanel) {
     EXPECT_EQ(Click("UIPopup_ShopBuild/Panel/BtnBuild"), "done");
     EXPECT_TRUE(Shown("UIPopup_ShopBuild", "Panel/BtnSpeedUp"));
     EXPECT_EQ(C<NormalBtn>("UIPopup_ShopBuild", "Panel/BtnSpeedUp")->CostNum(), 12.0f) << "120 s left";
+    EconomyHooks::Get().IsGuideRunning = [](GuideId g) { return g == GuideId::SuperMarketBuild; };
+    Seconds(1.1f);
+    EXPECT_EQ(C<NormalBtn>("UIPopup_ShopBuild", "Panel/BtnSpeedUp")->CostNum(), 0.0f) << "free while the supermarket guide runs";
+    EconomyHooks::Get().IsGuideRunning = nullptr;
+    Seconds(1.1f);
     EXPECT_EQ(Click("UIPopup_ShopBuild/Panel/BtnSpeedUp"), "done");
     Seconds(0.8f);
     EXPECT_FALSE(IsOpen("UIPopup_ShopBuild"));
     EXPECT_EQ(SupermarketDataMgr::instance().GetShopDataItem(17)->Level(), 1);
+}
+
+// ---------------------------------------------------------------- rating
+
+TEST_F(FacilityUi, RatingRecordsItselfOnceAndThanksThePlayer) {
+    Open("UIPopup_Rating");
+    EXPECT_FALSE(C<Button>("UIPopup_Rating", "Panel/rateBtn")->InteractableSelf()) << "no stars chosen yet";
+    EXPECT_EQ(Click("UIPopup_Rating/Panel/stars/Star2"), "done");
+    EXPECT_TRUE(Shown("UIPopup_Rating", "Panel/stars/Star2/Filled"));
+    EXPECT_FALSE(Shown("UIPopup_Rating", "Panel/stars/Star3/Filled"));
+    EXPECT_EQ(Click("UIPopup_Rating/Panel/rateBtn"), "done");
+    Seconds(0.8f);
+    EXPECT_FALSE(IsOpen("UIPopup_Rating")) << "three stars close the popup without the store";
+    EXPECT_TRUE(SaveComponent::Get().GetSaveData<TimerSaveData>().IsRated);
+    EXPECT_EQ(Toasts(TextManager::instance().GetText("好评弹窗感谢")), 1);
+    EXPECT_FALSE(UIPopup_Rating::OfferAfterUpgrade()) << "a rated player is not asked again";
 }
 
 // ---------------------------------------------------------------- station upgrade
@@ -263,6 +317,25 @@ TEST_F(StationView, SliderAndTrackShowTheLevelAndTheMetConditions) {
     EXPECT_FALSE(C<Button>("UIView_TransportUpgrade", "Body/LevelCard/BtnUpgrade")->InteractableSelf());
     EXPECT_TRUE(
         Shown("UIView_TransportUpgrade", "Body/Conditions/Viewport/Content/BuildingGroup/BuildingContent/buildingItem0/upgradeBtn"));
+}
+
+TEST_F(StationView, AConditionsGoButtonLeadsToTheBuilding) {
+    const std::string go =
+        "UIView_TransportUpgrade/Body/Conditions/Viewport/Content/BuildingGroup/BuildingContent/buildingItem0/upgradeBtn";
+    // Not built: the administration view, scrolled to it.
+    Open("UIView_TransportUpgrade");
+    EXPECT_EQ(Click(go), "done");
+    Seconds(0.8f);
+    EXPECT_FALSE(IsOpen("UIView_TransportUpgrade"));
+    EXPECT_TRUE(IsOpen("UIView_Administration"));
+    MyGameEntry::UI().CloseUIForm(Form("UIView_Administration"));
+    Seconds(0.8f);
+    // Built but below the level asked for: the building's panel once the camera is there.
+    BuildNow(2);
+    Open("UIView_TransportUpgrade");
+    EXPECT_EQ(Click(go), "done");
+    EXPECT_TRUE(Until([&] { return IsOpen("UIPopup_TransportBuilding"); }, 3.0f));
+    EXPECT_FALSE(IsOpen("UIView_TransportUpgrade"));
 }
 
 TEST_F(StationView, ConditionsMetButResearchShortShowsTheToastAndDoesNotAnimate) {

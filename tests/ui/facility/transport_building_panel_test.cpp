@@ -162,6 +162,36 @@ TEST_F(TransportPanel, HoldingBuysEveryStepTheWalletCoversThenStops) {
     EXPECT_EQ(Count("upgrade 2"), 1) << "one world update for the whole visit";
 }
 
+TEST_F(TransportPanel, AHoldEndsWhenThePointerIsLostOrThePanelCloses) {
+    struct Case {
+        const char* name;
+        std::function<void(TransportPanel&)> interrupt;
+    };
+    const Case cases[] = {
+        {"window loses the pointer", [](TransportPanel&) { InputSystem::Current().CancelAll(); }},
+        {"panel closed", [](TransportPanel&) { MyGameEntry::UI().CloseAllPopups(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenBus();
+        SceneObject* o = W(kForm, "Panel/BtnUpgradeTransport");
+        ASSERT_NE(o, nullptr);
+        const Vec2 at = UiSystem::ScreenCenter(*o->GetComponent<RectTransform>());
+        const int before = Building(2).Level;
+        InputSystem::Current().PointerDown(7, at);
+        Seconds(1.3f); // repeats at 1.0 and 1.2 s
+        const int level = Building(2).Level;
+        EXPECT_EQ(level, before + 2) << "the hold was buying";
+        c.interrupt(*this);
+        Seconds(1.5f);
+        EXPECT_EQ(Building(2).Level, level) << "no purchase after the interruption";
+        InputSystem::Current().PointerUp(7, at);
+        Frames(2);
+        MyGameEntry::UI().CloseAllPopups();
+        Seconds(0.6f);
+    }
+}
+
 TEST_F(TransportPanel, RefusalsExplainThemselvesAndChangeNothing) {
     // Level 10 to 11 asks for station level 2; then the coins are short.
     while (Building(2).Level < 10) Building(2).AddBuildingLevel();
