@@ -21,10 +21,7 @@ bool FormExists(const std::string& form) {
     return MyGameEntry::Assets().Exists(UIComponent::GetUIFormAssetPath(form), AssetKind::Template);
 }
 
-void ShowToast(const std::string& text, float height) {
-    log::Info("Toast: " + text);
-    if (FormExists("UITop_Toast")) MyGameEntry::UI().ShowToast(text, height);
-}
+void ShowToast(const std::string& text, float height) { MyGameEntry::UI().ShowToast(text, height); }
 
 void OpenGetMoney() {
     if (FormExists("UIPopup_GetMoney")) MyGameEntry::UI().OpenUIForm("UIPopup_GetMoney", false, UserData(false));
