@@ -71,7 +71,9 @@ void TimerSaveData::LoadDone() {
     if (auto& measure = SaveHooks::Get().MeasureOfflineTime) measure();
     _tickOwner.CancelAll();
     Tick();
-    _tick = MyGameEntry::Timer().Every(_tickOwner, 1.0, [this] { Tick(); });
+    // Real seconds: the boosts last their nominal time at any time scale, a pause (scale 0) included.
+    _tick = MyGameEntry::Timer().Every(
+        _tickOwner, 1.0, [this] { Tick(); }, true);
 }
 
 void TimerSaveData::OnShutdown() { _tickOwner.CancelAll(); }
@@ -150,9 +152,8 @@ void TimerSaveData::SetCustomerAdd(bool isAdd) {
 
 void TimerSaveData::Tick() {
     CheckNewDay();
-    const float scale = MyGameEntry::Time().TimeScale();
-    // The tick runs once per second of game time; this makes the boosts run down in real seconds.
-    const float d = scale > 0 ? -1.0f / scale : -1.0f;
+    // One tick per real second takes one second off each boost, whatever the time scale.
+    const float d = -1.0f;
     AddDoubleIncomeTime(d);
     AddQueueTimeAddTime(d);
     AddCustomerAddTime(d);
