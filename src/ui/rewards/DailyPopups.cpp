@@ -401,8 +401,7 @@ void UIPopup_ExchangeMoney::OnOpen(const UserData& userData) {
     }
     SetText("Content/Body/Row/txtDiamondNum", GlobalTools::serializeNumber(diamondNum, 0));
     SetText("Content/Body/Row/txtCoinNum", GlobalTools::serializeNumber(static_cast<float>(coinNum), 0));
-    SetText("Content/Body/txtPrice", rewardui::Times(diamondNum));
-    SetText("Content/Body/exchangeBtn/Text", rewardui::Times(diamondNum));
+    SetText("Content/Body/Price/txtPrice", rewardui::Times(diamondNum));
     OnUpdate(0, 0);
 }
 
