@@ -9,6 +9,8 @@
 #include "config/ConfigTables.h"
 #include "config/Constant.h"
 #include "config/TextManager.h"
+#include "core/Events.h"
+#include "core/GameEvents.h"
 #include "core/MyGameEntry.h"
 #include "economy/DailyRewards.h"
 #include "economy/StoreDataMgr.h"
@@ -135,10 +137,13 @@ void UIPopup_Turntable::OnOpen(const UserData& userData) {
     SetActive("Content/BtnClose", true);
     rewardui::SetInteractable(_spinBtn, true);
     RefreshView();
+    // A new day gives the spins back.
+    MyGameEntry::Event().Subscribe(Event::NewDayEventArgs::EventId(), this, [this](void*, const GameEventArgs&) { UpdateTimes(); });
 }
 
 void UIPopup_Turntable::OnClose(bool isShutdown, const UserData& userData) {
     _timers.CancelAll();
+    MyGameEntry::Event().UnsubscribeAll(this);
     RewardPopupBase::OnClose(isShutdown, userData);
 }
 

@@ -183,6 +183,9 @@ public:
     void OnOpen(const UserData& userData) override;
     void OnUpdate(float elapseSeconds, float realElapseSeconds) override;
 
+protected:
+    void OnUpdateTexts() override;
+
 private:
     int _id = -1;
 };

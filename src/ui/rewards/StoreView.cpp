@@ -317,6 +317,11 @@ void UIPopup_Newbie::OnOpen(const UserData& userData) {
     }
 }
 
+void UIPopup_Newbie::OnUpdateTexts() {
+    const StoreDataItem* item = _id >= 0 ? StoreDataMgr::instance().GetStoreDataItem(_id) : nullptr;
+    if (SceneObject* row = FindObject("Content/Body/NewbiePackItem"); row && item) storeentry::Setup(*row, *item);
+}
+
 void UIPopup_Newbie::OnUpdate(float, float) {
     const StoreDataItem* item = _id >= 0 ? StoreDataMgr::instance().GetStoreDataItem(_id) : nullptr;
     SceneObject* row = item ? FindObject("Content/Body/NewbiePackItem") : nullptr;
