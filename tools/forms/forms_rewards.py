@@ -308,8 +308,8 @@ def small_item(name, with_goods=False):
 
 def gem_item():
     node = card("GemItem", at("c", (200, 270)))
-    node.add(label("txtName", hband("t", 34, -12, left=8, right=8), text="", size=22, color=INK))
-    goods = vlist("goods", hband("t", 140, -50, left=14, right=14), spacing=6, control_h=False)
+    node.add(label("txtName", hband("t", 48, -10, left=8, right=8), text="", size=20, color=INK))
+    goods = vlist("goods", hband("t", 130, -64, left=14, right=14), spacing=6, control_h=False)
     for i in range(4):
         row = Node("Goods%d" % i, at("c", (0, 30)), active=i == 0)
         element(row, height=30)
