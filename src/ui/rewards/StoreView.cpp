@@ -264,7 +264,10 @@ void UIView_Store::OnOpen(const UserData& userData) {
     RefreshAll();
     auto refresh = [this](void*, const GameEventArgs&) { RefreshAll(); };
     EventPool& events = MyGameEntry::Event();
-    events.Subscribe(Event::CurrencyChangeEventArgs::EventId(), this, refresh);
+    // Only the diamond balance decides what can be bought (coins change with every passenger).
+    events.Subscribe(Event::CurrencyChangeEventArgs::EventId(), this, [this](void*, const GameEventArgs& e) {
+        if (static_cast<const Event::CurrencyChangeEventArgs&>(e).CurrencyType() == static_cast<int>(EnumCurrency::Diamond)) RefreshAll();
+    });
     events.Subscribe(Event::StoreDeadlineEventArgs::EventId(), this, refresh);
     events.Subscribe(Event::NewDayEventArgs::EventId(), this, refresh);
     EventManager::Get().OnChangeLanguage.AddEventHandler(this, [this] { RefreshAll(); });
