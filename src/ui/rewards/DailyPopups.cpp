@@ -20,6 +20,7 @@
 #include "platform/scene/Math.h"
 #include "platform/time/Timers.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiAnimation.h"
 #include "services/AdManager.h"
 #include "ui/rewards/RewardForms.h"
 #include "util/GlobalTools.h"
@@ -249,6 +250,7 @@ void UIPopup_Turntable::ShowRewardPanel() {
     const auto [currency, amount] = DailyRewards::SegmentPrize(idx);
     SetActive("Content/Body/goTurntablePanel", false);
     SetActive("Content/Body/goRewardPanel", true);
+    if (SceneObject* panel = FindObject("Content/Body/goRewardPanel")) PopIn(*panel, 0.3f);
     rewardui::SetBadge(FindObject("Content/Body/goRewardPanel/imgRewardType"), currency);
     SetText("Content/Body/goRewardPanel/txtRewardNum", rewardui::Times(amount));
     isRotating = false;
@@ -267,6 +269,7 @@ void UIPopup_Turntable::Claim(int factor) {
         [this] {
             SetActive("Content/Body/goRewardPanel", false);
             SetActive("Content/Body/goTurntablePanel", true);
+            if (SceneObject* panel = FindObject("Content/Body/goTurntablePanel")) PopIn(*panel, 0.3f);
             HideVideoBtn(_doubleBtn);
             isClaiming = false;
             idx = -1;
