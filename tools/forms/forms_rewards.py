@@ -232,7 +232,7 @@ def ui_popup_exchange_money():
     b.add(btn)
     price = Node("Price", hband("b", 40, 96))
     price.add(badge("Icon", at("c", (36, 36), (-40, 0)), icon="diamond", color=BLUE, size=18))
-    price.add(oneline(label("txtPrice", at("c", (80, 36), (16, 0)), text="x0", size=26, color=INK, align="MiddleLeft")))
+    price.add(oneline(label("txtPrice", at("c", (80, 36), (26, 0)), text="x0", size=26, color=INK, align="MiddleLeft")))
     b.add(price)
     return root
 
