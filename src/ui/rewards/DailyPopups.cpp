@@ -295,6 +295,13 @@ void UIPopup_DiamondBonus::OnOpen(const UserData& userData) {
     Refresh();
 }
 
+void UIPopup_DiamondBonus::OnUpdate(float, float realElapseSeconds) {
+    if (!_claimAll) return;
+    _pulse = diamondCanClaimed > 0 ? std::fmod(_pulse + realElapseSeconds, 1.0f) : 0.0f;
+    const float scale = 1.0f + 0.05f * std::sin(_pulse * 2.0f * 3.14159265f);
+    _claimAll->Object().SetLocalScale(Vec3{scale, scale, 1});
+}
+
 void UIPopup_DiamondBonus::Refresh() {
     const TimerSaveData* timer = rewardui::Timer();
     const int today = timer ? timer->TodayAdCount : 0;

@@ -125,10 +125,13 @@ public:
     int diamondCanClaimed = 0;
     void OnInit(int serialId, const std::string& name, terminus::UIGroup& group, const UserData& data) override;
     void OnOpen(const UserData& userData) override;
+    // The claim-all button pulses while it has diamonds to give.
+    void OnUpdate(float elapseSeconds, float realElapseSeconds) override;
     void Refresh();
 
 private:
     Button* _claimAll = nullptr;
+    float _pulse = 0;
 };
 
 class UIPopup_GetMoney : public RewardPopupBase {
