@@ -12,6 +12,7 @@
 #include "agents/AgentStation.h"
 #include "core/Enums.h"
 #include "core/MyGameEntry.h"
+#include "economy/DailyRewards.h"
 #include "economy/DataTools.h"
 #include "economy/GoodsDataItem.h"
 #include "economy/IncomeLedger.h"
@@ -29,8 +30,10 @@
 #include "economy/TransportBuildingDataMgr.h"
 #include "economy/TransportUpgradeDataMgr.h"
 #include "game/Game.h"
+#include "persistence/ExploreSaveDate.h"
 #include "persistence/FrequentSaveData.h"
 #include "persistence/SaveComponent.h"
+#include "persistence/TimerSaveData.h"
 #include "platform/time/Time.h"
 #include "tasks/Task.h"
 #include "tasks/TaskUtils.h"
@@ -74,6 +77,40 @@ Outcome RunOperation(const std::string& op, const std::vector<int>& a) {
     if (op == "UpgradeCashier") return SupermarketDataMgr::instance().UpgradeCashier();
     if (op == "UpgradeStation") return TransportUpgradeDataMgr::instance().UpgradeStation();
     return Outcome::NotNow("unknown operation " + op);
+}
+
+// What a person does with the daily features when they open the game: the login reward, the free
+// spin, the diamond bonus, the thirty-day pack's share, an expedition out while they are away (the
+// longest one, claimed when back), and an ad ticket on double income when it has run out.
+void PlayDailyRewards(AutoPlayRecord& record) {
+    auto coinsOf = [&](auto&& action) {
+        const double before = Coins();
+        const bool done = action();
+        if (done) record.coinsBySource["daily rewards"] += std::max(0.0, Coins() - before);
+        return done;
+    };
+    if (!DailyRewards::IsLoginClaimedToday() && coinsOf([] { return DailyRewards::ClaimLogin(1).Ok(); })) ++record.actions["ClaimLogin"];
+    if (DailyRewards::NextSpin() == DailyRewards::SpinKind::Free && coinsOf([] {
+            int won = -1;
+            return DailyRewards::Spin(won).Ok();
+        }))
+        ++record.actions["FreeSpin"];
+    if (DailyRewards::DiamondBonusClaimable() > 0 && DailyRewards::ClaimDiamondBonus().Ok()) ++record.actions["DiamondBonus"];
+    StoreDataMgr& store = StoreDataMgr::instance();
+    if (!store.IsClaimDay30PackToday() && coinsOf([&] { return store.ClaimDay30Pack().Ok(); })) ++record.actions["ClaimDay30Pack"];
+    if (ExploreSaveDate* explore = SaveComponent::Get().FindSaveData<ExploreSaveDate>()) {
+        if (explore->IsExploreCompleted() && DailyRewards::ClaimExplore(1).Ok()) ++record.actions["ClaimExplore"];
+        if (explore->ExploreIdx < 0 && explore->StartExplore(ExploreSaveDate::kKindCount - 1)) {
+            DailyRewards::SaveNow();
+            ++record.actions["StartExplore"];
+        }
+    }
+    FrequentSaveData* wallet = SaveComponent::Get().FindSaveData<FrequentSaveData>();
+    TimerSaveData* timer = SaveComponent::Get().FindSaveData<TimerSaveData>();
+    if (wallet && timer && timer->DoubleIncomeTime <= 0 && wallet->TrySpendCurrency(EnumCurrency::VideoTicket, 1)) {
+        timer->AddDoubleIncomeTime(600);
+        ++record.actions["DoubleIncomeTicket"];
+    }
 }
 
 bool IsConstruction(const std::string& op) { return op == "Build" || op == "BuyMachine" || op == "BuildShop"; }
@@ -266,6 +303,7 @@ void AutoPlayer::Chores() {
             }
         }
     }
+    PlayDailyRewards(_record);
     // Shop income.
     SupermarketDataMgr& retail = SupermarketDataMgr::instance();
     for (const auto& shop : retail.Shops())

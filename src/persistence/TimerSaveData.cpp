@@ -71,7 +71,9 @@ void TimerSaveData::LoadDone() {
     if (auto& measure = SaveHooks::Get().MeasureOfflineTime) measure();
     _tickOwner.CancelAll();
     Tick();
-    _tick = MyGameEntry::Timer().EveryCounted(_tickOwner, 1.0, [this](int64_t seconds) { Tick(seconds); });
+    // Real seconds: the boosts last their nominal time at any time scale, a pause (scale 0) included;
+    // a long frame counts every second it held.
+    _tick = MyGameEntry::Timer().EveryCounted(_tickOwner, 1.0, [this](int64_t seconds) { Tick(seconds); }, true);
 }
 
 void TimerSaveData::OnShutdown() { _tickOwner.CancelAll(); }
@@ -148,14 +150,12 @@ void TimerSaveData::SetCustomerAdd(bool isAdd) {
 
 // ---- day and login -----------------------------------------------------------------------------
 
-void TimerSaveData::Tick(int64_t gameSeconds) {
+void TimerSaveData::Tick(int64_t seconds) {
     CheckNewDay();
-    const double scale = MyGameEntry::Time().TimeScale();
-    // The tick runs once per second of game time; this makes the boosts run down in real seconds.
-    const double perTick = scale > 0 ? -1.0 / scale : -1.0;
-    RunDown(&TimerSaveData::AddDoubleIncomeTime, DoubleIncomeTime, perTick, gameSeconds);
-    RunDown(&TimerSaveData::AddQueueTimeAddTime, QueueTimeAddTime, perTick, gameSeconds);
-    RunDown(&TimerSaveData::AddCustomerAddTime, CustomerAddTime, perTick, gameSeconds);
+    const double perTick = -1.0; // one real second a tick
+    RunDown(&TimerSaveData::AddDoubleIncomeTime, DoubleIncomeTime, perTick, seconds);
+    RunDown(&TimerSaveData::AddQueueTimeAddTime, QueueTimeAddTime, perTick, seconds);
+    RunDown(&TimerSaveData::AddCustomerAddTime, CustomerAddTime, perTick, seconds);
 }
 
 void TimerSaveData::RunDown(void (TimerSaveData::*add)(float), float remaining, double perTick, int64_t ticks) {

@@ -1,7 +1,7 @@
 #pragma once
 // The clock record: when the player was last online, the day boundary and the daily counters, login
 // days, the remaining time of the three ad boosts (which drive the boost flags in Global), and a few
-// one-shot flags. From loading on it runs a one-second tick (game time, counted down in real seconds).
+// one-shot flags. From loading on it runs a one-second tick in real time (boosts count down in real seconds at any time scale).
 //
 // Time encodings: local ticks (100 ns since 0001-01-01 on the local wall clock) and the packed local
 // date (bit 63 set, low 62 bits the UTC ticks of the instant).
@@ -69,7 +69,7 @@ public:
     // The one-second tick: day boundary, store deadlines, boost countdowns. `gameSeconds` is the game
     // time it covers: a long step is caught up in one call (the day boundary is checked once, the
     // boosts run down by the whole span).
-    void Tick(int64_t gameSeconds = 1);
+    void Tick(int64_t seconds = 1);
     void CheckNewDay();
     void SetNewDayData();
     void LoginGame();

@@ -2,6 +2,8 @@
 // the one-second tick, the offline stamp.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "SaveTestSupport.h"
 #include "core/GameEvents.h"
 #include "persistence/StoreSaveData.h"
@@ -131,12 +133,20 @@ TEST_F(TimerRecordTest, CountdownDoesNotMarkButAGrantDoes) {
     EXPECT_EQ(t.DoubleIncomeTime, 6.0f);
 }
 
-TEST_F(TimerRecordTest, AtDoubleSpeedBoostsRunDownInRealSeconds) {
+TEST_F(TimerRecordTest, BoostsRunDownInRealSecondsAtAnyTimeScale) {
     LoadAll();
-    ASSERT_TRUE(MyGameEntry::Time().SetTimeScale(2));
-    Timer().AddDoubleIncomeTime(10);
-    RunSeconds(4.0, 0.25f); // 8 ticks of -0.5
-    EXPECT_FLOAT_EQ(Timer().DoubleIncomeTime, 6.0f);
+    for (float scale : {2.0f, 0.5f, 0.0f}) { // 0: paused
+        SCOPED_TRACE(scale);
+        ASSERT_TRUE(MyGameEntry::Time().SetTimeScale(scale));
+        Timer().AddDoubleIncomeTime(10);
+        Timer().AddCustomerAddTime(120);
+        const float before = Timer().DoubleIncomeTime;
+        RunSeconds(4.0, 0.25f); // four real seconds
+        EXPECT_FLOAT_EQ(before - Timer().DoubleIncomeTime, 4.0f);
+        EXPECT_FLOAT_EQ(Timer().CustomerAddTime, 116.0f);
+        EXPECT_TRUE(std::isfinite(Timer().QueueTimeAddTime));
+        ASSERT_TRUE(MyGameEntry::Time().SetTimeScale(1));
+    }
 }
 
 TEST_F(TimerRecordTest, ALongStepIsCaughtUpInOneTick) {

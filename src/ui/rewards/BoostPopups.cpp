@@ -72,21 +72,25 @@ void BoostPopupBase::OnUpdateTexts() {
 
 void BoostPopupBase::OnClickVideoBtn() {
     std::weak_ptr<int> life = Life();
-    AdManager::GetInstance().ShowRewardAdOrUsePrivilege(AdPurpose(), [this, life](WatchAdState state) {
-        if (state != WatchAdState::Successful || life.expired()) return;
-        Grant();
-        CloseSelf();
+    AdManager::GetInstance().ShowRewardAdOrUsePrivilege(AdPurpose(), [this, life, grant = Grant(addTime)](WatchAdState state) {
+        if (state != WatchAdState::Successful) return;
+        grant();
+        if (!life.expired()) CloseSelf();
     });
 }
 
 EnumAdType UIPopup_QueueTimeAdd::AdPurpose() const { return EnumAdType::QueueTimeAdd; }
-void UIPopup_QueueTimeAdd::Grant() {
-    if (TimerSaveData* timer = rewardui::Timer()) timer->AddQueueTimeAddTime(static_cast<float>(addTime));
+std::function<void()> UIPopup_QueueTimeAdd::Grant(int seconds) const {
+    return [seconds] {
+        if (TimerSaveData* timer = rewardui::Timer()) timer->AddQueueTimeAddTime(static_cast<float>(seconds));
+    };
 }
 
 EnumAdType UIPopup_CustomerAdd::AdPurpose() const { return EnumAdType::CustomerAdd; }
-void UIPopup_CustomerAdd::Grant() {
-    if (TimerSaveData* timer = rewardui::Timer()) timer->AddCustomerAddTime(static_cast<float>(addTime));
+std::function<void()> UIPopup_CustomerAdd::Grant(int seconds) const {
+    return [seconds] {
+        if (TimerSaveData* timer = rewardui::Timer()) timer->AddCustomerAddTime(static_cast<float>(seconds));
+    };
 }
 
 // ---- ad tickets -----------------------------------------------------------------------------------

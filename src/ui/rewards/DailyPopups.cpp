@@ -9,6 +9,8 @@
 #include "config/ConfigTables.h"
 #include "config/Constant.h"
 #include "config/TextManager.h"
+#include "core/Events.h"
+#include "core/GameEvents.h"
 #include "core/MyGameEntry.h"
 #include "economy/DailyRewards.h"
 #include "economy/StoreDataMgr.h"
@@ -18,6 +20,7 @@
 #include "platform/scene/Math.h"
 #include "platform/time/Timers.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiAnimation.h"
 #include "services/AdManager.h"
 #include "ui/rewards/RewardForms.h"
 #include "util/GlobalTools.h"
@@ -135,10 +138,13 @@ void UIPopup_Turntable::OnOpen(const UserData& userData) {
     SetActive("Content/BtnClose", true);
     rewardui::SetInteractable(_spinBtn, true);
     RefreshView();
+    // A new day gives the spins back.
+    MyGameEntry::Event().Subscribe(Event::NewDayEventArgs::EventId(), this, [this](void*, const GameEventArgs&) { UpdateTimes(); });
 }
 
 void UIPopup_Turntable::OnClose(bool isShutdown, const UserData& userData) {
     _timers.CancelAll();
+    MyGameEntry::Event().UnsubscribeAll(this);
     RewardPopupBase::OnClose(isShutdown, userData);
 }
 
@@ -244,6 +250,7 @@ void UIPopup_Turntable::ShowRewardPanel() {
     const auto [currency, amount] = DailyRewards::SegmentPrize(idx);
     SetActive("Content/Body/goTurntablePanel", false);
     SetActive("Content/Body/goRewardPanel", true);
+    if (SceneObject* panel = FindObject("Content/Body/goRewardPanel")) PopIn(*panel, 0.3f);
     rewardui::SetBadge(FindObject("Content/Body/goRewardPanel/imgRewardType"), currency);
     SetText("Content/Body/goRewardPanel/txtRewardNum", rewardui::Times(amount));
     isRotating = false;
@@ -262,6 +269,7 @@ void UIPopup_Turntable::Claim(int factor) {
         [this] {
             SetActive("Content/Body/goRewardPanel", false);
             SetActive("Content/Body/goTurntablePanel", true);
+            if (SceneObject* panel = FindObject("Content/Body/goTurntablePanel")) PopIn(*panel, 0.3f);
             HideVideoBtn(_doubleBtn);
             isClaiming = false;
             idx = -1;
@@ -285,6 +293,13 @@ void UIPopup_DiamondBonus::OnInit(int serialId, const std::string& name, terminu
 void UIPopup_DiamondBonus::OnOpen(const UserData& userData) {
     RewardPopupBase::OnOpen(userData);
     Refresh();
+}
+
+void UIPopup_DiamondBonus::OnUpdate(float, float realElapseSeconds) {
+    if (!_claimAll) return;
+    _pulse = diamondCanClaimed > 0 ? std::fmod(_pulse + realElapseSeconds, 1.0f) : 0.0f;
+    const float scale = 1.0f + 0.05f * std::sin(_pulse * 2.0f * 3.14159265f);
+    _claimAll->Object().SetLocalScale(Vec3{scale, scale, 1});
 }
 
 void UIPopup_DiamondBonus::Refresh() {
@@ -401,8 +416,7 @@ void UIPopup_ExchangeMoney::OnOpen(const UserData& userData) {
     }
     SetText("Content/Body/Row/txtDiamondNum", GlobalTools::serializeNumber(diamondNum, 0));
     SetText("Content/Body/Row/txtCoinNum", GlobalTools::serializeNumber(static_cast<float>(coinNum), 0));
-    SetText("Content/Body/txtPrice", rewardui::Times(diamondNum));
-    SetText("Content/Body/exchangeBtn/Text", rewardui::Times(diamondNum));
+    SetText("Content/Body/Price/txtPrice", rewardui::Times(diamondNum));
     OnUpdate(0, 0);
 }
 

@@ -115,7 +115,8 @@ void UIView_Explore::UpdateExploring() {
         fill->SetFillAmount(static_cast<float>(std::clamp((total - static_cast<double>(remaining)) / total, 0.0, 1.0)));
     SetText(P("goExploringPanel/exploringInfo/txtPro"),
             GameTools::GetTimeStr(static_cast<int>(remaining), TimeStrType::Hhmmss, false, false));
-    SetText(P("goExploringPanel/exploringInfo/speedUpBtn/SpeedUpTag/txtSpeedUpTime"), fmt::format("-{0}m", Constant::Config::EXPLORE_SPEED_UP_TIME));
+    SetText(P("goExploringPanel/exploringInfo/speedUpBtn/SpeedUpTag/txtSpeedUpTime"),
+            fmt::format("-{0}m", Constant::Config::EXPLORE_SPEED_UP_TIME));
 }
 
 void UIView_Explore::OnUpdate(float, float) {

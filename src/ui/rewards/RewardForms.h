@@ -3,6 +3,7 @@
 // economy's one-step operations (DailyRewards, StoreDataMgr, TimerSaveData), which check, credit and
 // save; the screens animate what was already granted.
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "core/Enums.h"
@@ -40,7 +41,8 @@ public:
 protected:
     virtual int AddTime() const = 0;
     virtual EnumAdType AdPurpose() const = 0;
-    virtual void Grant() = 0;
+    // The grant of `seconds`, made without the popup (an ad may end after it closed).
+    virtual std::function<void()> Grant(int seconds) const = 0;
     void OnUpdateTexts() override;
     Button* _videoBtn = nullptr;
 };
@@ -49,14 +51,14 @@ class UIPopup_QueueTimeAdd : public BoostPopupBase {
 protected:
     int AddTime() const override { return 300; }
     EnumAdType AdPurpose() const override;
-    void Grant() override;
+    std::function<void()> Grant(int seconds) const override;
 };
 
 class UIPopup_CustomerAdd : public BoostPopupBase {
 protected:
     int AddTime() const override { return 120; }
     EnumAdType AdPurpose() const override;
-    void Grant() override;
+    std::function<void()> Grant(int seconds) const override;
 };
 
 class UIPopup_SkipVideo : public RewardPopupBase {
@@ -123,10 +125,13 @@ public:
     int diamondCanClaimed = 0;
     void OnInit(int serialId, const std::string& name, terminus::UIGroup& group, const UserData& data) override;
     void OnOpen(const UserData& userData) override;
+    // The claim-all button pulses while it has diamonds to give.
+    void OnUpdate(float elapseSeconds, float realElapseSeconds) override;
     void Refresh();
 
 private:
     Button* _claimAll = nullptr;
+    float _pulse = 0;
 };
 
 class UIPopup_GetMoney : public RewardPopupBase {
@@ -182,6 +187,9 @@ public:
     void OnInit(int serialId, const std::string& name, terminus::UIGroup& group, const UserData& data) override;
     void OnOpen(const UserData& userData) override;
     void OnUpdate(float elapseSeconds, float realElapseSeconds) override;
+
+protected:
+    void OnUpdateTexts() override;
 
 private:
     int _id = -1;

@@ -264,7 +264,10 @@ void UIView_Store::OnOpen(const UserData& userData) {
     RefreshAll();
     auto refresh = [this](void*, const GameEventArgs&) { RefreshAll(); };
     EventPool& events = MyGameEntry::Event();
-    events.Subscribe(Event::CurrencyChangeEventArgs::EventId(), this, refresh);
+    // Only the diamond balance decides what can be bought (coins change with every passenger).
+    events.Subscribe(Event::CurrencyChangeEventArgs::EventId(), this, [this](void*, const GameEventArgs& e) {
+        if (static_cast<const Event::CurrencyChangeEventArgs&>(e).CurrencyType() == static_cast<int>(EnumCurrency::Diamond)) RefreshAll();
+    });
     events.Subscribe(Event::StoreDeadlineEventArgs::EventId(), this, refresh);
     events.Subscribe(Event::NewDayEventArgs::EventId(), this, refresh);
     EventManager::Get().OnChangeLanguage.AddEventHandler(this, [this] { RefreshAll(); });
@@ -315,6 +318,11 @@ void UIPopup_Newbie::OnOpen(const UserData& userData) {
         storeentry::Refresh(*row, *item);
         storeentry::UpdateCountdown(*row, *item);
     }
+}
+
+void UIPopup_Newbie::OnUpdateTexts() {
+    const StoreDataItem* item = _id >= 0 ? StoreDataMgr::instance().GetStoreDataItem(_id) : nullptr;
+    if (SceneObject* row = FindObject("Content/Body/NewbiePackItem"); row && item) storeentry::Setup(*row, *item);
 }
 
 void UIPopup_Newbie::OnUpdate(float, float) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "RewardScreens.h"
 #include "core/Global.h"
@@ -255,6 +256,73 @@ TEST_F(KilledMidAnimation, NothingIsLostAndNothingGrantedTwice) {
     EXPECT_DOUBLE_EQ(Balance(EnumCurrency::AirfreightResearch), research[2]);
     EXPECT_FALSE(DailyRewards::ClaimLogin(1).Ok());
     EXPECT_FALSE(DailyRewards::ClaimExplore(1).Ok());
+}
+
+} // namespace
+} // namespace terminus::testing
+
+namespace terminus::testing {
+namespace {
+
+// A round a person plays: claim the login reward, spin the free turn, (restart), start a 15-minute
+// expedition, speed it up (with the ad ticket the game starts with), open it and claim it doubled by
+// watching an ad. The wallet changes by exactly the tables' sums; the restart changes nothing.
+using PersonsRound = RewardScreens;
+
+TEST_F(PersonsRound, LoginSpinAndADoubledExpedition) {
+    Loaded();
+    const std::vector<EnumCurrency> kinds{EnumCurrency::Diamond, EnumCurrency::VideoTicket, EnumCurrency::LandResearch,
+                                          EnumCurrency::MaritimeResearch, EnumCurrency::AirfreightResearch};
+    std::map<EnumCurrency, double> expect;
+    for (EnumCurrency c : kinds) expect[c] = Balance(c);
+    const auto check = [&](const char* when) {
+        for (EnumCurrency c : kinds) EXPECT_DOUBLE_EQ(Balance(c), expect[c]) << when << ", currency " << static_cast<int>(c);
+    };
+
+    Open("UIPopup_Login");
+    ASSERT_EQ(Click("UIPopup_Login/Content/Body/claimBtn"), "done");
+    for (const auto& [c, n] : DailyRewards::LoginRewards(0)) expect[c] += n;
+    Seconds(1.5f);
+    check("after the login claim");
+
+    Open("UIPopup_Turntable");
+    ASSERT_EQ(Click("UIPopup_Turntable/Content/Body/goTurntablePanel/videoBtn"), "done");
+    const int won = Form<UIPopup_Turntable>("UIPopup_Turntable")->idx;
+    const auto prize = DailyRewards::SegmentPrize(won);
+    if (prize.first != EnumCurrency::Coin) expect[prize.first] += prize.second;
+    Seconds(UIPopup_Turntable::kSpinSeconds + UIPopup_Turntable::kPauseSeconds + 0.3f);
+    ASSERT_EQ(Click("UIPopup_Turntable/Content/Body/goRewardPanel/claimBtn"), "done");
+    Seconds(1.3f);
+    check("after the spin");
+    CloseAll();
+
+    scope.reset();
+    game.reset();
+    Start();
+    Loaded();
+    check("after the restart");
+    EXPECT_EQ(Timer().TurntableTimes, 1);
+    EXPECT_TRUE(Timer().IsClaimedTodayLoginReward);
+
+    Open("UIView_Explore");
+    const ExploreRewardList rewards = Explore().GetExploreRewards(0);
+    ASSERT_EQ(Click("UIView_Explore/SafeArea/Panels/goReadyToGoPanel/exploreItems/ExploreItem0/BtnGo"), "done");
+    ASSERT_EQ(Click("UIView_Explore/SafeArea/Panels/goExploringPanel/exploringInfo/speedUpBtn"), "done");
+    ASSERT_TRUE(WaitFor("UIPopup_SkipVideo"));
+    Seconds(0.6f);
+    ASSERT_EQ(Click("UIPopup_SkipVideo/Content/Body/useBtn"), "done");
+    expect[EnumCurrency::VideoTicket] -= 1;
+    ASSERT_EQ(Click("UIView_Explore/SafeArea/Panels/goCompletedPanel/Box/openBtn"), "done");
+    Seconds(static_cast<float>(rewards.size()) + 0.3f);
+    ASSERT_EQ(Click("UIView_Explore/SafeArea/Panels/goShowRewardsPanel/Box/doubleBtn"), "done");
+    if (WaitFor("UIPopup_SkipVideo")) { // the spin may have won tickets: watch the ad all the same
+        Seconds(0.6f);
+        ASSERT_EQ(Click("UIPopup_SkipVideo/Content/Body/OnlyVideoBtn"), "done");
+    }
+    ASSERT_TRUE(WatchAd());
+    for (const auto& [c, n] : rewards) expect[c] += 2.0 * n;
+    check("after the doubled claim");
+    EXPECT_EQ(Explore().ExploreIdx, -1);
 }
 
 } // namespace
