@@ -159,7 +159,7 @@ TEST_F(TimerRecordTest, ALongStepIsCaughtUpInOneTick) {
     const int loginsBefore = Timer().LoginCount();
     // Two days of real time in one frame: 17.28 million game seconds.
     Frame(2 * 86'400);
-    Frame(0.015f); // the tick after it sees the wall clock moved
+    Frame(1.0f); // the tick after it sees the wall clock moved
     MyGameEntry::Event().Update();
     EXPECT_EQ(newDays, 1) << "the day boundary is paid once";
     EXPECT_EQ(Timer().LoginCount(), loginsBefore + 1);
@@ -167,11 +167,11 @@ TEST_F(TimerRecordTest, ALongStepIsCaughtUpInOneTick) {
     EXPECT_FALSE(g.IncomeAdd > 0);
     // The queue boost ran out 100 real s into the step: its cooldown ran the rest.
     EXPECT_EQ(Timer().QueueTimeAddTime, 0.0f);
-    EXPECT_FLOAT_EQ(g.AdQueueTimeAddCd, TimerSaveData::kBoostCooldown - (2 * 86'400 - 100));
-    // The next tick is a second of game time later, as before the step.
+    EXPECT_FLOAT_EQ(g.AdQueueTimeAddCd, TimerSaveData::kBoostCooldown - (2 * 86'400 + 1 - 100)) << "and the second after it";
+    // The boosts run on real seconds, one a tick, as before the step.
     Timer().AddDoubleIncomeTime(10);
-    Frame(0.01f);
-    EXPECT_FLOAT_EQ(Timer().DoubleIncomeTime, 9.99f);
+    Frame(1.0f);
+    EXPECT_FLOAT_EQ(Timer().DoubleIncomeTime, 9.0f);
 }
 
 TEST_F(TimerRecordTest, StoredBoostRestartsItsFlagOnLoad) {
