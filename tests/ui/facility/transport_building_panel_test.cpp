@@ -209,7 +209,8 @@ TEST_F(TransportPanel, RefusalsExplainThemselvesAndChangeNothing) {
     EXPECT_EQ(C<NormalBtn>(kForm, "Panel/ItemsContent/UpgradeTransportItem2/BtnUpgrade")->Status(), CommonBtnStatus::LackCurrency);
     EXPECT_FALSE(Shown(kForm, "Panel/ItemsContent/UpgradeTransportItem2/BtnUpgrade/ImgLocked"));
     Click(TrackBtn(2));
-    EXPECT_EQ(Toasts("Not enough coins!"), 1) << "stands in for the get-money popup";
+    Frames(3);
+    EXPECT_TRUE(IsOpen("UIPopup_GetMoney")) << "a lack of coins offers the get-money popup";
     EXPECT_EQ(Building(2).Level, 10);
     EXPECT_EQ(Building(2).ItemLevels[2], 1);
 }

@@ -88,7 +88,7 @@ TEST_F(Turntable, DrawPicksTheFirstSegmentReachingIt) {
 TEST_F(Turntable, OneFreeSpinThreeByAdAndThenTheToast) {
     Loaded();
     AdFree(); // the three ad spins are granted at once
-    const auto toasts = [this] { return capture.Count(log::Level::Info, "UITop_Toast") + capture.Count(log::Level::Error, "UITop_Toast"); };
+    const auto toasts = [this] { return capture.Count(log::Level::Info, "Toast: "); };
     const int toastsBefore = toasts();
     Open("UIPopup_Turntable");
     auto* popup = Form<UIPopup_Turntable>("UIPopup_Turntable");
