@@ -15,6 +15,7 @@
 #include "agents/EntityCustomer.h"
 #include "agents/EntityTaxi.h"
 #include "core/MyGameEntry.h"
+#include "core/UIComponent.h"
 #include "game/Game.h"
 #include "game/GameView.h"
 #include "persistence/FrequentSaveData.h"
@@ -310,9 +311,15 @@ TEST_F(GameViewTest, ShortcutsPauseTakeScreenshotsAndQuit) {
     EXPECT_EQ(fs::path(saved).parent_path(), dir.path);
     EXPECT_GT(fs::file_size(saved), 1000u);
 
-    EXPECT_FALSE(view->QuitRequested());
+    // No card to close: Esc opens the settings, and closes them again; it never quits.
     key(SDLK_ESCAPE);
-    EXPECT_TRUE(view->QuitRequested()) << "no card to close: Esc quits";
+    EXPECT_FALSE(view->QuitRequested());
+    for (int i = 0; i < 30; ++i) game->Frame();
+    EXPECT_TRUE(MyGameEntry::UI().HasUIForm(UIComponent::GetUIFormAssetPath("UIPopup_Setting")));
+    key(SDLK_ESCAPE);
+    for (int i = 0; i < 30; ++i) game->Frame();
+    EXPECT_FALSE(MyGameEntry::UI().HasUIForm(UIComponent::GetUIFormAssetPath("UIPopup_Setting")));
+    EXPECT_FALSE(view->QuitRequested());
 }
 
 TEST_F(GameViewTest, TheWindowSizeIsRememberedBetweenRuns) {

@@ -43,7 +43,8 @@ Event::UIRect ScreenRectOf(const SceneObject& object) {
 
 bool OpenFormOrLog(const std::string& formName, UserData userData) {
     if (!MyGameEntry::Assets().Exists(UIComponent::GetUIFormAssetPath(formName))) {
-        log::Info(fmt::format("Would open {0} (the form is not built yet).", formName));
+        log::Info(userData.has_value() ? fmt::format("Form {0} is not made yet; it would open with user data", formName)
+                                       : fmt::format("Form {0} is not made yet; it would open without user data", formName));
         return false;
     }
     MyGameEntry::UI().OpenUIForm(formName, false, std::move(userData));
@@ -156,9 +157,13 @@ void UIView_Main::OnInit(int serialId, const std::string& name, terminus::UIGrou
     }
     if (blocked && goTouchBlock) {
         goTouchBlock->SetActive(true);
-        MyGameEntry::Timer().After(_timers, 1.0, [this] {
-            if (goTouchBlock) goTouchBlock->SetActive(false);
-        });
+        // Real time: a pause in the first second must not leave the screen blocked.
+        MyGameEntry::Timer().After(
+            _timers, 1.0,
+            [this] {
+                if (goTouchBlock) goTouchBlock->SetActive(false);
+            },
+            true);
     }
 }
 

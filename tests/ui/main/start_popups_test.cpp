@@ -46,8 +46,9 @@ struct StartPopupsTest : RunningStation {
             KvStore store;
             ASSERT_TRUE(store.Open(dir.str() + "/save.db")) << store.LastError();
             ASSERT_TRUE(store.Save("TimerSaveData", StoredTimer(away)));
-            ASSERT_TRUE(store.Save("FrequentSaveData", fmt::format(R"({{"CurrencyDict":{{"1":150.0,"2":{0},"3":0.0,"4":0.0,"5":0.0}}}})",
-                                                                   json::FormatFloat(diamonds))));
+            ASSERT_TRUE(store.Save(
+                "FrequentSaveData",
+                fmt::format(R"({{"CurrencyDict":{{"1":150.0,"2":{0},"3":0.0,"4":0.0,"5":0.0}}}})", json::FormatFloat(diamonds))));
             store.Close();
         }
         GameOptions o;
