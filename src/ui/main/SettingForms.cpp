@@ -103,17 +103,17 @@ int UIView_Loading::LanguageIndex(int languageType) {
 
 void UIView_Loading::OnInit(int serialId, const std::string& name, terminus::UIGroup& group, const UserData& data) {
     UIViewBase::OnInit(serialId, name, group, data);
+}
+
+// Fixed texts, not text keys: the text table is not loaded yet when the launch shows the view.
+void UIView_Loading::OnOpen(const UserData& data) {
+    UIViewBase::OnOpen(data);
     const int i = LanguageIndex(static_cast<int>(TextManager::instance().CurLanguageType()));
     _progress = 0;
     if (Image* bar = Find<Image>("SafeArea/Progress/Fill")) bar->SetFillAmount(0);
     for (int k = 0; k < kLogoCount; ++k) SetActive(fmt::format("SafeArea/Logo/Name{0}", k + 1), k == i);
     SetText("SafeArea/TxtTip", kTips[i]);
     SetText("SafeArea/TxtVersion", std::string(kVersionLabels[i]) + Global::Get().Version);
-}
-
-void UIView_Loading::OnOpen(const UserData& data) {
-    UIViewBase::OnOpen(data);
-    _progress = 0;
 }
 
 void UIView_Loading::OnUpdate(float elapseSeconds, float realElapseSeconds) {
