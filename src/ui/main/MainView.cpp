@@ -143,7 +143,7 @@ void UIView_Main::OnInit(int serialId, const std::string& name, terminus::UIGrou
     if (NewbieCanBuy()) {
         if (MyGameEntry::Assets().Exists(UIComponent::GetUIFormAssetPath("UIPopup_Newbie")))
             MyGameEntry::UI().OpenUIFormWaitForNoPopup("UIPopup_Newbie");
-        else log::Info("Would open UIPopup_Newbie (the form is not built yet).");
+        else log::Info("Form UIPopup_Newbie is not made yet; it would open without user data");
         blocked = true;
     }
     if (_waiting) {

@@ -89,7 +89,7 @@ void UIPopup_OfflineTime::Refresh() {
     SetText("Content/Body/RewardWell/Max/TxtMax", fmt::format("{0}h MAX", OfflineEarnings::GetCapHours()));
     SetText("Content/Body/BtnVideo/Text", text.GetTextFormat("界面按钮10", 2));
     SetText("Content/Body/BtnDiamond/Text", text.GetTextFormat("界面按钮10", 3));
-    SetText("Content/Body/BtnDiamond/TxtPrice", fmt::format("x{0}", OfflineEarnings::kTripleDiamondPrice));
+    SetText("Content/Body/BtnDiamond/Price/TxtPrice", fmt::format("x{0}", OfflineEarnings::kTripleDiamondPrice));
     SetText("Content/Body/ManagerOffer/TxtManager", text.GetTextFormat("离线经理描述1", 6));
     const FrequentSaveData* wallet = Wallet();
     if (Button* b = Find<Button>("Content/Body/BtnDiamond"))
