@@ -204,6 +204,8 @@ void BM_PopupOpenAllocations(benchmark::State& state) {
     };
     double first = 0, later = 0, baseline = 0, widgets = 0;
     int laterCount = 0;
+    // The station stands still (the player's pause) so that its own allocations stay out of the count.
+    sg.game->SetPaused(true);
     for (auto _ : state) {
         baseline = static_cast<double>(measure(false));
         first = static_cast<double>(measure(true)) - baseline;
@@ -226,6 +228,7 @@ void BM_PopupOpenAllocations(benchmark::State& state) {
             close();
         }
     }
+    sg.game->SetPaused(false);
     state.counters["objects"] = widgets;
     state.counters["allocs_first"] = first;
     state.counters["allocs_later"] = later / std::max(1, laterCount);
