@@ -57,6 +57,11 @@ struct GameViewTest : ::testing::Test {
         game = std::make_unique<Game>(o);
         std::string error;
         ASSERT_TRUE(game->RunUntilGame(error)) << error;
+        // The start popups (the newbie pack's) are closed, as a player would, so that the station shows.
+        for (int i = 0; i < 120; ++i) {
+            game->RunScriptStep([] { MyGameEntry::UI().CloseAllPopups(); });
+            game->Frame();
+        }
         view = std::make_unique<GameView>(*game);
         ViewOptions vo;
         vo.width = width;
@@ -280,7 +285,7 @@ TEST_F(GameViewTest, TheHouseAdCardClosesByItsButtonOrWhenWatched) {
     EXPECT_EQ(results[1], WatchAdState::Successful);
 }
 
-TEST_F(GameViewTest, ShortcutsPauseTakeScreenshotsAndQuit) {
+TEST_F(GameViewTest, ShortcutsPauseTakeScreenshotsAndOpenTheSettings) {
     OPEN_VIEW(640, 360);
     Run(1);
     auto key = [&](SDL_Keycode k) {
@@ -311,14 +316,17 @@ TEST_F(GameViewTest, ShortcutsPauseTakeScreenshotsAndQuit) {
     EXPECT_EQ(fs::path(saved).parent_path(), dir.path);
     EXPECT_GT(fs::file_size(saved), 1000u);
 
-    // No card to close: Esc opens the settings, and closes them again; it never quits.
+    // Esc with nothing on top opens the settings, and closes them again; it never quits.
+    auto showing = [&](const char* form) {
+        for (int i = 0; i < 3; ++i) game->Frame();
+        bool open = false;
+        game->RunScriptStep([&] { open = MyGameEntry::UI().Manager().GetUIFormByShortName(form) != nullptr; });
+        return open;
+    };
     key(SDLK_ESCAPE);
-    EXPECT_FALSE(view->QuitRequested());
-    for (int i = 0; i < 30; ++i) game->Frame();
-    EXPECT_TRUE(MyGameEntry::UI().HasUIForm(UIComponent::GetUIFormAssetPath("UIPopup_Setting")));
+    EXPECT_TRUE(showing("UIPopup_Setting"));
     key(SDLK_ESCAPE);
-    for (int i = 0; i < 30; ++i) game->Frame();
-    EXPECT_FALSE(MyGameEntry::UI().HasUIForm(UIComponent::GetUIFormAssetPath("UIPopup_Setting")));
+    EXPECT_FALSE(showing("UIPopup_Setting"));
     EXPECT_FALSE(view->QuitRequested());
 }
 

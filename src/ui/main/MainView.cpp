@@ -138,7 +138,7 @@ void UIView_Main::OnInit(int serialId, const std::string& name, terminus::UIGrou
         } else {
             _waiting = true;
         }
-        tools.ReduceLeftBuildTimeByOfflineTime();
+        // The running builds were shortened by the time away once already, on entering the game.
     }
     if (NewbieCanBuy()) {
         if (MyGameEntry::Assets().Exists(UIComponent::GetUIFormAssetPath("UIPopup_Newbie")))
