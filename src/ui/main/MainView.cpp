@@ -118,8 +118,9 @@ void UIView_Main::OnInit(int serialId, const std::string& name, terminus::UIGrou
     for (const Entry& e : kEntries) BindClick(e.path, [form = std::string(e.form)] { OpenFormOrLog(form); });
     BindClick("SafeArea/LeftBar/BtnExchange/Btn", [] {
         const auto& arr = Constant::Config::DiamondExchangeMoneyArr;
-        const int coins = static_cast<int>(DataTools::instance().GetIncome(arr[1] * 60));
-        OpenFormOrLog("UIPopup_ExchangeMoney", std::vector<int>{arr[0], coins});
+        // The whole coins of the income of three minutes, kept in double: a large station's exceed an int.
+        const double coins = std::trunc(DataTools::instance().GetIncome(arr[1] * 60));
+        OpenFormOrLog("UIPopup_ExchangeMoney", std::vector<double>{static_cast<double>(arr[0]), coins});
     });
     BindClick(kRepairBtn, [this] { OnRepairClick(); });
     goTouchBlock.Reset(FindObject("TouchBlock"));
