@@ -125,6 +125,9 @@ void UIView_Main::OnInit(int serialId, const std::string& name, terminus::UIGrou
     BindClick(kRepairBtn, [this] { OnRepairClick(); });
     goTouchBlock.Reset(FindObject("TouchBlock"));
 
+    // The stored switches reach the mixer shortly after the station starts; the stored volumes follow.
+    MyGameEntry::Timer().After(
+        _timers, 0.25, [] { UiPrefs::ApplyVolumes(); }, true);
     timerSaveData = SaveComponent::Get().FindSaveData<TimerSaveData>();
     SetActive(kDebugBtn, Global::Get().IsDebug);
 
