@@ -124,6 +124,7 @@ void UIView_Main::OnInit(int serialId, const std::string& name, terminus::UIGrou
     });
     BindClick(kRepairBtn, [this] { OnRepairClick(); });
     goTouchBlock.Reset(FindObject("TouchBlock"));
+    _hasTaskTip = MyGameEntry::Assets().Exists(UIComponent::GetUIFormAssetPath("UITop_TaskTip"));
 
     // The stored switches reach the mixer shortly after the station starts; the stored volumes follow.
     MyGameEntry::Timer().After(
@@ -274,7 +275,7 @@ void UIView_Main::OnUpdate(float elapseSeconds, float realElapseSeconds) {
     }
 
     // The completed-task tip waits until nothing else asks for attention.
-    if (Global::Get().HasTaskCompleted && MyGameEntry::Assets().Exists(UIComponent::GetUIFormAssetPath("UITop_TaskTip"))) {
+    if (Global::Get().HasTaskCompleted && _hasTaskTip) {
         const auto& showing = MyGameEntry::UI().GetUINamesShow();
         bool busy = false;
         for (const char* n : {"UITop_TaskTip", "UIPopup_Task", "UITop_Guide", "UIPopup_OfflineTime", "UIPopup_Login"})
