@@ -148,7 +148,7 @@ void UIView_Main::OnInit(int serialId, const std::string& name, terminus::UIGrou
     if (NewbieCanBuy()) {
         if (MyGameEntry::Assets().Exists(UIComponent::GetUIFormAssetPath("UIPopup_Newbie")))
             MyGameEntry::UI().OpenUIFormWaitForNoPopup("UIPopup_Newbie");
-        else log::Info("Form UIPopup_Newbie is not made yet; it would open without user data");
+        else log::Info("The newbie pack would be offered now; its popup UIPopup_Newbie is not made yet");
         blocked = true;
     }
     if (_waiting) {
