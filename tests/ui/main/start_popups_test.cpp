@@ -17,9 +17,11 @@
 #include "persistence/FrequentSaveData.h"
 #include "persistence/SaveComponent.h"
 #include "persistence/TimerSaveData.h"
+#include "platform/ads/DesktopAdNetwork.h"
 #include "platform/json/Json.h"
 #include "platform/storage/KvStore.h"
 #include "platform/time/Time.h"
+#include "services/AdManager.h"
 #include "ui/main/MainForms.h"
 #include "util/GlobalTools.h"
 
@@ -115,6 +117,26 @@ TEST_F(StartPopupsTest, BelowFiftyDiamondsTheTripleIsGreyAndOnlyTellsSo) {
     EXPECT_EQ(ScriptPlayer::Click("UIPopup_OfflineTime/Content/Body/BtnCollect"), "done");
     Frames(2);
     EXPECT_NEAR(Coins(), coins + reward, 1);
+}
+
+TEST_F(StartPopupsTest, TheVideoDoublesTheRewardOnceTheAdIsWatched) {
+    StartAway(2 * 3600, 80);
+    ASSERT_TRUE(Until([] { return Open("UIPopup_OfflineTime"); }, 2));
+    Seconds(1.1f);
+    const double reward = OfflineEarnings::GetReward();
+    const float coins = Coins();
+    EXPECT_EQ(ScriptPlayer::Click("UIPopup_OfflineTime/Content/Body/BtnVideo"), "done");
+    Frames(2);
+    EXPECT_FLOAT_EQ(Coins(), coins); // nothing before the ad is watched
+    // The house ad's card counts down; closed after it, it pays and the popup closes.
+    auto* network = dynamic_cast<ads::DesktopAdNetwork*>(AdManager::GetInstance().Network());
+    ASSERT_NE(network, nullptr);
+    ASSERT_NE(network->CurrentCard(), nullptr);
+    Seconds(6);
+    network->Close();
+    EXPECT_TRUE(Until([&] { return Coins() > coins; }, 2));
+    EXPECT_NEAR(Coins(), coins + 2 * reward, 1);
+    EXPECT_TRUE(Until([] { return !Open("UIPopup_OfflineTime"); }, 2));
 }
 
 TEST_F(StartPopupsTest, AShortAbsenceOpensNothing) {
