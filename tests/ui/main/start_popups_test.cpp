@@ -19,11 +19,15 @@
 #include "persistence/TimerSaveData.h"
 #include "platform/ads/DesktopAdNetwork.h"
 #include "platform/json/Json.h"
+#include "platform/scene/SceneWorld.h"
 #include "platform/storage/KvStore.h"
 #include "platform/time/Time.h"
+#include "presentation/CameraManager.h"
 #include "services/AdManager.h"
 #include "ui/main/MainForms.h"
 #include "util/GlobalTools.h"
+#include "world/BuildingUtils.h"
+#include "world/ItemTransportation.h"
 
 namespace terminus::testing {
 namespace {
@@ -47,7 +51,9 @@ struct StartPopupsTest : RunningStation {
         {
             KvStore store;
             ASSERT_TRUE(store.Open(dir.str() + "/save.db")) << store.LastError();
-            ASSERT_TRUE(store.Save("TimerSaveData", StoredTimer(away)));
+            if (away > 0) {
+                ASSERT_TRUE(store.Save("TimerSaveData", StoredTimer(away)));
+            }
             ASSERT_TRUE(store.Save(
                 "FrequentSaveData",
                 fmt::format(R"({{"CurrencyDict":{{"1":150.0,"2":{0},"3":0.0,"4":0.0,"5":0.0}}}})", json::FormatFloat(diamonds))));
@@ -143,6 +149,57 @@ TEST_F(StartPopupsTest, AShortAbsenceOpensNothing) {
     StartAway(299, 80);
     Seconds(1.5f);
     EXPECT_FALSE(Open("UIPopup_OfflineTime"));
+}
+
+// The bus stop built (level 3), one security machine, the station at level 1; the rest empty.
+std::string StoredBusStop() {
+    std::string rooms;
+    for (int id = 1; id <= 20; ++id) {
+        std::string room = R"({"_level":0,"_leftBuildTime":0,"_unclaimedIncome":0,"_items":[]})";
+        if (id == 2)
+            room =
+                R"({"_level":3,"_leftBuildTime":0,"_unclaimedIncome":0,"_items":[{"_id":0,"_level":1,"_leftBuildTime":0},)"
+                R"({"_id":1,"_level":1,"_leftBuildTime":0},{"_id":2,"_level":1,"_leftBuildTime":0},{"_id":3,"_level":1,"_leftBuildTime":0}]})";
+        else if (id == 13)
+            room = R"({"_level":1,"_leftBuildTime":0,"_unclaimedIncome":0,"_items":[{"_id":0,"_level":1,"_leftBuildTime":0}]})";
+        else if (id == 20) room = R"({"_level":1,"_leftBuildTime":0,"_unclaimedIncome":0,"_items":[]})";
+        rooms += (rooms.empty() ? "" : ",") + ("\"" + std::to_string(id) + "\":" + room);
+    }
+    return "{\"BuildingSaveDataDic\":{" + rooms + "}}";
+}
+
+TEST_F(StartPopupsTest, TheRepairButtonShowsWhileAVehicleWaitsAndGlidesTheCameraToIt) {
+    {
+        KvStore store;
+        ASSERT_TRUE(store.Open(dir.str() + "/save.db")) << store.LastError();
+        ASSERT_TRUE(store.Save("BuildingSaveData", StoredBusStop()));
+        store.Close();
+    }
+    StartAway(0, 80);
+    Seconds(1.5f);
+    MyGameEntry::UI().CloseAllPopups();
+    SceneObject* repair = MyGameEntry::UI().GetUIForm("UIView_Main")->Object().Find("SafeArea/BtnRepair");
+    ASSERT_NE(repair, nullptr);
+    EXPECT_FALSE(repair->ActiveSelf());
+    ItemTransportation* vehicle = nullptr;
+    ASSERT_TRUE(Until(
+        [&] {
+            auto all = SceneWorld::Current().FindObjectsOfType<ItemTransportation>();
+            vehicle = all.empty() ? nullptr : all.front();
+            return vehicle != nullptr;
+        },
+        20));
+    BuildingUtils::AddRepairItem(*vehicle);
+    Frames(2);
+    EXPECT_TRUE(repair->ActiveSelf());
+    Seconds(0.5f);
+    ASSERT_FALSE(CameraManager::GetInstance()->IsMoving());
+    EXPECT_EQ(ScriptPlayer::Click("UIView_Main/SafeArea/BtnRepair"), "done");
+    Frames(2);
+    EXPECT_TRUE(CameraManager::GetInstance()->IsMoving());
+    BuildingUtils::RemoveRepairItem(*vehicle);
+    Frames(2);
+    EXPECT_FALSE(repair->ActiveSelf());
 }
 
 } // namespace
