@@ -9,6 +9,7 @@
 
 #include "../../game/RunningStation.h"
 #include "TestServices.h"
+#include "config/Constant.h"
 #include "config/TextManager.h"
 #include "core/MyGameEntry.h"
 #include "core/UIComponent.h"
@@ -47,7 +48,8 @@ std::string StoredTimer(double secondsAgo) {
 struct StartPopupsTest : RunningStation {
     void SetUp() override {}
     // A save whose player left `away` seconds ago with `diamonds`, run up to the running game.
-    void StartAway(double away, float diamonds) {
+    // `beforeMainView` runs in the running game's first frame, before the main view is made.
+    void StartAway(double away, float diamonds, const std::function<void()>& beforeMainView = {}) {
         {
             KvStore store;
             ASSERT_TRUE(store.Open(dir.str() + "/save.db")) << store.LastError();
@@ -65,6 +67,11 @@ struct StartPopupsTest : RunningStation {
         game = std::make_unique<Game>(o);
         std::string error;
         ASSERT_TRUE(game->RunUntilGame(error)) << error;
+        if (beforeMainView)
+            game->RunScriptStep([&] {
+                ASSERT_EQ(MyGameEntry::UI().GetUIForm("UIView_Main"), nullptr);
+                beforeMainView();
+            });
         scope = std::make_unique<ContextScope>(game->Ctx());
         Screen::Current().SetSize(1280, 720);
         ASSERT_TRUE(Until([] { return MyGameEntry::UI().GetUIForm("UIView_Main") != nullptr; }, 1));
@@ -143,6 +150,34 @@ TEST_F(StartPopupsTest, TheVideoDoublesTheRewardOnceTheAdIsWatched) {
     EXPECT_TRUE(Until([&] { return Coins() > coins; }, 2));
     EXPECT_NEAR(Coins(), coins + 2 * reward, 1);
     EXPECT_TRUE(Until([] { return !Open("UIPopup_OfflineTime"); }, 2));
+}
+
+TEST_F(StartPopupsTest, WithoutAnAdTheOfflinePopupWaitsForOneOrForTheLongestWait) {
+    struct Case {
+        bool closeTheAd; // the ad on screen at the start ends, and the next one loads
+        float openBy, notBefore;
+    };
+    for (Case c : {Case{false, 6.5f, 4.5f}, Case{true, 4.5f, 0}}) {
+        SCOPED_TRACE(c.closeTheAd ? "an ad loads" : "the longest wait");
+        TearDown();
+        StartAway(3600, 80, [] {
+            Context::Current().Get<ConstantOnlineValues>().Offline_Wait_Video_Time = 5;
+            // A video on screen: no rewarded ad is loaded when the main view starts.
+            AdManager::GetInstance().ShowRewardAd(EnumAdType::Default, [](WatchAdState) {});
+            ASSERT_FALSE(AdManager::GetInstance().IsRewardLoaded());
+        });
+        auto& main = *dynamic_cast<UIView_Main*>(MyGameEntry::UI().GetUIForm("UIView_Main"));
+        EXPECT_TRUE(main.IsWaitingForVideo());
+        if (c.closeTheAd) {
+            dynamic_cast<ads::DesktopAdNetwork*>(AdManager::GetInstance().Network())->Close();
+        }
+        if (c.notBefore > 0) {
+            Seconds(c.notBefore);
+            EXPECT_FALSE(Open("UIPopup_OfflineTime"));
+        }
+        EXPECT_TRUE(Until([] { return Open("UIPopup_OfflineTime"); }, c.openBy - c.notBefore));
+        EXPECT_FALSE(main.IsWaitingForVideo());
+    }
 }
 
 TEST_F(StartPopupsTest, AShortAbsenceOpensNothing) {
