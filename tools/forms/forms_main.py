@@ -196,7 +196,7 @@ def switch_button(name, rect):
 
 def slider_row(name, offset, key, value_name):
     row = setting_row(name, offset, key)
-    row.add(slider("Slider", at("r", (140, 24), (-70, 0)), min_value=0, max_value=100, value=100, whole=True))
+    row.add(slider("Slider", at("r", (132, 24), (-82, 0)), min_value=0, max_value=100, value=100, whole=True))
     row.add(label(value_name, at("r", (56, 36), (-6, 0)), text="100%", size=20, color=INK_SOFT))
     return row
 
@@ -216,7 +216,7 @@ def ui_popup_setting():
     b.add(slider_row("MusicVolume", -52, "音乐音量", "TxtValue"))
     b.add(slider_row("SoundVolume", -104, "音效音量", "TxtValue"))
     scale = setting_row("UiScale", -156, "界面大小")
-    scale.add(slider("Slider", at("r", (140, 24), (-70, 0)), min_value=75, max_value=200, value=100, whole=True))
+    scale.add(slider("Slider", at("r", (132, 24), (-82, 0)), min_value=75, max_value=200, value=100, whole=True))
     scale.add(label("TxtValue", at("r", (56, 36), (-6, 0)), text="100%", size=20, color=INK_SOFT))
     b.add(scale)
     b.add(half_row("Fullscreen", region(0, 1, 0.5, 1, 0, -254, 4, 208), "全屏",
