@@ -89,6 +89,19 @@ TEST_F(SettingPopupTest, MusicOffStaysOffWhenReopenedAndAfterARestart) {
     EXPECT_EQ(GlobalTools::serializeNumber(12345, 0), "1.23E+4");
 }
 
+TEST_F(SettingPopupTest, TheScientificNotationKeepsThreeDigitsAndSmallAmountsAsTheyAre) {
+    Global::Get().NumberNotation = 1;
+    struct Case {
+        float num;
+        const char* text;
+    };
+    for (Case c : {Case{9999, "9999"}, Case{10000, "1E+4"}, Case{12345, "1.23E+4"}, Case{99999, "1E+5"}, Case{2.5e9f, "2.5E+9"},
+                   Case{3.4e38f, "3.4E+38"}})
+        EXPECT_EQ(GlobalTools::serializeNumber(c.num, 0), c.text) << c.num;
+    Global::Get().NumberNotation = 0;
+    EXPECT_EQ(GlobalTools::serializeNumber(12345, 0), "12.3K");
+}
+
 TEST_F(SettingPopupTest, ChoosingALanguageRewritesOpenLabelsAtOnceAndCollapsesTheList) {
     TextManager::instance().ChangeCurLanguageType(LanguageType::English);
     UIPopup_Setting& s = OpenForm<UIPopup_Setting>("UIPopup_Setting");
