@@ -23,6 +23,7 @@
 #include "game/StationNav.h"
 #include "persistence/FrequentSaveData.h"
 #include "persistence/SaveComponent.h"
+#include "platform/assets/AssetDatabase.h"
 #include "platform/input/Screen.h"
 #include "platform/log/Log.h"
 #include "platform/render/Renderer.h"
@@ -181,7 +182,8 @@ void BM_MainUiDrawList(benchmark::State& state) {
 }
 
 // Opening a popup and running the frames until it is shown, less the same frames without it: the
-// allocations of the first opening and of the later ones, and the widgets the popup has.
+// allocations of reading the template, of the first opening (the template read already) and of the
+// later ones, and the objects the popup has.
 void BM_PopupOpenAllocations(benchmark::State& state) {
     StationGame& sg = Shared();
     if (!sg.game) return state.SkipWithError(sg.error.c_str());
@@ -206,7 +208,15 @@ void BM_PopupOpenAllocations(benchmark::State& state) {
     int laterCount = 0;
     // The station stands still (the player's pause) so that its own allocations stay out of the count.
     sg.game->SetPaused(true);
+    double read = 0;
     for (auto _ : state) {
+        // The template's file read and parsed (kept by the asset store), apart from the opening.
+        {
+            ContextScope scope(sg.game->Ctx());
+            const uint64_t before = g_allocations.load(std::memory_order_relaxed);
+            MyGameEntry::Assets().LoadNow(UIComponent::GetUIFormAssetPath(name), AssetKind::Template);
+            read = static_cast<double>(g_allocations.load(std::memory_order_relaxed) - before);
+        }
         baseline = static_cast<double>(measure(false));
         first = static_cast<double>(measure(true)) - baseline;
         {
@@ -230,6 +240,7 @@ void BM_PopupOpenAllocations(benchmark::State& state) {
     }
     sg.game->SetPaused(false);
     state.counters["objects"] = widgets;
+    state.counters["allocs_read"] = read;
     state.counters["allocs_first"] = first;
     state.counters["allocs_later"] = later / std::max(1, laterCount);
 }
