@@ -23,7 +23,11 @@ constexpr int kMaxQueuedTaxis = 9;
 
 // ---- ProcedureLaunch ----
 
-void ProcedureLaunch::OnEnter(ProcedureFsm& fsm) { log::Debug("进入游戏"); }
+void ProcedureLaunch::OnEnter(ProcedureFsm& fsm) {
+    log::Debug("进入游戏");
+    // The loading view shows until the station's scene has loaded.
+    MyGameEntry::UI().OpenUIForm("UIView_Loading", false);
+}
 
 void ProcedureLaunch::OnUpdate(ProcedureFsm& fsm, float, float) { ChangeState<ProcedurePreload>(fsm); }
 
@@ -79,6 +83,7 @@ void ProcedureChangeScene::OnLeave(ProcedureFsm& fsm, bool isShutdown) { _timers
 
 void ProcedureGame::OnEnter(ProcedureFsm& fsm) {
     UIComponent& ui = MyGameEntry::UI();
+    if (ui.HasUIForm(UIComponent::GetUIFormAssetPath("UIView_Loading"))) ui.CloseUIForm("UIView_Loading");
     ui.OpenUIForm("UITop_TopCurrency", false);
     ui.OpenUIForm("UIView_Main", false);
     // The toast form is loaded now, so the first toasts of the game are not waiting for it.

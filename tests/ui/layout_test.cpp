@@ -13,6 +13,8 @@
 #include <fmt/format.h>
 
 #include "../game/RunningStation.h"
+#include "agents/EntityCustomer.h"
+#include "agents/EntityGroups.h"
 #include "config/TextManager.h"
 #include "core/Global.h"
 #include "core/UIComponent.h"
@@ -47,6 +49,12 @@ UserData DefaultUserData(const std::string& form) {
         {"UIPopup_ManagerInfo", [] { return UserData(1); }},
         {"UIPopup_ManagerSpeedUp", [] { return UserData(1); }},
         {"UIPopup_GetMoney", [] { return UserData(false); }},
+        {"UITop_PassengerCard",
+         [] {
+             for (EntityObjBase* e : EntityGroupService::Current().GetEntities("Customer"))
+                 if (auto* c = dynamic_cast<EntityCustomer*>(e)) return UserData(ObjectHandle<EntityCustomer>(c));
+             return UserData{};
+         }},
         {"UIPopup_Confirm",
          [] {
              auto r = std::make_shared<UIPopup_Confirm::Request>();
@@ -61,10 +69,16 @@ UserData DefaultUserData(const std::string& form) {
     return it == table.end() ? UserData{} : it->second();
 }
 
+// Forms only their owner can show (it opens and closes them with its own state): not opened alone.
+const std::map<std::string, std::string> kShownByTheirOwner = {
+    {"UITop_Guide", "the tutorial shows it while a guide step runs"},
+};
+
 std::vector<std::string> FormNames() {
     std::vector<std::string> names;
     for (const auto& e : fs::recursive_directory_iterator(fs::path(TERMINUS_SOURCE_ASSETS) / "UI" / "Forms"))
-        if (e.is_regular_file() && e.path().extension() == ".json") names.push_back(e.path().stem().string());
+        if (e.is_regular_file() && e.path().extension() == ".json" && !kShownByTheirOwner.count(e.path().stem().string()))
+            names.push_back(e.path().stem().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -104,6 +118,8 @@ struct FormLayoutTest : RunningStation {
         ASSERT_TRUE(fonts.Open(render::DefaultFontPaths(), error)) << error;
         UiHooks::Current().SetTextMeasurer(render::MakeTextMeasurer(fonts));
         Global::Get().IsDebug = true; // the debug popup shows
+        // A passenger to show on the passenger card.
+        ASSERT_TRUE(Until([] { return !EntityGroupService::Current().GetEntities("Customer").empty(); }, 30));
     }
     void TearDown() override {
         if (scope) UiHooks::Current().SetTextMeasurer(nullptr);
@@ -125,7 +141,9 @@ struct FormLayoutTest : RunningStation {
                 const TextLayout& l = text->Layout();
                 const Vec2 box = rt->Size();
                 ++textsChecked;
-                if (l.size.x > box.x + 1 || l.size.y > box.y + 1)
+                // One line may be a little taller than its box (the font's leading is no ink); more is cut off.
+                const float tallest = l.lines.size() <= 1 ? box.y * 1.15f + 1 : box.y + 1;
+                if (l.size.x > box.x + 1 || l.size.y > tallest)
                     faults.push_back(fmt::format("text '{}' needs {:.0f}x{:.0f} in {:.0f}x{:.0f}: {}", text->DisplayedText(), l.size.x,
                                                  l.size.y, box.x, box.y, path));
                 if (BreaksAWord(*text, l)) faults.push_back(fmt::format("text '{}' breaks a word: {}", text->DisplayedText(), path));

@@ -196,7 +196,7 @@ def switch_button(name, rect):
 
 def slider_row(name, offset, key, value_name):
     row = setting_row(name, offset, key)
-    row.add(slider("Slider", at("r", (140, 24), (-70, 0)), min_value=0, max_value=100, value=100, whole=True))
+    row.add(slider("Slider", at("r", (132, 24), (-82, 0)), min_value=0, max_value=100, value=100, whole=True))
     row.add(label(value_name, at("r", (56, 36), (-6, 0)), text="100%", size=20, color=INK_SOFT))
     return row
 
@@ -216,7 +216,7 @@ def ui_popup_setting():
     b.add(slider_row("MusicVolume", -52, "音乐音量", "TxtValue"))
     b.add(slider_row("SoundVolume", -104, "音效音量", "TxtValue"))
     scale = setting_row("UiScale", -156, "界面大小")
-    scale.add(slider("Slider", at("r", (140, 24), (-70, 0)), min_value=75, max_value=200, value=100, whole=True))
+    scale.add(slider("Slider", at("r", (132, 24), (-82, 0)), min_value=75, max_value=200, value=100, whole=True))
     scale.add(label("TxtValue", at("r", (56, 36), (-6, 0)), text="100%", size=20, color=INK_SOFT))
     b.add(scale)
     b.add(half_row("Fullscreen", region(0, 1, 0.5, 1, 0, -254, 4, 208), "全屏",
@@ -266,8 +266,11 @@ def ui_popup_offline_time():
     video = button("BtnVideo", at("b", (194, 62), (-101, 80)), text="x2", accent=GOLD, icon="video", size=26)
     b.add(video)
     dia = button("BtnDiamond", at("b", (194, 62), (101, 80)), text="x3", accent=BLUE, size=24)
-    dia.add(label("TxtPrice", at("r", (80, 30), (-8, 0)), text="x50", size=20, color=WHITE, align="MiddleRight"))
-    dia.add(image("Gem", at("r", (26, 26), (-84, 0)), sprite=CURRENCY_ICON % 2))
+    dia.child("Text").rect = stretch(8, 4, 92, 4)
+    price = image("Price", at("r", (84, 42), (-6, 0)), color=[0.1, 0.2, 0.45, 0.35], radius=12)
+    price.add(image("Gem", at("l", (26, 26), (6, 0)), sprite=CURRENCY_ICON % 2))
+    price.add(label("TxtPrice", stretch(34, 2, 6, 2), text="50", size=20, color=WHITE))
+    dia.add(price)
     b.add(dia)
     b.add(button("BtnCollect", at("b", (396, 62), (0, 6)), key="领取", accent=GREEN))
     root.add(image("InputBlock", stretch(), color=[0, 0, 0, 0], raycast=True, active=False))

@@ -1,6 +1,8 @@
 // What the retained widgets draw, turned into the UI pass's elements.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "platform/render/Renderer.h"
 #include "platform/scene/SceneWorld.h"
@@ -10,39 +12,15 @@
 namespace terminus::render {
 namespace {
 
-// The rectangle's corners as WorldCorners gives them, with the object's placement taken once.
-UiRect ScreenRect(const RectTransform& rt) {
-    const SceneObject& o = rt.Object();
-    const Vec3 position = o.Position(), scale = o.LossyScale();
-    const Quat rotation = o.Rotation();
-    const UiRect r = rt.Rect();
-    auto at = [&](float x, float y) { return rotation * Vec3::Scale(scale, Vec3{x, y, 0}) + position; };
-    const Vec3 corners[4] = {at(r.x, r.y), at(r.x, r.y + r.height), at(r.x + r.width, r.y + r.height), at(r.x + r.width, r.y)};
+// The screen bounds of the item's rectangle.
+UiRect ScreenRect(const UiDrawItem& item) {
+    const std::array<Vec3, 4> corners = item.Corners();
     float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
     for (const Vec3& c : corners) {
         x0 = std::min(x0, c.x), x1 = std::max(x1, c.x);
         y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
     }
     return {x0, y0, x1 - x0, y1 - y0};
-}
-
-UiRect Intersect(const UiRect& a, const UiRect& b) {
-    float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
-    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
-}
-
-// The intersection of the masks above an object, if any.
-std::optional<UiRect> ClipOf(const SceneObject& object) {
-    std::optional<UiRect> clip;
-    for (const SceneObject* o = object.Parent(); o; o = o->Parent()) {
-        auto* mask = o->GetComponent<RectMask>();
-        auto* rt = o->GetComponent<RectTransform>();
-        if (!mask || !mask->Enabled() || !rt) continue;
-        UiRect r = ScreenRect(*rt);
-        clip = clip ? Intersect(*clip, r) : r;
-    }
-    return clip;
 }
 
 void Align(Text::Alignment a, DrawUi& e) {
@@ -56,18 +34,19 @@ void Align(Text::Alignment a, DrawUi& e) {
 void CollectUi(SceneWorld& world, RenderFrame& frame) {
     UiSystem& system = UiSystem::Current();
     system.UpdateLayout(world);
-    for (const UiDrawItem& item : system.DrawOrder(world)) {
+    // The draw order carries each graphic's placement and clip: nothing is walked again here.
+    static thread_local std::vector<UiDrawItem> items;
+    system.DrawOrder(world, items);
+    for (const UiDrawItem& item : items) {
         Graphic* g = item.graphic;
-        RectTransform* rt = g->Rect();
-        if (!rt) continue;
         DrawUi e;
-        e.rect = ScreenRect(*rt);
+        e.rect = ScreenRect(item);
         if (!(e.rect.width > 0) || !(e.rect.height > 0)) continue;
         e.color = g->GetColor();
         e.color.a = item.alpha;
         if (e.color.a <= 0.002f) continue;
-        const float scale = std::fabs(rt->Object().LossyScale().y);
-        e.clip = ClipOf(g->Object());
+        const float scale = std::fabs(item.scale.y);
+        if (item.clipped) e.clip = item.clipRect;
         if (auto* image = dynamic_cast<Image*>(g)) {
             const bool filled = image->Type() == Image::ImageType::Filled;
             const float fill = image->FillAmount();

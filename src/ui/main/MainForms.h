@@ -101,6 +101,7 @@ private:
     bool isUpgradeTip = false;
     int waitForVideoTimer = 0;
     bool _waiting = false;
+    bool _hasTaskTip = false; // the completed-task tip's form exists
     TimerOwner _timers;
 };
 
@@ -190,6 +191,16 @@ private:
     bool isLanguageShow = false;
     int languageIdx = 0;
     bool _syncing = false;
+    // Widgets refreshed at each opening, found once.
+    struct Switch {
+        const char* path;
+        SceneObject* on;
+        SceneObject* off;
+    };
+    std::vector<Switch> _switches;
+    std::array<Slider*, 3> _sliders{};
+    std::array<Text*, 3> _sliderTexts{};
+    ObjectHandle<Text> _notation;
 };
 
 class UIPopup_OfflineTime : public UIPopupBase {
@@ -197,13 +208,15 @@ public:
     void OnInit(int serialId, const std::string& name, terminus::UIGroup& group, const UserData& data) override;
     void OnOpen(const UserData& data) override;
     void OnClose(bool isShutdown, const UserData& data) override;
+    ~UIPopup_OfflineTime() override;
 
 private:
     void Refresh();
     void Collect(int kind);
     void AfterCollect();
     bool _collected = false;
-    TimerOwner _timers;
+    bool _open = false;
+    TimerOwner _refreshTimer;
 };
 
 class UIPopup_Map : public UIPopupBase {

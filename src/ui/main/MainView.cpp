@@ -43,7 +43,8 @@ Event::UIRect ScreenRectOf(const SceneObject& object) {
 
 bool OpenFormOrLog(const std::string& formName, UserData userData) {
     if (!MyGameEntry::Assets().Exists(UIComponent::GetUIFormAssetPath(formName))) {
-        log::Info(fmt::format("Would open {0} (the form is not built yet).", formName));
+        log::Info(userData.has_value() ? fmt::format("Form {0} is not made yet; it would open with user data", formName)
+                                       : fmt::format("Form {0} is not made yet; it would open without user data", formName));
         return false;
     }
     MyGameEntry::UI().OpenUIForm(formName, false, std::move(userData));
@@ -117,12 +118,17 @@ void UIView_Main::OnInit(int serialId, const std::string& name, terminus::UIGrou
     for (const Entry& e : kEntries) BindClick(e.path, [form = std::string(e.form)] { OpenFormOrLog(form); });
     BindClick("SafeArea/LeftBar/BtnExchange/Btn", [] {
         const auto& arr = Constant::Config::DiamondExchangeMoneyArr;
-        const int coins = static_cast<int>(DataTools::instance().GetIncome(arr[1] * 60));
-        OpenFormOrLog("UIPopup_ExchangeMoney", std::vector<int>{arr[0], coins});
+        // The whole coins of the income of three minutes, kept in double: a large station's exceed an int.
+        const double coins = std::trunc(DataTools::instance().GetIncome(arr[1] * 60));
+        OpenFormOrLog("UIPopup_ExchangeMoney", std::vector<double>{static_cast<double>(arr[0]), coins});
     });
     BindClick(kRepairBtn, [this] { OnRepairClick(); });
     goTouchBlock.Reset(FindObject("TouchBlock"));
+    _hasTaskTip = MyGameEntry::Assets().Exists(UIComponent::GetUIFormAssetPath("UITop_TaskTip"));
 
+    // The stored switches reach the mixer shortly after the station starts; the stored volumes follow.
+    MyGameEntry::Timer().After(
+        _timers, 0.25, [] { UiPrefs::ApplyVolumes(); }, true);
     timerSaveData = SaveComponent::Get().FindSaveData<TimerSaveData>();
     SetActive(kDebugBtn, Global::Get().IsDebug);
 
@@ -142,7 +148,7 @@ void UIView_Main::OnInit(int serialId, const std::string& name, terminus::UIGrou
     if (NewbieCanBuy()) {
         if (MyGameEntry::Assets().Exists(UIComponent::GetUIFormAssetPath("UIPopup_Newbie")))
             MyGameEntry::UI().OpenUIFormWaitForNoPopup("UIPopup_Newbie");
-        else log::Info("Would open UIPopup_Newbie (the form is not built yet).");
+        else log::Info("The newbie pack would be offered now; its popup UIPopup_Newbie is not made yet");
         blocked = true;
     }
     if (_waiting) {
@@ -156,9 +162,13 @@ void UIView_Main::OnInit(int serialId, const std::string& name, terminus::UIGrou
     }
     if (blocked && goTouchBlock) {
         goTouchBlock->SetActive(true);
-        MyGameEntry::Timer().After(_timers, 1.0, [this] {
-            if (goTouchBlock) goTouchBlock->SetActive(false);
-        });
+        // Real time: a pause in the first second must not leave the screen blocked.
+        MyGameEntry::Timer().After(
+            _timers, 1.0,
+            [this] {
+                if (goTouchBlock) goTouchBlock->SetActive(false);
+            },
+            true);
     }
 }
 
@@ -265,7 +275,7 @@ void UIView_Main::OnUpdate(float elapseSeconds, float realElapseSeconds) {
     }
 
     // The completed-task tip waits until nothing else asks for attention.
-    if (Global::Get().HasTaskCompleted && MyGameEntry::Assets().Exists(UIComponent::GetUIFormAssetPath("UITop_TaskTip"))) {
+    if (Global::Get().HasTaskCompleted && _hasTaskTip) {
         const auto& showing = MyGameEntry::UI().GetUINamesShow();
         bool busy = false;
         for (const char* n : {"UITop_TaskTip", "UIPopup_Task", "UITop_Guide", "UIPopup_OfflineTime", "UIPopup_Login"})

@@ -55,29 +55,38 @@ void UIPopup_OfflineTime::OnInit(int serialId, const std::string& name, terminus
         Collect(3);
     });
     BindClick("Content/Body/ManagerOffer/BtnManager", [] { OpenFormOrLog("UIView_Store"); });
+    // Subscribed once for the popup object's life (nothing to allocate at each opening); they act
+    // while it is open.
+    auto refresh = [this] {
+        if (_open && !_collected) Refresh();
+    };
+    MyGameEntry::Event().Subscribe(Event::CurrencyChangeEventArgs::EventId(), this, [refresh](void*, const GameEventArgs& e) {
+        if (static_cast<const Event::CurrencyChangeEventArgs&>(e).CurrencyType() == static_cast<int>(EnumCurrency::Diamond)) refresh();
+    });
+    MyGameEntry::Event().Subscribe(Event::StoreDeadlineEventArgs::EventId(), this, [refresh](void*, const GameEventArgs&) { refresh(); });
+    EventManager::Get().OnChangeLanguage.AddEventHandler(this, refresh);
+    // A purchase of the offline manager elsewhere (the store) raises the cap: look again each second.
+    MyGameEntry::Timer().Every(_refreshTimer, 1.0, refresh);
 }
 
 void UIPopup_OfflineTime::OnOpen(const UserData& data) {
     UIPopupBase::OnOpen(data);
     _collected = false;
+    _open = true;
     SetActive("InputBlock", false);
     Refresh();
-    MyGameEntry::Event().Subscribe(Event::CurrencyChangeEventArgs::EventId(), this, [this](void*, const GameEventArgs& e) {
-        if (static_cast<const Event::CurrencyChangeEventArgs&>(e).CurrencyType() == static_cast<int>(EnumCurrency::Diamond)) Refresh();
-    });
-    MyGameEntry::Event().Subscribe(Event::StoreDeadlineEventArgs::EventId(), this, [this](void*, const GameEventArgs&) { Refresh(); });
-    EventManager::Get().OnChangeLanguage.AddEventHandler(this, [this] { Refresh(); });
-    // A purchase of the offline manager elsewhere (the store) raises the cap: look again each second.
-    MyGameEntry::Timer().Every(_timers, 1.0, [this] {
-        if (!_collected) Refresh();
-    });
 }
 
 void UIPopup_OfflineTime::OnClose(bool isShutdown, const UserData& data) {
-    MyGameEntry::Event().UnsubscribeAll(this);
-    EventManager::Get().OnChangeLanguage.RemoveEventHandler(this);
-    _timers.CancelAll();
+    _open = false;
     UIPopupBase::OnClose(isShutdown, data);
+}
+
+UIPopup_OfflineTime::~UIPopup_OfflineTime() {
+    if (auto* ctx = Context::TryCurrent()) {
+        if (auto* events = ctx->Find<EventPool>()) events->UnsubscribeAll(this);
+        if (auto* em = ctx->Find<EventManager>()) em->OnChangeLanguage.RemoveEventHandler(this);
+    }
 }
 
 void UIPopup_OfflineTime::Refresh() {
@@ -89,7 +98,7 @@ void UIPopup_OfflineTime::Refresh() {
     SetText("Content/Body/RewardWell/Max/TxtMax", fmt::format("{0}h MAX", OfflineEarnings::GetCapHours()));
     SetText("Content/Body/BtnVideo/Text", text.GetTextFormat("界面按钮10", 2));
     SetText("Content/Body/BtnDiamond/Text", text.GetTextFormat("界面按钮10", 3));
-    SetText("Content/Body/BtnDiamond/TxtPrice", fmt::format("x{0}", OfflineEarnings::kTripleDiamondPrice));
+    SetText("Content/Body/BtnDiamond/Price/TxtPrice", fmt::format("x{0}", OfflineEarnings::kTripleDiamondPrice));
     SetText("Content/Body/ManagerOffer/TxtManager", text.GetTextFormat("离线经理描述1", 6));
     const FrequentSaveData* wallet = Wallet();
     if (Button* b = Find<Button>("Content/Body/BtnDiamond"))
@@ -119,7 +128,7 @@ void UIPopup_OfflineTime::AfterCollect() {
     if (SceneObject* well = FindObject("Content/Body/RewardWell/Icon"))
         MyGameEntry::Event().Fire(this, Event::CurrencyEffectEventArgs::Create(ScreenRectOf(*well), static_cast<int>(EnumCurrency::Coin)));
     SetActive("InputBlock", true);
-    MyGameEntry::Timer().After(_timers, 1.0, [this] {
+    MyGameEntry::Timer().After(_refreshTimer, 1.0, [this] {
         SetActive("InputBlock", false);
         CloseSelf();
     });

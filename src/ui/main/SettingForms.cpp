@@ -103,17 +103,17 @@ int UIView_Loading::LanguageIndex(int languageType) {
 
 void UIView_Loading::OnInit(int serialId, const std::string& name, terminus::UIGroup& group, const UserData& data) {
     UIViewBase::OnInit(serialId, name, group, data);
+}
+
+// Fixed texts, not text keys: the text table is not loaded yet when the launch shows the view.
+void UIView_Loading::OnOpen(const UserData& data) {
+    UIViewBase::OnOpen(data);
     const int i = LanguageIndex(static_cast<int>(TextManager::instance().CurLanguageType()));
     _progress = 0;
     if (Image* bar = Find<Image>("SafeArea/Progress/Fill")) bar->SetFillAmount(0);
     for (int k = 0; k < kLogoCount; ++k) SetActive(fmt::format("SafeArea/Logo/Name{0}", k + 1), k == i);
     SetText("SafeArea/TxtTip", kTips[i]);
     SetText("SafeArea/TxtVersion", std::string(kVersionLabels[i]) + Global::Get().Version);
-}
-
-void UIView_Loading::OnOpen(const UserData& data) {
-    UIViewBase::OnOpen(data);
-    _progress = 0;
 }
 
 void UIView_Loading::OnUpdate(float elapseSeconds, float realElapseSeconds) {
@@ -129,6 +129,8 @@ constexpr const char* kMusicBtn = "Content/Body/Music/BtnMusic";
 constexpr const char* kSoundBtn = "Content/Body/Sound/BtnSound";
 constexpr const char* kFullBtn = "Content/Body/Fullscreen/BtnFullscreen";
 constexpr const char* kLanguagesRoot = "Content/Body/Languages/Rows";
+// The slider rows: music and sound volume, UI scale.
+constexpr std::array<const char*, 3> kSliderRows = {"Content/Body/MusicVolume", "Content/Body/SoundVolume", "Content/Body/UiScale"};
 } // namespace
 
 UIPopup_Setting::~UIPopup_Setting() {
@@ -137,8 +139,11 @@ UIPopup_Setting::~UIPopup_Setting() {
 }
 
 void UIPopup_Setting::RefreshSwitch(const char* path, bool on) {
-    SetActive(std::string(path) + "/On", on);
-    SetActive(std::string(path) + "/Off", !on);
+    for (Switch& s : _switches)
+        if (s.path == path) {
+            if (s.on && s.on->ActiveSelf() != on) s.on->SetActive(on);
+            if (s.off && s.off->ActiveSelf() == on) s.off->SetActive(!on);
+        }
 }
 
 void UIPopup_Setting::RefreshVersion() {
@@ -186,6 +191,14 @@ void UIPopup_Setting::OnInit(int serialId, const std::string& name, terminus::UI
     slider("Content/Body/SoundVolume", [](int p) { UiPrefs::SetSoundVolume(p); });
     slider("Content/Body/UiScale", [](int p) { UiPrefs::SetUiScale(p); });
 
+    for (const char* path : {kMusicBtn, kSoundBtn, kFullBtn}) {
+        SceneObject* button = FindObject(path);
+        _switches.push_back({path, button ? button->Find("On") : nullptr, button ? button->Find("Off") : nullptr});
+    }
+    for (size_t i = 0; i < kSliderRows.size(); ++i) {
+        _sliders[i] = Find<Slider>(std::string(kSliderRows[i]) + "/Slider");
+        _sliderTexts[i] = Find<Text>(std::string(kSliderRows[i]) + "/TxtValue");
+    }
     const SettingSaveDate* s = Settings();
     RefreshSwitch(kMusicBtn, !s || s->GetMusicState());
     RefreshSwitch(kSoundBtn, !s || s->GetSoundState());
@@ -209,14 +222,10 @@ void UIPopup_Setting::OnInit(int serialId, const std::string& name, terminus::UI
 void UIPopup_Setting::OnOpen(const UserData& data) {
     UIPopupBase::OnOpen(data);
     _syncing = true;
-    const std::pair<const char*, int> sliders[] = {
-        {"Content/Body/MusicVolume", UiPrefs::MusicVolume()},
-        {"Content/Body/SoundVolume", UiPrefs::SoundVolume()},
-        {"Content/Body/UiScale", UiPrefs::UiScale()},
-    };
-    for (auto& [row, value] : sliders) {
-        if (Slider* s = Find<Slider>(std::string(row) + "/Slider")) s->SetValueWithoutNotify(static_cast<float>(value));
-        SetText(std::string(row) + "/TxtValue", fmt::format("{0}%", value));
+    const int values[] = {UiPrefs::MusicVolume(), UiPrefs::SoundVolume(), UiPrefs::UiScale()};
+    for (size_t i = 0; i < kSliderRows.size(); ++i) {
+        if (_sliders[i]) _sliders[i]->SetValueWithoutNotify(static_cast<float>(values[i]));
+        if (_sliderTexts[i]) _sliderTexts[i]->SetText(fmt::format("{0}%", values[i]));
     }
     _syncing = false;
     FullscreenHook& hook = FullscreenHook::Current();

@@ -176,7 +176,7 @@ TEST_F(MainViewTest, EntryButtonsOpenTheirFormOrSayWhichTheyWouldOpen) {
     Seconds(0.5f);
     EXPECT_EQ(ScriptPlayer::Click("UIView_Main/SafeArea/RightBar/BtnLogin/Btn"), "done");
     Frames(2);
-    EXPECT_EQ(capture.Count(log::Level::Info, "Would open UIPopup_Login"), 1);
+    EXPECT_EQ(capture.Count(log::Level::Info, "Form UIPopup_Login is not made yet"), 1);
 
     // Esc: settings when no popup shows; Esc again closes them.
     game->Back();

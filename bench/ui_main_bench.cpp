@@ -1,0 +1,263 @@
+// The cost of the station's screens: building the UI draw list with the main view and the currency
+// bar open over the fully built station, beside a simulation frame of the same station filled with
+// passengers (as station_frame_bench times it); and the heap allocations of opening a popup, the first
+// time (template read, objects made) and the later times (the kept object shown again).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <new>
+#include <random>
+#include <string>
+
+#include "BenchSupport.h"
+#include "agents/AgentStation.h"
+#include "core/MyGameEntry.h"
+#include "core/UIComponent.h"
+#include "game/Game.h"
+#include "game/StationNav.h"
+#include "persistence/FrequentSaveData.h"
+#include "persistence/SaveComponent.h"
+#include "platform/assets/AssetDatabase.h"
+#include "platform/input/Screen.h"
+#include "platform/log/Log.h"
+#include "platform/render/Renderer.h"
+#include "platform/scene/SceneWorld.h"
+#include "platform/storage/KvStore.h"
+#include "platform/time/Time.h"
+#include "platform/ui/Panels.h"
+#include "platform/ui/UiSystem.h"
+#include "world/BuildingUtils.h"
+#include "world/ItemTransportation.h"
+
+// Every heap allocation of the process is counted. (GCC sees the malloc/free pair behind the replaced
+// operators as mismatched.)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+std::atomic<uint64_t> g_allocations{0};
+}
+
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace terminus;
+namespace fs = std::filesystem;
+
+constexpr int kPassengers = 500;
+constexpr int kFrames = 1200;
+
+// A game on a fresh data folder holding the fully built station, in the running game, its screens
+// open, at a portrait phone's window.
+struct StationGame {
+    fs::path dir;
+    std::unique_ptr<Game> game;
+    std::string error;
+
+    StationGame() {
+        log::SetLevel(log::Level::Error);
+        std::random_device rd;
+        dir = fs::temp_directory_path() / ("terminus-ui-bench-" + std::to_string(rd()) + std::to_string(rd()));
+        fs::create_directories(dir);
+        {
+            KvStore store;
+            if (!store.Open((dir / "save.db").string())) {
+                error = store.LastError();
+                return;
+            }
+            store.Save("BuildingSaveData", bench::FullStationSave());
+            store.Save("FrequentSaveData", bench::RichWalletSave());
+        }
+        GameOptions options;
+        options.dataDir = dir.string();
+        game = std::make_unique<Game>(options);
+        if (!game->RunUntilGame(error)) {
+            game.reset();
+            return;
+        }
+        for (int guard = 0; guard < 100000 && Scanning(); ++guard) game->Frame();
+        game->RunScriptStep([] { Screen::Current().SetSize(720, 1280); });
+        for (int i = 0; i < 120; ++i) game->Frame(); // screens loaded and shown
+    }
+    bool Scanning() {
+        ContextScope scope(game->Ctx());
+        return StationNavIsScanning();
+    }
+    ~StationGame() {
+        if (game) game->Quit();
+        game.reset();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    static bool Attend() {
+        if (auto* v = dynamic_cast<ItemTransportation*>(BuildingUtils::GetRepairItemFirst())) v->RepairOk();
+        return false;
+    }
+    // The station with its passengers, as the simulation frame benchmark fills it.
+    void Fill() {
+        {
+            ContextScope scope(game->Ctx());
+            MyGameEntry::Time().SetTimeScale(10);
+        }
+        game->RunSeconds(600, error, [] { return Attend() || AgentStation::PassengersNow() >= kPassengers; });
+        {
+            ContextScope scope(game->Ctx());
+            MyGameEntry::Time().SetTimeScale(1);
+        }
+        for (int guard = 0; guard < 1000; ++guard) {
+            bool full = false;
+            game->RunScriptStep([&] {
+                Attend();
+                for (int i = 0; i < 10 && AgentStation::PassengersNow() < kPassengers; ++i) game->Station()->SpawnCustomer();
+                full = AgentStation::PassengersNow() >= kPassengers;
+            });
+            game->Frame();
+            if (full) break;
+        }
+        game->RunSeconds(10, error, [] { return Attend(); });
+    }
+};
+
+StationGame& Shared() {
+    static StationGame sg;
+    return sg;
+}
+
+// The simulation frame of the filled station (the reference).
+void BM_StationFrame(benchmark::State& state) {
+    StationGame& sg = Shared();
+    if (!sg.game) return state.SkipWithError(sg.error.c_str());
+    sg.Fill();
+    for (auto _ : state) {
+        sg.game->RunScriptStep([] { StationGame::Attend(); });
+        sg.game->Frame();
+    }
+    ContextScope scope(sg.game->Ctx());
+    state.counters["passengers"] = AgentStation::PassengersNow();
+}
+
+// Building the UI draw list (layout pass, draw order, the draw elements) with the main view, the
+// currency bar and the toast form open; `changing` rewrites one balance each frame (a count running).
+void BM_MainUiDrawList(benchmark::State& state) {
+    StationGame& sg = Shared();
+    if (!sg.game) return state.SkipWithError(sg.error.c_str());
+    ContextScope scope(sg.game->Ctx());
+    SceneWorld& world = SceneWorld::Current();
+    render::RenderFrame frame;
+    FrequentSaveData& wallet = *SaveComponent::Get().FindSaveData<FrequentSaveData>();
+    UIComponent& ui = MyGameEntry::UI();
+    Text* coins = nullptr;
+    if (UIForm* bar = ui.GetUIForm("UITop_TopCurrency"))
+        if (SceneObject* o = bar->Object().Find("SafeArea/TopPanel/Row1/Coin/TxtMoneyNum")) coins = o->GetComponent<Text>();
+    if (!coins || !ui.GetUIForm("UIView_Main")) return state.SkipWithError("the main view and the currency bar are not open");
+    const bool changing = state.range(0) != 0;
+    uint64_t allocations = 0;
+    int n = 0;
+    for (auto _ : state) {
+        if (changing) coins->SetText(std::to_string(1000000 + n));
+        frame.ui.clear();
+        const uint64_t before = g_allocations.load(std::memory_order_relaxed);
+        render::CollectUi(world, frame);
+        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        benchmark::DoNotOptimize(frame.ui.data());
+        ++n;
+    }
+    (void)wallet;
+    state.counters["elements"] = static_cast<double>(frame.ui.size());
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / std::max(1, n);
+}
+
+// Opening a popup and running the frames until it is shown, less the same frames without it: the
+// allocations of reading the template, of the first opening (the template read already) and of the
+// later ones, and the objects the popup has.
+void BM_PopupOpenAllocations(benchmark::State& state) {
+    StationGame& sg = Shared();
+    if (!sg.game) return state.SkipWithError(sg.error.c_str());
+    const char* names[] = {"UIPopup_Setting", "UIPopup_Map", "UIPopup_OfflineTime"};
+    const char* name = names[state.range(0)];
+    constexpr int kOpenFrames = 40;
+    auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) sg.game->Frame();
+    };
+    auto measure = [&](bool open) {
+        frames(5);
+        const uint64_t before = g_allocations.load(std::memory_order_relaxed);
+        if (open) sg.game->RunScriptStep([&] { MyGameEntry::UI().OpenUIForm(name); });
+        frames(kOpenFrames);
+        return g_allocations.load(std::memory_order_relaxed) - before;
+    };
+    auto close = [&] {
+        sg.game->RunScriptStep([&] { MyGameEntry::UI().CloseUIForm(name); });
+        frames(30);
+    };
+    double first = 0, later = 0, baseline = 0, widgets = 0;
+    int laterCount = 0;
+    // The station stands still (the player's pause) so that its own allocations stay out of the count.
+    sg.game->SetPaused(true);
+    double read = 0;
+    for (auto _ : state) {
+        // The template's file read and parsed (kept by the asset store), apart from the opening.
+        {
+            ContextScope scope(sg.game->Ctx());
+            const uint64_t before = g_allocations.load(std::memory_order_relaxed);
+            MyGameEntry::Assets().LoadNow(UIComponent::GetUIFormAssetPath(name), AssetKind::Template);
+            read = static_cast<double>(g_allocations.load(std::memory_order_relaxed) - before);
+        }
+        baseline = static_cast<double>(measure(false));
+        first = static_cast<double>(measure(true)) - baseline;
+        {
+            ContextScope scope(sg.game->Ctx());
+            if (UIForm* f = MyGameEntry::UI().GetUIForm(name)) {
+                std::function<int(const SceneObject&)> count = [&](const SceneObject& o) {
+                    int c = 1;
+                    for (const SceneObject* ch : o.Children()) c += count(*ch);
+                    return c;
+                };
+                widgets = count(f->Object());
+            }
+        }
+        close();
+        for (int i = 0; i < 5; ++i) {
+            const double base = static_cast<double>(measure(false));
+            later += static_cast<double>(measure(true)) - base;
+            ++laterCount;
+            close();
+        }
+    }
+    sg.game->SetPaused(false);
+    state.counters["objects"] = widgets;
+    state.counters["allocs_read"] = read;
+    state.counters["allocs_first"] = first;
+    state.counters["allocs_later"] = later / std::max(1, laterCount);
+}
+
+BENCHMARK(BM_StationFrame)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MainUiDrawList)->Arg(0)->Arg(1)->ArgName("changing")->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PopupOpenAllocations)->DenseRange(0, 2)->ArgName("popup")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    reporter.PrintRatio("BM_MainUiDrawList/changing:0/iterations:1200", "BM_StationFrame/iterations:1200", " (goal <= 0.2)");
+    reporter.PrintRatio("BM_MainUiDrawList/changing:1/iterations:1200", "BM_StationFrame/iterations:1200", " (goal <= 0.2)");
+    return 0;
+}
