@@ -19,6 +19,8 @@
 #include "platform/time/Time.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollView.h"
 
 namespace terminus::testing {
 
@@ -59,6 +61,14 @@ struct ManagerScreens : RunningStation {
     void Click(const std::string& target) {
         ASSERT_EQ(ScriptPlayer::Click(target), "done") << target;
         Frames(3);
+    }
+    // Scrolls the list so that the row is at its top, as a person's drag would.
+    void ScrollTo(const std::string& scroll, const std::string& row) {
+        SceneObject* list = Obj(scroll);
+        SceneObject* r = Obj(row);
+        ASSERT_TRUE(list && r) << row;
+        list->GetComponent<ScrollView>()->ScrollToChild(*r->GetComponent<RectTransform>());
+        Frames(1);
     }
     static SceneObject* Obj(const std::string& target) {
         const size_t slash = target.find('/');
