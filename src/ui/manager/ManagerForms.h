@@ -176,6 +176,8 @@ class UITop_TaskTip : public UIForm {
 public:
     void OnInit(int serialId, const std::string& name, terminus::UIGroup& group, const UserData& data) override;
     void OnClickTip();
+    // The tip steps aside while another screen shows, so it never covers one.
+    void OnUpdate(float elapseSeconds, float realElapseSeconds) override;
     // Shows the tip when a task has just been completed, no guide runs and none of the tip, the task
     // panel, the guide, the offline or the login popup shows. True when it opened the tip.
     static bool TryRaise();

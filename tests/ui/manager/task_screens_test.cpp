@@ -161,13 +161,17 @@ TEST_F(TaskScreens, TheTipWaitsWhileTheOfflinePopupShowsAndOpensThePanel) {
     ASSERT_TRUE(Until([] { return Form("UITop_TaskTip") != nullptr; }, 2));
     EXPECT_FALSE(Global::Get().HasTaskCompleted);
 
-    // A tap on the tip while the offline popup shows does nothing.
+    // While the offline popup shows the tip steps aside, and a tap that reaches it does nothing.
     Open("UIPopup_OfflineTime");
-    Click("UITop_TaskTip/SafeArea/BtnTip");
+    EXPECT_NE(ScriptPlayer::Click("UITop_TaskTip/SafeArea/BtnTip"), "done");
+    auto* tip = dynamic_cast<UITop_TaskTip*>(Form("UITop_TaskTip"));
+    ASSERT_NE(tip, nullptr);
+    tip->OnClickTip();
     Seconds(0.5f);
     EXPECT_EQ(Form("UIPopup_Task"), nullptr);
     EXPECT_NE(Form("UITop_TaskTip"), nullptr);
     Close("UIPopup_OfflineTime");
+    Frames(2);
     Click("UITop_TaskTip/SafeArea/BtnTip");
     EXPECT_TRUE(Until([] { return Form("UIPopup_Task") != nullptr; }, 3));
     EXPECT_EQ(Form("UITop_TaskTip"), nullptr);
