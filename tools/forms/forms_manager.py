@@ -198,17 +198,17 @@ def effect_line(name, rect):
 
 
 def ui_popup_manager_get_new():
-    root = popup("UIPopup_ManagerGetNew", 440, 420, title_key="新经理", close=False)
+    root = popup("UIPopup_ManagerGetNew", 440, 440, title_key="新经理", close=False)
     b = body(root)
-    b.add(circle_icon("ManagerIcon", 150, "user", pos=(0, -6), anchor="t"))
-    b.add(label("TxtManagerName", hband("t", 50, -164), text="", size=38, color=INK))
-    place = Node("Building", hband("t", 52, -218))
-    place.add(sprite_icon("BuildingIcon", at("c", (48, 48), (-130, 0))))
-    place.add(label("TxtBuildingName", at("c", (250, 48), (30, 0)), text="", size=28, color=INK_SOFT, align="MiddleLeft"))
+    b.add(circle_icon("ManagerIcon", 130, "user", pos=(0, -4), anchor="t"))
+    b.add(label("TxtManagerName", hband("t", 46, -140), text="", size=38, color=INK))
+    place = Node("Building", hband("t", 48, -190))
+    place.add(sprite_icon("BuildingIcon", at("c", (46, 46), (-130, 0))))
+    place.add(label("TxtBuildingName", at("c", (250, 46), (30, 0)), text="", size=28, color=INK_SOFT, align="MiddleLeft"))
     b.add(place)
-    b.add(effect_line("Effect", hband("t", 64, -280, 20, 20)))
+    b.add(effect_line("Effect", hband("t", 60, -248, 20, 20)))
     # Below the card, so the card stays the reveal.
-    root.add(button("BtnClose", at("c", (260, 80), (0, -270)), key="好的", accent=GREEN, icon="check"))
+    root.add(button("BtnClose", at("c", (260, 80), (0, -280)), key="好的", accent=GREEN, icon="check"))
     return root
 
 
@@ -247,19 +247,19 @@ def ui_popup_manager_info():
 
 
 def ui_popup_manager_speed_up():
-    root = popup("UIPopup_ManagerSpeedUp", 440, 420, title_key="跳过休息")
+    root = popup("UIPopup_ManagerSpeedUp", 440, 440, title_key="跳过休息")
     b = body(root)
-    b.add(label("TxtDes", hband("t", 80, 0, 10, 10), key="跳过休息描述", size=26, color=INK_SOFT, wrap=True))
+    b.add(label("TxtDes", hband("t", 70, 0, 10, 10), key="跳过休息描述", size=26, color=INK_SOFT, wrap=True))
     cost_row = image("CostRow", laid(190, 64), color=CARD_ALT, radius=16)
     element(cost_row, width=190, height=64)
     cost_row.add(sprite_icon("Icon", at("l", (44, 44), (14, 0))))
     cost_row.add(label("TxtNum", stretch(66, 4, 10, 4), text="0", size=30, color=WHITE, align="MiddleLeft"))
-    well = image("CostWell", hband("t", 90, -92), color=[0.16, 0.2, 0.3, 0.85], radius=18)
+    well = image("CostWell", hband("t", 82, -78), color=[0.16, 0.2, 0.3, 0.85], radius=18)
     costs = hlist("CostRoot", stretch(10, 8, 10, 8), spacing=12, control_w=True, control_h=False, expand_h=False)
     rows(costs, cost_row)
     well.add(costs)
     b.add(well)
-    b.add(button("BtnAccelerate", at("b", (396, 72), (0, 92)), key="加速", accent=GREEN, icon="bolt"))
+    b.add(button("BtnAccelerate", at("b", (396, 72), (0, 90)), key="加速", accent=GREEN, icon="bolt"))
     b.add(button("BtnVideo", at("b", (396, 72), (0, 6)), key="视频加速", accent=GOLD, icon="video"))
     return root
 
