@@ -17,6 +17,7 @@
 #include "platform/ui/UiSystem.h"
 #include "presentation/HUD.h"
 #include "presentation/HUDManager.h"
+#include "ui/manager/ManagerForms.h"
 #include "world/BuildingUtils.h"
 #include "world/ItemTransportation.h"
 #include "world/RoomBase.h"
@@ -123,8 +124,9 @@ TEST_F(WorldInputTest, AManagerCharacterTakesItsTapInsideItsRoom) {
     // No manager works here: the state badge over the character is hidden and takes no taps.
     EXPECT_EQ(UiSystem::Current().RaycastTop(ScreenOf(TapCentre(character->Object()))), nullptr);
     Tap(ScreenOf(TapCentre(character->Object())));
-    EXPECT_EQ(capture.Count(log::Level::Info, "Form UIView_ManagerAssign is not made yet; it would open with user data 2"), 1);
-    EXPECT_EQ(FormLines(), 1) << "not the bus stop's own panel";
+    ASSERT_TRUE(Until([] { return MyGameEntry::UI().GetUIForm("UIView_ManagerAssign") != nullptr; }, 3));
+    EXPECT_EQ(dynamic_cast<UIView_ManagerAssign*>(MyGameEntry::UI().GetUIForm("UIView_ManagerAssign"))->BuildingId(), 2);
+    EXPECT_EQ(FormLines(), 0) << "not the bus stop's own panel";
 }
 
 TEST_F(WorldInputTest, ABrokenVehicleKeepsItsTapsAndItsLabelRepairsWithTenTaps) {

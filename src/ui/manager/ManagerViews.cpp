@@ -59,7 +59,11 @@ void OpenFormByName(const std::string& form, UserData userData) {
     MyGameEntry::UI().OpenUIForm(form, false, std::move(userData));
 }
 
-std::string ManagerName(int id) { return TextManager::instance().GetText("经理" + std::to_string(id)); }
+std::string ManagerName(int id) {
+    // The name's key is "经理{0}" with the id.
+    const std::string key = DataTools::FormatText("经理{0}", {std::to_string(id)});
+    return TextManager::instance().GetText(key);
+}
 
 std::string EffectGlyph(EnumEffectType type) {
     switch (type) {
