@@ -41,6 +41,8 @@ public:
     void OnClickToggle(int idx);
     int ToggleIdx() const { return _toggleIdx; }
     void RefreshList();
+    // The upgrade markers only (after a balance change).
+    void RefreshTips();
 
 private:
     void InitRow(SceneObject& row, size_t index, int buildingId);

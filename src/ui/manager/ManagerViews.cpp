@@ -121,8 +121,21 @@ void UIView_ManagerRoom::OnOpen(const UserData& userData) {
     OnClickToggle(0);
     RefreshList();
     MyGameEntry::Event().Subscribe(Event::ManagerUpdateEventArgs::EventId(), this, [this](void*, const GameEventArgs&) { RefreshList(); });
-    MyGameEntry::Event().Subscribe(Event::CurrencyChangeEventArgs::EventId(), this, [this](void*, const GameEventArgs&) { RefreshList(); });
+    // Balances move often (every ticket sold): they only change which cards can be upgraded.
+    MyGameEntry::Event().Subscribe(Event::CurrencyChangeEventArgs::EventId(), this, [this](void*, const GameEventArgs&) { RefreshTips(); });
     EventManager::Get().OnChangeLanguage.AddEventHandler(this, [this] { RefreshList(); });
+}
+
+void UIView_ManagerRoom::RefreshTips() {
+    SceneObject* content = FindObject("Scroll/Viewport/Content");
+    if (!content) return;
+    ManagerDataMgr& mgr = ManagerDataMgr::instance();
+    for (size_t i = 0; i < _rowManagers.size() && i < content->ChildCount(); ++i)
+        for (size_t slot = 0; slot < _rowManagers[i].size(); ++slot) {
+            const ManagerDataItem* item = mgr.GetManagerDataItem(_rowManagers[i][slot]);
+            Show(content->Child(i), "Managers/Manager" + std::to_string(slot) + "/ImgTip",
+                 item && item->IsUnlock() && mgr.CanManagerUpgrade(*item));
+        }
 }
 
 void UIView_ManagerRoom::OnClose(bool isShutdown, const UserData& userData) {

@@ -193,6 +193,17 @@ TEST_F(ManagerScreens, TheRoomViewOpensOnItsFirstTab) {
         EXPECT_EQ(Shown(card + "/Locked"), slots[s] != id) << s;
     }
 
+    // A balance that covers the next level lights the card's marker.
+    const std::string hired = row0 + "/Managers/Manager" + std::to_string(Mgr().GetManagerDataItem(id)->Slot - 1);
+    SetBalance(EnumCurrency::Coin, 0);
+    MyGameEntry::Event().Fire(nullptr, Event::CurrencyChangeEventArgs::Create(static_cast<int>(EnumCurrency::Coin), 0));
+    Frames(2);
+    EXPECT_FALSE(Shown(hired + "/ImgTip"));
+    SetBalance(EnumCurrency::Coin, 1000);
+    MyGameEntry::Event().Fire(nullptr, Event::CurrencyChangeEventArgs::Create(static_cast<int>(EnumCurrency::Coin), 1000));
+    Frames(2);
+    EXPECT_TRUE(Shown(hired + "/ImgTip"));
+
     Click("UIView_ManagerRoom/SafeArea/Toggles/Tab2");
     EXPECT_EQ(room->ToggleIdx(), 2);
     EXPECT_TRUE(Shown("UIView_ManagerRoom/SafeArea/Toggles/Tab2/On"));
