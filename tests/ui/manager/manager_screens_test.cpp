@@ -6,6 +6,7 @@
 #include "agents/EntityManager.h"
 #include "agents/EntityUtils.h"
 #include "economy/EconomyHooks.h"
+#include "persistence/StoreSaveData.h"
 #include "platform/scene/SceneWorld.h"
 #include "presentation/HUD.h"
 #include "ui/manager/ManagerForms.h"
@@ -139,6 +140,22 @@ TEST_F(ManagerScreens, AssignActivateUnassignAndSkipTheRest) {
     Frames(2);
     EXPECT_FLOAT_EQ(colourOf().g, 1.0f); // white
     Click("UIPopup_ManagerSpeedUp/Content/Body/BtnAccelerate");
+    EXPECT_EQ(Mgr().GetManagerDataItem(id)->State, EnumManagerState::ReadyToWork);
+    EXPECT_FLOAT_EQ(Balance(EnumCurrency::LandResearch), 0);
+    EXPECT_TRUE(Until([] { return Form("UIPopup_ManagerSpeedUp") == nullptr; }, 3));
+}
+
+// With the ad-free privilege the video button ends the rest at once and takes nothing.
+TEST_F(ManagerScreens, TheVideoButtonSkipsTheRestForNothing) {
+    SaveComponent::Get().GetSaveData<StoreSaveData>().IsAdFreeOn = true;
+    const int id = RecruitBusManager();
+    ASSERT_TRUE(Mgr().Assign(id).Ok());
+    ASSERT_TRUE(Mgr().Unassign(id).Ok()); // a full rest, unassigned
+    ASSERT_TRUE(Mgr().Assign(id).Ok()); // the rest goes on assigned
+    ASSERT_EQ(Mgr().GetManagerDataItem(id)->State, EnumManagerState::Cd);
+    SetBalance(EnumCurrency::LandResearch, 0);
+    Open("UIPopup_ManagerSpeedUp", id);
+    Click("UIPopup_ManagerSpeedUp/Content/Body/BtnVideo");
     EXPECT_EQ(Mgr().GetManagerDataItem(id)->State, EnumManagerState::ReadyToWork);
     EXPECT_FLOAT_EQ(Balance(EnumCurrency::LandResearch), 0);
     EXPECT_TRUE(Until([] { return Form("UIPopup_ManagerSpeedUp") == nullptr; }, 3));
