@@ -3,6 +3,7 @@
 // closing after the last group, and the tip held back by the offline popup.
 #include "ui/manager/ManagerScreensSupport.h"
 
+#include "config/TextManager.h"
 #include "core/Global.h"
 #include "persistence/TaskSaveData.h"
 #include "platform/ui/Color.h"
@@ -105,6 +106,22 @@ TEST_F(TaskScreens, ClaimsPayOnceAndTheGroupRewardMovesToTheNextGroup) {
     EXPECT_EQ(TextOf(kBody + "/Group/GroupProgress/Text"), "0/4");
     EXPECT_EQ(TextOf(Row(0) + "/TxtDes"), "Build the supermarket");
     EXPECT_FALSE(Shown(Row(0) + "/Claimed"));
+}
+
+TEST_F(TaskScreens, TextsFollowALanguageChangeWhileOpen) {
+    StartGroup(1);
+    const int id = RecruitBusManager();
+    Open("UIView_ManagerAssign", 2);
+    Open("UIPopup_Task");
+    EXPECT_EQ(TextOf(Row(0) + "/TxtDes"), "Build the bus stop");
+    TextManager::instance().ChangeCurLanguageType(LanguageType::ChineseSimplified);
+    Frames(2);
+    EXPECT_EQ(TextOf(Row(0) + "/TxtDes"), "建造短途巴士站");
+    EXPECT_EQ(TextOf(Row(1) + "/BtnSkip/Text"), "前往");
+    EXPECT_EQ(TextOf("UIView_ManagerAssign/SafeArea/Header/TxtBuildingName"), "短途巴士站");
+    EXPECT_EQ(TextOf("UIView_ManagerAssign/Scroll/Viewport/Content/ManagerAssignItem0/TxtName"), managerui::ManagerName(id));
+    EXPECT_NE(managerui::ManagerName(id), "");
+    TextManager::instance().ChangeCurLanguageType(LanguageType::English);
 }
 
 TEST_F(TaskScreens, ThePanelClosesAfterTheLastGroup) {
