@@ -250,7 +250,7 @@ def ui_popup_manager_speed_up():
     root = popup("UIPopup_ManagerSpeedUp", 440, 440, title_key="跳过休息")
     b = body(root)
     b.add(label("TxtDes", hband("t", 70, 0, 10, 10), key="跳过休息描述", size=26, color=INK_SOFT, wrap=True))
-    cost_row = image("CostRow", laid(190, 64), color=CARD_ALT, radius=16)
+    cost_row = image("CostRow", laid(190, 64), color=[1, 1, 1, 0.14], radius=16)
     element(cost_row, width=190, height=64)
     cost_row.add(sprite_icon("Icon", at("l", (44, 44), (14, 0))))
     cost_row.add(label("TxtNum", stretch(66, 4, 10, 4), text="0", size=30, color=WHITE, align="MiddleLeft"))
