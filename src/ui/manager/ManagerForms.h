@@ -19,7 +19,7 @@ namespace managerui {
 // The shortfall message of a price: the diamond or research toast, the get-money popup for coins, a
 // logged error for any other currency.
 void ShowShortfall(EnumCurrency currency, float amount);
-// Shows a toast; while the toast form is not made yet the text is logged instead.
+// Shows a toast (while the toast form is not made yet, only the log line "Toast: <text>" says it).
 void Toast(const std::string& text);
 // Opens a form by name; a form whose template does not exist yet is logged instead.
 void OpenFormByName(const std::string& form, UserData userData = {});

@@ -44,10 +44,8 @@ void ShowShortfall(EnumCurrency currency, float amount) {
 }
 
 void Toast(const std::string& text) {
-    if (!MyGameEntry::Assets().Exists(UIComponent::GetUIFormAssetPath("UITop_Toast"), AssetKind::Template)) {
-        log::Info("Toast (form not made yet): " + text);
-        return;
-    }
+    log::Info("Toast: " + text);
+    if (!MyGameEntry::Assets().Exists(UIComponent::GetUIFormAssetPath("UITop_Toast"), AssetKind::Template)) return;
     MyGameEntry::UI().ShowToast(text);
 }
 

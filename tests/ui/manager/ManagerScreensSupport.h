@@ -89,6 +89,10 @@ struct ManagerScreens : RunningStation {
         const Image* i = o ? o->GetComponent<Image>() : nullptr;
         return i ? i->FillAmount() : -1;
     }
+    // The form opened, or (while it is not made yet) the line saying it would have.
+    bool OpenedOrNoted(const std::string& form) const {
+        return Form(form) != nullptr || capture.Count(log::Level::Info, "Form " + form + " is not made yet") == 1;
+    }
     // Recruits a manager of the bus stop for free and answers its id.
     int RecruitBusManager() {
         int id = -1;

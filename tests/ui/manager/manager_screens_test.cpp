@@ -71,7 +71,7 @@ TEST_F(ManagerScreens, TooFewDiamondsExplainAndTakeNothing) {
     Open("UIView_ManagerAssign", 2);
     capture.Clear();
     Click(kRecruit);
-    EXPECT_EQ(capture.Count(log::Level::Info, "Not enough diamonds!"), 1);
+    EXPECT_EQ(capture.Count(log::Level::Info, "Toast: Not enough diamonds!"), 1);
     EXPECT_FLOAT_EQ(Balance(EnumCurrency::Diamond), 69);
     EXPECT_TRUE(Mgr().GetUnAssignedManagers(2).empty());
     EXPECT_EQ(Form("UIPopup_ManagerGetNew"), nullptr);
@@ -131,7 +131,7 @@ TEST_F(ManagerScreens, AssignActivateUnassignAndSkipTheRest) {
     EXPECT_GT(colourOf().r, colourOf().g); // red
     capture.Clear();
     Click("UIPopup_ManagerSpeedUp/Content/Body/BtnAccelerate");
-    EXPECT_EQ(capture.Count(log::Level::Info, "Not enough research points!"), 1);
+    EXPECT_EQ(capture.Count(log::Level::Info, "Toast: Not enough research points!"), 1);
     EXPECT_EQ(Mgr().GetManagerDataItem(id)->State, EnumManagerState::Cd);
     EXPECT_FLOAT_EQ(Balance(EnumCurrency::LandResearch), 4);
 
@@ -184,7 +184,8 @@ TEST_F(ManagerScreens, TheManagerGuidesFirstUpgradeIsFreeAndLaterOnesCostTheirPr
     capture.Clear();
     Click(body + "/BtnUpgrade");
     EXPECT_EQ(Mgr().GetManagerDataItem(id)->Level, 2);
-    EXPECT_EQ(capture.Count(log::Level::Info, "Form UIPopup_GetMoney is not made yet"), 1);
+    EXPECT_TRUE(OpenedOrNoted("UIPopup_GetMoney"));
+    if (UIForm* money = Form("UIPopup_GetMoney")) MyGameEntry::UI().CloseUIForm(money);
     SetBalance(EnumCurrency::Coin, 60);
     Click(body + "/BtnUpgrade");
     EXPECT_EQ(Mgr().GetManagerDataItem(id)->Level, 3);

@@ -7,6 +7,7 @@
 #include "core/Global.h"
 #include "persistence/TaskSaveData.h"
 #include "platform/ui/Color.h"
+#include "tasks/Task.h"
 #include "tasks/TaskServices.h"
 #include "tasks/TaskUtils.h"
 #include "ui/manager/ManagerForms.h"
@@ -140,7 +141,7 @@ TEST_F(TaskScreens, GoButtonsLeadToThePanelOrNameTheBuildingToBuildFirst) {
     EXPECT_EQ(TextOf(Row(row) + "/BtnSkip/Text"), "Locked");
     capture.Clear();
     ClickRow(row, "BtnSkip");
-    EXPECT_EQ(capture.Count(log::Level::Info, "Toast (form not made yet): Build the ferry pier first!"), 1);
+    EXPECT_EQ(capture.Count(log::Level::Info, "Toast: Build the ferry pier first!"), 1);
     EXPECT_NE(Form("UIPopup_Task"), nullptr);
     Close("UIPopup_Task");
 
@@ -152,7 +153,7 @@ TEST_F(TaskScreens, GoButtonsLeadToThePanelOrNameTheBuildingToBuildFirst) {
     EXPECT_EQ(TextOf(Row(row) + "/BtnSkip/Text"), "Locked");
     capture.Clear();
     ClickRow(row, "BtnSkip");
-    EXPECT_EQ(capture.Count(log::Level::Info, "Toast (form not made yet): Build the candy shop first!"), 1);
+    EXPECT_EQ(capture.Count(log::Level::Info, "Toast: Build the candy shop first!"), 1);
     Close("UIPopup_Task");
 
     // A built building's level: go moves to it, opens its panel and closes the task panel.
@@ -163,8 +164,52 @@ TEST_F(TaskScreens, GoButtonsLeadToThePanelOrNameTheBuildingToBuildFirst) {
     EXPECT_EQ(TextOf(Row(row) + "/BtnSkip/Text"), "Go");
     capture.Clear();
     ClickRow(row, "BtnSkip");
-    EXPECT_TRUE(Until([&] { return capture.Count(log::Level::Info, "Form UIPopup_TransportBuilding is not made yet") == 1; }, 3));
+    EXPECT_TRUE(Until([&] { return OpenedOrNoted("UIPopup_TransportBuilding"); }, 3));
     EXPECT_TRUE(Until([] { return Form("UIPopup_Task") == nullptr; }, 3));
+}
+
+// Each kind's go button: the panel it opens (after the camera's move where there is a place), or
+// none; a kind with no place to go cannot be pressed.
+TEST_F(TaskScreens, GoButtonsOpenThePanelOfTheirKind) {
+    struct Case {
+        int group, task;
+        const char* form; // nullptr: the camera moves, nothing opens
+        bool usable = true;
+    };
+    const Case cases[] = {
+        {1, 4, "UIPopup_ParkingLotUpgrade"}, // parking track level
+        {1, 2, "UIPopup_Security"}, // build a security machine
+        {4, 14, "UIPopup_Security"}, // security machine level
+        {9, 35, "UIView_TransportUpgrade"}, // station level
+        {4, 13, "UIView_Administration"}, // build a transport building
+        {2, 5, nullptr}, // build a shop: look at it
+        {4, 15, nullptr, false}, // repairs: nowhere to go
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.task);
+        StartGroup(c.group);
+        Open("UIPopup_Task");
+        std::shared_ptr<Task> task = TaskUtils::GetTask(c.task);
+        ASSERT_NE(task, nullptr);
+        const int row = RowOf(UIPopup_Task::TaskDescription(*task));
+        ASSERT_NE(row, -1);
+        ScrollTo(kBody + "/Scroll", Row(row));
+        if (!c.usable) {
+            EXPECT_NE(ScriptPlayer::Click(Row(row) + "/BtnSkip"), "done");
+            Close("UIPopup_Task");
+            continue;
+        }
+        capture.Clear();
+        Click(Row(row) + "/BtnSkip");
+        EXPECT_TRUE(Until([] { return Form("UIPopup_Task") == nullptr; }, 3));
+        Seconds(1.5f); // the camera's move
+        if (c.form) {
+            EXPECT_TRUE(OpenedOrNoted(c.form));
+            if (Form(c.form)) Close(c.form);
+        } else {
+            EXPECT_EQ(FormLines(), 0);
+        }
+    }
 }
 
 TEST_F(TaskScreens, TheTipWaitsWhileTheOfflinePopupShowsAndOpensThePanel) {
