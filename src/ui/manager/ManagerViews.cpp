@@ -368,6 +368,9 @@ void UIView_ManagerAssign::RefreshRecruitPanel() {
         const FrequentSaveData* wallet = SaveComponent::Get().FindSaveData<FrequentSaveData>();
         _isEnough = wallet && wallet->GetCurrency(EnumCurrency::Diamond) >= kDiamondCost;
     }
+    if (auto* icon = Find<Image>("RecruitPanel/BtnRecruit/Cost/ImgCostType"))
+        icon->SetSprite(Constant::Config::GetCurrencyIconPath(EnumCurrency::Diamond));
+    SetText("RecruitPanel/BtnRecruit/Cost/TxtCostNum", fmt::format("{0}", static_cast<int>(kDiamondCost)));
     RefreshRecruitButton();
 }
 
@@ -382,9 +385,6 @@ void UIView_ManagerAssign::RefreshRecruitButton() {
     SetActive("RecruitPanel/BtnRecruit/Free", _isFree);
     SetActive("RecruitPanel/FreeTime", !_isFree);
     SetActive("RecruitPanel/TxtFreeNow", _isFree);
-    if (auto* icon = Find<Image>("RecruitPanel/BtnRecruit/Cost/ImgCostType"))
-        icon->SetSprite(Constant::Config::GetCurrencyIconPath(EnumCurrency::Diamond));
-    SetText("RecruitPanel/BtnRecruit/Cost/TxtCostNum", fmt::format("{0}", static_cast<int>(kDiamondCost)));
     if (!_isFree) {
         const int64_t left = _freeTimeStamp - MyGameEntry::Wall().LocalNowTicks();
         const int64_t seconds = left <= 0 ? 0 : (left + 9'999'999) / 10'000'000;
