@@ -3,6 +3,8 @@
 // closing after the last group, and the tip held back by the offline popup.
 #include "ui/manager/ManagerScreensSupport.h"
 
+#include "config/ConfigManager.h"
+#include "config/ConfigTables.h"
 #include "config/TextManager.h"
 #include "core/Global.h"
 #include "persistence/TaskSaveData.h"
@@ -125,11 +127,23 @@ TEST_F(TaskScreens, TextsFollowALanguageChangeWhileOpen) {
     TextManager::instance().ChangeCurLanguageType(LanguageType::English);
 }
 
+// The last group's reward ends the tasks: everything is complete and the panel closes.
 TEST_F(TaskScreens, ThePanelClosesAfterTheLastGroup) {
-    StartGroup(1);
+    const TaskGroupConfig* groups = ConfigDataComponent::Current().FindConfigData<TaskGroupConfig>();
+    ASSERT_NE(groups, nullptr);
+    int last = 0;
+    for (int id : groups->TaskGroupDic().Keys()) last = std::max(last, id);
+    StartGroup(last);
+    for (const auto& task : TaskUtils::GetAllTasks()) Record().SetClaimedAward(task->ID());
+    TaskUtils::UpdateTaskGroup(EnumTask::Null, 0, -1);
+    const auto reward = TaskUtils::GetTaskGroup()->Reward();
+    const float before = Balance(reward.first);
     Open("UIPopup_Task");
-    TaskLocator::Groups()->SetAllComplete();
+    ASSERT_TRUE(Shown(kBody + "/Group/BtnGroupClaim"));
+    Click(kBody + "/Group/BtnGroupClaim");
     EXPECT_TRUE(Until([] { return Form("UIPopup_Task") == nullptr; }, 3));
+    EXPECT_TRUE(TaskUtils::IsAllComplete());
+    EXPECT_FLOAT_EQ(Balance(reward.first), before + static_cast<float>(reward.second));
 }
 
 TEST_F(TaskScreens, GoButtonsLeadToThePanelOrNameTheBuildingToBuildFirst) {
