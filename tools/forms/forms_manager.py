@@ -7,6 +7,7 @@ HEADER = "#3F6FD8"
 MANAGER_ON = "#2863F3"      # a recruited manager's card
 EFFECT_ON = "#00CF13"
 VIEW_W = 920                # the views' column, centred in landscape
+BAR_BACK = "#A9B3C4"        # bar backgrounds dark enough for white numbers
 
 
 def column(top, bottom):
@@ -121,7 +122,7 @@ def manager_assign_item():
     row.add(image("LevelBadge", at("l", (112, 36), (34, -62)), color=GOLD, radius=18,
                   children=[label("TxtLevel", stretch(4, 2, 4, 2), text="LV.1", size=22, color=WHITE)]))
     row.add(label("TxtName", at("tl", (300, 48), (178, -20)), text="", size=34, color=INK, align="MiddleLeft"))
-    lv = bar("Progress", at("tl", (220, 28), (180, -76)), fill=GOLD, radius=14)
+    lv = bar("Progress", at("tl", (220, 28), (180, -76)), fill=GOLD, back=BAR_BACK, radius=14)
     lv.add(label("TxtProgress", stretch(4, 0, 4, 0), text="1/5", size=20, color=WHITE))
     row.add(lv)
     fx = image("EffectPanel", at("tl", (300, 56), (178, -116)), color="#E1E3E9", radius=16)
@@ -197,17 +198,17 @@ def effect_line(name, rect):
 
 
 def ui_popup_manager_get_new():
-    root = popup("UIPopup_ManagerGetNew", 440, 420, title_key="新经理", close=False)
+    root = popup("UIPopup_ManagerGetNew", 440, 440, title_key="新经理", close=False)
     b = body(root)
-    b.add(circle_icon("ManagerIcon", 150, "user", pos=(0, -6), anchor="t"))
-    b.add(label("TxtManagerName", hband("t", 50, -164), text="", size=38, color=INK))
-    place = Node("Building", hband("t", 52, -218))
-    place.add(sprite_icon("BuildingIcon", at("c", (48, 48), (-130, 0))))
-    place.add(label("TxtBuildingName", at("c", (250, 48), (30, 0)), text="", size=28, color=INK_SOFT, align="MiddleLeft"))
+    b.add(circle_icon("ManagerIcon", 130, "user", pos=(0, -4), anchor="t"))
+    b.add(label("TxtManagerName", hband("t", 46, -140), text="", size=38, color=INK))
+    place = Node("Building", hband("t", 48, -190))
+    place.add(sprite_icon("BuildingIcon", at("c", (46, 46), (-130, 0))))
+    place.add(label("TxtBuildingName", at("c", (250, 46), (30, 0)), text="", size=28, color=INK_SOFT, align="MiddleLeft"))
     b.add(place)
-    b.add(effect_line("Effect", hband("t", 64, -280, 20, 20)))
+    b.add(effect_line("Effect", hband("t", 60, -248, 20, 20)))
     # Below the card, so the card stays the reveal.
-    root.add(button("BtnClose", at("c", (260, 80), (0, -270)), key="好的", accent=GREEN, icon="check"))
+    root.add(button("BtnClose", at("c", (260, 80), (0, -280)), key="好的", accent=GREEN, icon="check"))
     return root
 
 
@@ -222,23 +223,23 @@ def info_row(name, icon, key, value_name, y):
 def ui_popup_manager_info():
     root = popup("UIPopup_ManagerInfo", 440, 460, title="")
     b = body(root)
-    b.add(circle_icon("Icon", 116, "user", pos=(10, -4), anchor="tl"))
-    lv = image("UpAnim", at("tl", (130, 44), (8, -126)), color=GOLD, radius=22)
+    b.add(circle_icon("Icon", 110, "user", pos=(6, -4), anchor="tl"))
+    lv = image("UpAnim", at("tl", (130, 44), (132, -6)), color=GOLD, radius=22)
     lv.add(label("TxtLevel", stretch(4, 2, 4, 2), text="Lv.1", size=26, color=WHITE))
     b.add(lv)
-    fx = effect_line("Effect", at("tr", (250, 64), (0, -30)))
-    b.add(fx)
-    b.add(info_row("WorkTime", "clock", "工作时长", "TxtWorkTime", -180))
-    b.add(info_row("CdTime", "hourglass", "休息时长", "TxtCdTime", -240))
-    up = image("BtnUpgrade", at("b", (300, 80), (0, 4)), color=GREEN, radius=18, raycast=True)
+    b.add(effect_line("Effect", at("tl", (272, 60), (132, -60))))
+    b.add(info_row("WorkTime", "clock", "工作时长", "TxtWorkTime", -140))
+    b.add(info_row("CdTime", "hourglass", "休息时长", "TxtCdTime", -202))
+    up = image("BtnUpgrade", at("b", (380, 76), (0, 4)), color=GREEN, radius=18, raycast=True)
     up.comp("Button")
     up.comp("Grayscale", enabled=False)
-    up.add(glyph("Arrow", at("l", (40, 40), (14, 0)), "arrow_up", size=28))
-    up.add(label("Text", at("l", (110, 44), (56, 0)), key="升级", size=30, color=WHITE, align="MiddleLeft"))
-    up.add(sprite_icon("ImgCostType", at("l", (36, 36), (168, 0))))
-    up.add(label("TxtCostNum", stretch(208, 4, 10, 4), text="0", size=28, color=WHITE, align="MiddleLeft"))
+    up.add(glyph("Arrow", at("l", (40, 40), (12, 0)), "arrow_up", size=28))
+    up.add(label("Text", at("l", (150, 44), (54, 0)), key="升级", size=30, color=WHITE, align="MiddleLeft"))
+    up.add(image("Split", at("l", (2, 44), (208, 0)), color=[1, 1, 1, 0.5]))
+    up.add(sprite_icon("ImgCostType", at("l", (36, 36), (222, 0))))
+    up.add(label("TxtCostNum", stretch(264, 4, 12, 4), text="0", size=28, color=WHITE, align="MiddleLeft"))
     b.add(up)
-    mx = image("ImgMaxLv", at("b", (300, 80), (0, 4)), color=GOLD, radius=18, active=False)
+    mx = image("ImgMaxLv", at("b", (380, 76), (0, 4)), color=GOLD, radius=18, active=False)
     mx.add(glyph("Star", at("l", (40, 40), (20, 0)), "star", size=30))
     mx.add(label("Text", stretch(64, 4, 16, 4), key="已满级", size=30, color=WHITE))
     b.add(mx)
@@ -246,19 +247,19 @@ def ui_popup_manager_info():
 
 
 def ui_popup_manager_speed_up():
-    root = popup("UIPopup_ManagerSpeedUp", 440, 420, title_key="跳过休息")
+    root = popup("UIPopup_ManagerSpeedUp", 440, 440, title_key="跳过休息")
     b = body(root)
-    b.add(label("TxtDes", hband("t", 80, 0, 10, 10), key="跳过休息描述", size=26, color=INK_SOFT, wrap=True))
-    cost_row = image("CostRow", laid(190, 64), color=CARD_ALT, radius=16)
+    b.add(label("TxtDes", hband("t", 70, 0, 10, 10), key="跳过休息描述", size=26, color=INK_SOFT, wrap=True))
+    cost_row = image("CostRow", laid(190, 64), color=[1, 1, 1, 0.14], radius=16)
     element(cost_row, width=190, height=64)
     cost_row.add(sprite_icon("Icon", at("l", (44, 44), (14, 0))))
     cost_row.add(label("TxtNum", stretch(66, 4, 10, 4), text="0", size=30, color=WHITE, align="MiddleLeft"))
-    well = image("CostWell", hband("t", 90, -92), color=[0.16, 0.2, 0.3, 0.85], radius=18)
+    well = image("CostWell", hband("t", 82, -78), color=[0.16, 0.2, 0.3, 0.85], radius=18)
     costs = hlist("CostRoot", stretch(10, 8, 10, 8), spacing=12, control_w=True, control_h=False, expand_h=False)
     rows(costs, cost_row)
     well.add(costs)
     b.add(well)
-    b.add(button("BtnAccelerate", at("b", (396, 72), (0, 92)), key="加速", accent=GREEN, icon="bolt"))
+    b.add(button("BtnAccelerate", at("b", (396, 72), (0, 90)), key="加速", accent=GREEN, icon="bolt"))
     b.add(button("BtnVideo", at("b", (396, 72), (0, 6)), key="视频加速", accent=GOLD, icon="video"))
     return root
 
@@ -269,7 +270,7 @@ def task_item():
     row = card("TaskItem", laid(height=124), color=CARD_ALT, shadow=False, radius=14)
     element(row, height=124)
     row.add(label("TxtDes", at("tl", (260, 60), (14, -6)), text="", size=22, color=INK, align="MiddleLeft", wrap=True))
-    row.add(bar("Progress", at("bl", (170, 28), (14, 14)), fill="#F7D619", radius=14,
+    row.add(bar("Progress", at("bl", (170, 28), (14, 14)), fill="#F7D619", back=BAR_BACK, radius=14,
                 text="0/1", text_size=18))
     reward = Node("Reward", at("bl", (100, 36), (192, 10)))
     reward.add(sprite_icon("ImgRewardType", at("l", (32, 32), (0, 0))))
@@ -289,7 +290,8 @@ def ui_popup_task():
     b = body(root)
     group = image("Group", hband("t", 100, 0), color=CARD_ALT, radius=16)
     group.add(glyph("Trophy", at("l", (52, 52), (12, 10)), "trophy", size=40, color=GOLD))
-    group.add(bar("GroupProgress", at("bl", (200, 30), (12, 12)), fill="#F7D619", radius=15, text="0/4", text_size=20))
+    group.add(bar("GroupProgress", at("bl", (200, 30), (12, 12)), fill="#F7D619", back=BAR_BACK, radius=15, text="0/4",
+                  text_size=20))
     rw = Node("GroupReward", at("tl", (150, 44), (72, -10)))
     rw.add(sprite_icon("ImgTaskGroupRewardType", at("l", (36, 36), (0, 0))))
     rw.add(label("TxtTaskGroupRewardNum", stretch(42, 0, 0, 0), text="x0", size=28, color=INK, align="MiddleLeft"))

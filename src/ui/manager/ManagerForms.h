@@ -19,7 +19,7 @@ namespace managerui {
 // The shortfall message of a price: the diamond or research toast, the get-money popup for coins, a
 // logged error for any other currency.
 void ShowShortfall(EnumCurrency currency, float amount);
-// Shows a toast; while the toast form is not made yet the text is logged instead.
+// Shows a toast (while the toast form is not made yet, only the log line "Toast: <text>" says it).
 void Toast(const std::string& text);
 // Opens a form by name; a form whose template does not exist yet is logged instead.
 void OpenFormByName(const std::string& form, UserData userData = {});
@@ -41,6 +41,8 @@ public:
     void OnClickToggle(int idx);
     int ToggleIdx() const { return _toggleIdx; }
     void RefreshList();
+    // The upgrade markers only (after a balance change).
+    void RefreshTips();
 
 private:
     void InitRow(SceneObject& row, size_t index, int buildingId);
@@ -176,6 +178,8 @@ class UITop_TaskTip : public UIForm {
 public:
     void OnInit(int serialId, const std::string& name, terminus::UIGroup& group, const UserData& data) override;
     void OnClickTip();
+    // The tip steps aside while another screen shows, so it never covers one.
+    void OnUpdate(float elapseSeconds, float realElapseSeconds) override;
     // Shows the tip when a task has just been completed, no guide runs and none of the tip, the task
     // panel, the guide, the offline or the login popup shows. True when it opened the tip.
     static bool TryRaise();

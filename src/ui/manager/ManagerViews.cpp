@@ -44,10 +44,8 @@ void ShowShortfall(EnumCurrency currency, float amount) {
 }
 
 void Toast(const std::string& text) {
-    if (!MyGameEntry::Assets().Exists(UIComponent::GetUIFormAssetPath("UITop_Toast"), AssetKind::Template)) {
-        log::Info("Toast (form not made yet): " + text);
-        return;
-    }
+    log::Info("Toast: " + text);
+    if (!MyGameEntry::Assets().Exists(UIComponent::GetUIFormAssetPath("UITop_Toast"), AssetKind::Template)) return;
     MyGameEntry::UI().ShowToast(text);
 }
 
@@ -59,7 +57,11 @@ void OpenFormByName(const std::string& form, UserData userData) {
     MyGameEntry::UI().OpenUIForm(form, false, std::move(userData));
 }
 
-std::string ManagerName(int id) { return TextManager::instance().GetText("经理" + std::to_string(id)); }
+std::string ManagerName(int id) {
+    // The name's key is "经理{0}" with the id.
+    const std::string key = DataTools::FormatText("经理{0}", {std::to_string(id)});
+    return TextManager::instance().GetText(key);
+}
 
 std::string EffectGlyph(EnumEffectType type) {
     switch (type) {
@@ -117,8 +119,21 @@ void UIView_ManagerRoom::OnOpen(const UserData& userData) {
     OnClickToggle(0);
     RefreshList();
     MyGameEntry::Event().Subscribe(Event::ManagerUpdateEventArgs::EventId(), this, [this](void*, const GameEventArgs&) { RefreshList(); });
-    MyGameEntry::Event().Subscribe(Event::CurrencyChangeEventArgs::EventId(), this, [this](void*, const GameEventArgs&) { RefreshList(); });
+    // Balances move often (every ticket sold): they only change which cards can be upgraded.
+    MyGameEntry::Event().Subscribe(Event::CurrencyChangeEventArgs::EventId(), this, [this](void*, const GameEventArgs&) { RefreshTips(); });
     EventManager::Get().OnChangeLanguage.AddEventHandler(this, [this] { RefreshList(); });
+}
+
+void UIView_ManagerRoom::RefreshTips() {
+    SceneObject* content = FindObject("Scroll/Viewport/Content");
+    if (!content) return;
+    ManagerDataMgr& mgr = ManagerDataMgr::instance();
+    for (size_t i = 0; i < _rowManagers.size() && i < content->ChildCount(); ++i)
+        for (size_t slot = 0; slot < _rowManagers[i].size(); ++slot) {
+            const ManagerDataItem* item = mgr.GetManagerDataItem(_rowManagers[i][slot]);
+            Show(content->Child(i), "Managers/Manager" + std::to_string(slot) + "/ImgTip",
+                 item && item->IsUnlock() && mgr.CanManagerUpgrade(*item));
+        }
 }
 
 void UIView_ManagerRoom::OnClose(bool isShutdown, const UserData& userData) {
@@ -353,6 +368,9 @@ void UIView_ManagerAssign::RefreshRecruitPanel() {
         const FrequentSaveData* wallet = SaveComponent::Get().FindSaveData<FrequentSaveData>();
         _isEnough = wallet && wallet->GetCurrency(EnumCurrency::Diamond) >= kDiamondCost;
     }
+    if (auto* icon = Find<Image>("RecruitPanel/BtnRecruit/Cost/ImgCostType"))
+        icon->SetSprite(Constant::Config::GetCurrencyIconPath(EnumCurrency::Diamond));
+    SetText("RecruitPanel/BtnRecruit/Cost/TxtCostNum", fmt::format("{0}", static_cast<int>(kDiamondCost)));
     RefreshRecruitButton();
 }
 
@@ -367,9 +385,6 @@ void UIView_ManagerAssign::RefreshRecruitButton() {
     SetActive("RecruitPanel/BtnRecruit/Free", _isFree);
     SetActive("RecruitPanel/FreeTime", !_isFree);
     SetActive("RecruitPanel/TxtFreeNow", _isFree);
-    if (auto* icon = Find<Image>("RecruitPanel/BtnRecruit/Cost/ImgCostType"))
-        icon->SetSprite(Constant::Config::GetCurrencyIconPath(EnumCurrency::Diamond));
-    SetText("RecruitPanel/BtnRecruit/Cost/TxtCostNum", fmt::format("{0}", static_cast<int>(kDiamondCost)));
     if (!_isFree) {
         const int64_t left = _freeTimeStamp - MyGameEntry::Wall().LocalNowTicks();
         const int64_t seconds = left <= 0 ? 0 : (left + 9'999'999) / 10'000'000;

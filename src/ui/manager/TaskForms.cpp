@@ -307,6 +307,13 @@ void UITop_TaskTip::OnInit(int serialId, const std::string& name, terminus::UIGr
         if (auto* b = tip->GetComponent<Button>()) b->OnClick.Add(this, [this] { OnClickTip(); });
 }
 
+void UITop_TaskTip::OnUpdate(float, float) {
+    if (SceneObject* tip = Object().Find("SafeArea/BtnTip")) {
+        const bool show = !MyGameEntry::UI().HasUIOpen();
+        if (tip->ActiveSelf() != show) tip->SetActive(show);
+    }
+}
+
 void UITop_TaskTip::OnClickTip() {
     UIComponent& ui = MyGameEntry::UI();
     for (const char* blocker : {"UIPopup_OfflineTime", "UIPopup_Login", "UITop_Guide"})

@@ -19,6 +19,8 @@
 #include "platform/time/Time.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollView.h"
 
 namespace terminus::testing {
 
@@ -60,6 +62,14 @@ struct ManagerScreens : RunningStation {
         ASSERT_EQ(ScriptPlayer::Click(target), "done") << target;
         Frames(3);
     }
+    // Scrolls the list so that the row is at its top, as a person's drag would.
+    void ScrollTo(const std::string& scroll, const std::string& row) {
+        SceneObject* list = Obj(scroll);
+        SceneObject* r = Obj(row);
+        ASSERT_TRUE(list && r) << row;
+        list->GetComponent<ScrollView>()->ScrollToChild(*r->GetComponent<RectTransform>());
+        Frames(1);
+    }
     static SceneObject* Obj(const std::string& target) {
         const size_t slash = target.find('/');
         UIForm* f = Form(target.substr(0, slash));
@@ -78,6 +88,10 @@ struct ManagerScreens : RunningStation {
         SceneObject* o = Obj(barPath + "/Fill");
         const Image* i = o ? o->GetComponent<Image>() : nullptr;
         return i ? i->FillAmount() : -1;
+    }
+    // The form opened, or (while it is not made yet) the line saying it would have.
+    bool OpenedOrNoted(const std::string& form) const {
+        return Form(form) != nullptr || capture.Count(log::Level::Info, "Form " + form + " is not made yet") == 1;
     }
     // Recruits a manager of the bus stop for free and answers its id.
     int RecruitBusManager() {

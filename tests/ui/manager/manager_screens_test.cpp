@@ -6,6 +6,7 @@
 #include "agents/EntityManager.h"
 #include "agents/EntityUtils.h"
 #include "economy/EconomyHooks.h"
+#include "persistence/StoreSaveData.h"
 #include "platform/scene/SceneWorld.h"
 #include "presentation/HUD.h"
 #include "ui/manager/ManagerForms.h"
@@ -70,7 +71,7 @@ TEST_F(ManagerScreens, TooFewDiamondsExplainAndTakeNothing) {
     Open("UIView_ManagerAssign", 2);
     capture.Clear();
     Click(kRecruit);
-    EXPECT_EQ(capture.Count(log::Level::Info, "Not enough diamonds!"), 1);
+    EXPECT_EQ(capture.Count(log::Level::Info, "Toast: Not enough diamonds!"), 1);
     EXPECT_FLOAT_EQ(Balance(EnumCurrency::Diamond), 69);
     EXPECT_TRUE(Mgr().GetUnAssignedManagers(2).empty());
     EXPECT_EQ(Form("UIPopup_ManagerGetNew"), nullptr);
@@ -130,7 +131,7 @@ TEST_F(ManagerScreens, AssignActivateUnassignAndSkipTheRest) {
     EXPECT_GT(colourOf().r, colourOf().g); // red
     capture.Clear();
     Click("UIPopup_ManagerSpeedUp/Content/Body/BtnAccelerate");
-    EXPECT_EQ(capture.Count(log::Level::Info, "Not enough research points!"), 1);
+    EXPECT_EQ(capture.Count(log::Level::Info, "Toast: Not enough research points!"), 1);
     EXPECT_EQ(Mgr().GetManagerDataItem(id)->State, EnumManagerState::Cd);
     EXPECT_FLOAT_EQ(Balance(EnumCurrency::LandResearch), 4);
 
@@ -139,6 +140,22 @@ TEST_F(ManagerScreens, AssignActivateUnassignAndSkipTheRest) {
     Frames(2);
     EXPECT_FLOAT_EQ(colourOf().g, 1.0f); // white
     Click("UIPopup_ManagerSpeedUp/Content/Body/BtnAccelerate");
+    EXPECT_EQ(Mgr().GetManagerDataItem(id)->State, EnumManagerState::ReadyToWork);
+    EXPECT_FLOAT_EQ(Balance(EnumCurrency::LandResearch), 0);
+    EXPECT_TRUE(Until([] { return Form("UIPopup_ManagerSpeedUp") == nullptr; }, 3));
+}
+
+// With the ad-free privilege the video button ends the rest at once and takes nothing.
+TEST_F(ManagerScreens, TheVideoButtonSkipsTheRestForNothing) {
+    SaveComponent::Get().GetSaveData<StoreSaveData>().IsAdFreeOn = true;
+    const int id = RecruitBusManager();
+    ASSERT_TRUE(Mgr().Assign(id).Ok());
+    ASSERT_TRUE(Mgr().Unassign(id).Ok()); // a full rest, unassigned
+    ASSERT_TRUE(Mgr().Assign(id).Ok()); // the rest goes on assigned
+    ASSERT_EQ(Mgr().GetManagerDataItem(id)->State, EnumManagerState::Cd);
+    SetBalance(EnumCurrency::LandResearch, 0);
+    Open("UIPopup_ManagerSpeedUp", id);
+    Click("UIPopup_ManagerSpeedUp/Content/Body/BtnVideo");
     EXPECT_EQ(Mgr().GetManagerDataItem(id)->State, EnumManagerState::ReadyToWork);
     EXPECT_FLOAT_EQ(Balance(EnumCurrency::LandResearch), 0);
     EXPECT_TRUE(Until([] { return Form("UIPopup_ManagerSpeedUp") == nullptr; }, 3));
@@ -167,7 +184,8 @@ TEST_F(ManagerScreens, TheManagerGuidesFirstUpgradeIsFreeAndLaterOnesCostTheirPr
     capture.Clear();
     Click(body + "/BtnUpgrade");
     EXPECT_EQ(Mgr().GetManagerDataItem(id)->Level, 2);
-    EXPECT_EQ(capture.Count(log::Level::Info, "Form UIPopup_GetMoney is not made yet"), 1);
+    EXPECT_TRUE(OpenedOrNoted("UIPopup_GetMoney"));
+    if (UIForm* money = Form("UIPopup_GetMoney")) MyGameEntry::UI().CloseUIForm(money);
     SetBalance(EnumCurrency::Coin, 60);
     Click(body + "/BtnUpgrade");
     EXPECT_EQ(Mgr().GetManagerDataItem(id)->Level, 3);
@@ -192,6 +210,17 @@ TEST_F(ManagerScreens, TheRoomViewOpensOnItsFirstTab) {
         EXPECT_EQ(Shown(card + "/Light"), slots[s] == id) << s;
         EXPECT_EQ(Shown(card + "/Locked"), slots[s] != id) << s;
     }
+
+    // A balance that covers the next level lights the card's marker.
+    const std::string hired = row0 + "/Managers/Manager" + std::to_string(Mgr().GetManagerDataItem(id)->Slot - 1);
+    SetBalance(EnumCurrency::Coin, 0);
+    MyGameEntry::Event().Fire(nullptr, Event::CurrencyChangeEventArgs::Create(static_cast<int>(EnumCurrency::Coin), 0));
+    Frames(2);
+    EXPECT_FALSE(Shown(hired + "/ImgTip"));
+    SetBalance(EnumCurrency::Coin, 1000);
+    MyGameEntry::Event().Fire(nullptr, Event::CurrencyChangeEventArgs::Create(static_cast<int>(EnumCurrency::Coin), 1000));
+    Frames(2);
+    EXPECT_TRUE(Shown(hired + "/ImgTip"));
 
     Click("UIView_ManagerRoom/SafeArea/Toggles/Tab2");
     EXPECT_EQ(room->ToggleIdx(), 2);
