@@ -157,7 +157,7 @@ UITop_TopCurrency::Flyer& UITop_TopCurrency::TakeFlyer() {
     auto& rt = o.AddComponent<RectTransform>();
     rt.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
     rt.SetSizeDelta({kIconSize, kIconSize});
-    o.AddComponent<Image>();
+    o.AddComponent<Image>().SetRaycastTarget(false); // flying icons never take a press
     o.SetActive(false);
     f->object.Reset(&o);
     _flyers.push_back(std::move(f));

@@ -43,11 +43,7 @@ void ShowShortfall(EnumCurrency currency, float amount) {
     }
 }
 
-void Toast(const std::string& text) {
-    log::Info("Toast: " + text);
-    if (!MyGameEntry::Assets().Exists(UIComponent::GetUIFormAssetPath("UITop_Toast"), AssetKind::Template)) return;
-    MyGameEntry::UI().ShowToast(text);
-}
+void Toast(const std::string& text) { MyGameEntry::UI().ShowToast(text); }
 
 void OpenFormByName(const std::string& form, UserData userData) {
     if (!MyGameEntry::Assets().Exists(UIComponent::GetUIFormAssetPath(form), AssetKind::Template)) {

@@ -175,8 +175,9 @@ TEST_F(MainViewTest, EntryButtonsOpenTheirFormOrSayWhichTheyWouldOpen) {
     MyGameEntry::UI().CloseUIForm("UIPopup_Map");
     Seconds(0.5f);
     EXPECT_EQ(ScriptPlayer::Click("UIView_Main/SafeArea/RightBar/BtnLogin/Btn"), "done");
-    Frames(2);
-    EXPECT_EQ(capture.Count(log::Level::Info, "Form UIPopup_Login is not made yet"), 1);
+    EXPECT_TRUE(Until([&] { return open("UIPopup_Login"); }, 1));
+    MyGameEntry::UI().CloseUIForm("UIPopup_Login");
+    Seconds(0.5f);
 
     // Esc: settings when no popup shows; Esc again closes them.
     game->Back();

@@ -175,7 +175,14 @@ TEST_F(StartPopupsTest, WithoutAnAdTheOfflinePopupWaitsForOneOrForTheLongestWait
             Seconds(c.notBefore);
             EXPECT_FALSE(Open("UIPopup_OfflineTime"));
         }
-        EXPECT_TRUE(Until([] { return Open("UIPopup_OfflineTime"); }, c.openBy - c.notBefore));
+        // The newbie pack's popup, which came first, is closed as a player would; the offline popup
+        // waits for no popup.
+        EXPECT_TRUE(Until(
+            [] {
+                if (Open("UIPopup_Newbie")) MyGameEntry::UI().CloseUIForm("UIPopup_Newbie");
+                return Open("UIPopup_OfflineTime");
+            },
+            c.openBy - c.notBefore + 0.5f));
         EXPECT_FALSE(main.IsWaitingForVideo());
     }
 }
