@@ -8,6 +8,7 @@
 #include "config/ConfigManager.h"
 #include "config/ConfigTables.h"
 #include "config/TextManager.h"
+#include "core/Events.h"
 #include "core/FrameLoop.h"
 #include "core/MyGameEntry.h"
 #include "core/UIComponent.h"
@@ -62,6 +63,9 @@ void GuideManager::Build(Context& ctx) {
     };
     ctx.Get<InputSystem>().OnFingerUp.Add(&manager, [](const terminus::Finger& finger) {
         if (GuideManager* m = Find()) m->OnTap(finger);
+    });
+    ctx.Get<EventManager>().OnChangeLanguage.AddEventHandler(&manager, [] {
+        if (GuideManager* m = Find()) m->RefreshDialogLanguage();
     });
 }
 
@@ -364,6 +368,7 @@ void GuideManager::SetDialog(const std::string& text, DialogPos) {
         d->SetActive(true);
         PlaceDialog(false);
     }
+    _dialogKey = text;
     if (Text* t = DialogText()) {
         if (auto* typer = t->Object().GetComponent<TextTyper>()) typer->Complete();
         t->SetText(text.empty() ? std::string() : TextManager::instance().GetText(text));
@@ -407,7 +412,20 @@ void GuideManager::PlaceDialog(bool top) {
         }
 }
 
+void GuideManager::SetDialogKey(const std::string& key) { _dialogKey = key; }
+
+void GuideManager::RefreshDialogLanguage() {
+    SceneObject* dialog = Dialog();
+    Text* t = DialogText();
+    if (!dialog || !t || !dialog->ActiveInHierarchy() || _dialogKey.empty()) return;
+    // A line being typed is shown whole in the new language.
+    if (auto* typer = t->Object().GetComponent<TextTyper>()) typer->Complete();
+    t->SetText(TextManager::instance().GetText(_dialogKey));
+    if (SceneObject* c = Continue()) c->SetActive(true);
+}
+
 void GuideManager::HideDialog() {
+    _dialogKey.clear();
     if (Text* t = DialogText())
         if (auto* typer = t->Object().GetComponent<TextTyper>()) typer->Complete();
     for (SceneObject* o : {Character(), Dialog(), Continue()})

@@ -99,6 +99,10 @@ public:
     void ShowDig(Image* dig, const UiRect& screenRect, bool catchTouches);
     void HideDig(Image* dig);
     void HideDialog();
+    // The text key the dialog shows (typed lines set their text themselves); it is shown again in
+    // the new language when the language changes.
+    void SetDialogKey(const std::string& key);
+    void RefreshDialogLanguage();
     // Moves the dialog box (and its character) to the other end of the screen from the rectangle,
     // so that the text never covers the highlighted control.
     void KeepDialogClearOf(const UiRect& screenRect);
@@ -142,6 +146,7 @@ private:
     bool _openRequested = false; // the form is asked for and not shown yet
     int _stepRun = 0; // counts step starts: a step that advanced during its own tick is not ticked again
     ObjectHandle<UITop_Guide> _view;
+    std::string _dialogKey;
     std::optional<Vec2> _dialogHome, _characterHome; // the layout's places
     TimerOwner _timers;
     TimerHandle _chainTimer;

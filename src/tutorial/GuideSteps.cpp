@@ -237,8 +237,10 @@ void DialogGuide::StartUp() {
             if (SceneObject* c = marker.Get()) c->SetActive(true);
         });
         typer->PlayPerCharacter(line, 1.0f / 16);
+        m.SetDialogKey(text);
     } else if (label) {
         label->SetText(line);
+        m.SetDialogKey(text);
         if (SceneObject* c = m.Continue()) c->SetActive(true);
     }
     IsActive = true;

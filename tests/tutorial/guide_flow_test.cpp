@@ -2,6 +2,7 @@
 // dialog and cut-out through the input system, with guides and a fixture form written here.
 #include "GuideStation.h"
 
+#include "config/TextManager.h"
 #include "presentation/CameraManager.h"
 #include "world/ItemTransportation.h"
 
@@ -32,6 +33,9 @@ TEST_F(GuideFlow, DialogTapCompletesTheTypingThenAdvancesAndTheRecordKeepsTheCom
     EXPECT_EQ(Guides().StepIndex(), 0) << "the first tap only completes the typing";
     EXPECT_EQ(text->MaxVisibleCharacters(), -1);
     EXPECT_TRUE(Shown("SafeArea/Dialog/Continue"));
+    TextManager::instance().ChangeCurLanguageType(LanguageType::ChineseSimplified);
+    EXPECT_EQ(text->GetText(), TextManager::instance().GetText("引导对话1")) << "the line follows the language";
+    EXPECT_NE(text->GetText().find("站长"), std::string::npos);
 
     EXPECT_EQ(Click("UITop_Guide/SafeArea/Dialog"), "done");
     EXPECT_EQ(Guides().StepIndex(), 1);
