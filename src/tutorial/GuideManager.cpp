@@ -381,6 +381,8 @@ void GuideManager::SetDialog(const std::string& text, DialogPos) {
 }
 
 void GuideManager::KeepDialogClearOf(const UiRect& screenRect) {
+    // The hint goes with a control to use: "tap to continue" would mislead.
+    if (SceneObject* c = Continue()) c->SetActive(false);
     SceneObject* dialog = Dialog();
     auto* box = dialog ? dialog->GetComponent<RectTransform>() : nullptr;
     if (!box) return;

@@ -612,6 +612,7 @@ void UIConditionGuide::StartUp() {
     _phase = Phase::Resolve;
     _fingerArrived = false;
     _shown = false;
+    _focused = false;
     _timer = 0;
     _tip.Reset(nullptr);
     if (!canDrag && !_dragLocked)
@@ -649,6 +650,15 @@ void UIConditionGuide::Tick(float, float realDt) {
         }
         target = FindRepairTip();
         if (!target) return;
+        // The broken vehicle may be anywhere: bring it into view before pointing at its tip.
+        if (!_focused) {
+            _focused = true;
+            if (auto* vehicle = dynamic_cast<ItemTransportation*>(BuildingUtils::GetRepairItemFirst()); vehicle && vehicle->GetMoveTrans())
+                if (CameraManager* c = Cameras()) c->OnCameraFocus(vehicle->GetMoveTrans()->Position(), false, {});
+            return;
+        }
+        if (CameraMoving()) return;
+        UiSystem::Current().UpdateLayout();
     } else {
         switch (finder.Tick(realDt)) {
         case UiTargetFinder::Result::Waiting: return;

@@ -258,7 +258,7 @@ public:
 
 private:
     enum class Phase { Resolve, Active } _phase = Phase::Resolve;
-    bool _dragLocked = false, _fingerArrived = false, _shown = false;
+    bool _dragLocked = false, _fingerArrived = false, _shown = false, _focused = false;
     float _timer = 0;
     UiRect _targetRect;
     ObjectHandle<SceneObject> _tip;
