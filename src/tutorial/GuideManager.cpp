@@ -169,6 +169,7 @@ void GuideManager::StartUpRoutine(bool waitForNoPopup) {
     _phase = Phase::Opening;
     _waitForNoPopup = waitForNoPopup;
     _popupsClosed = false;
+    _openingWait = 0;
     ShowOverlay(waitForNoPopup);
 }
 
@@ -229,7 +230,21 @@ void GuideManager::Update(float dt, float realDt) {
     }
     if (_phase == Phase::Opening) {
         // The form may wait for popups to close and loads on a later frame.
-        if (!InitOverlay() || !IsOverlayShown()) return;
+        if (!InitOverlay() || !IsOverlayShown()) {
+            UIComponent& ui = MyGameEntry::UI();
+            const bool waiting = ui.WaitQueueCount() > 0 || ui.Manager().GetUIFormByShortName(kFormName);
+            _openingWait = waiting ? 0 : _openingWait + realDt;
+            // Neither waiting for popups nor showing: the form cannot be loaded. Without an overlay
+            // the guide cannot run; it is not marked completed and may start at the next trigger.
+            if (_openingWait > kOverlayLoadLimit) {
+                log::Error(fmt::format("The guide overlay '{}' did not open: guide {} does not run.", kFormName, GetGuideStepId()));
+                IsRunning = false;
+                _phase = Phase::Idle;
+                _openRequested = false;
+            }
+            return;
+        }
+        _openingWait = 0;
         _openRequested = false;
         if (_waitForNoPopup && !_popupsClosed) {
             _popupsClosed = true;

@@ -38,6 +38,8 @@ public:
     enum class DialogPos { Null = 0, Top = 1, MiddleTop = 2, Middle = 3, MiddleBottom = 4, Bottom = 5 };
     static constexpr const char* kFormName = "UITop_Guide";
     static constexpr float kChainDelay = 0.5f;
+    // Real seconds an overlay that is neither loading nor waiting for popups may take to show.
+    static constexpr float kOverlayLoadLimit = 5;
 
     static GuideManager& Get();
     static GuideManager* Find();
@@ -144,6 +146,7 @@ private:
     bool _waitForNoPopup = false;
     bool _popupsClosed = false;
     bool _openRequested = false; // the form is asked for and not shown yet
+    float _openingWait = 0; // real seconds the overlay has been missing while nothing holds it back
     int _stepRun = 0; // counts step starts: a step that advanced during its own tick is not ticked again
     ObjectHandle<UITop_Guide> _view;
     std::string _dialogKey;

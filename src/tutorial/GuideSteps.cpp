@@ -761,7 +761,6 @@ void UITouchMoveGuide::Tick(float, float realDt) {
     if (_resolved) return;
     SceneObject* target = nullptr;
     if (!isUseTarget) {
-        UiTargetFinder parentOnly = finder;
         SceneObject* parent = MyGameEntry::UI().Helper().MasterCanvas().Find(finder.parentName);
         if (!IsGuideTargetVisible(parent)) {
             switch (finder.Tick(realDt)) { // counts the parent's misses

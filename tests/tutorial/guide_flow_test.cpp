@@ -192,5 +192,27 @@ TEST_F(GuideFlow, AConditionStepThatLocksDraggingKeepsItLockedUntilItFinishes) {
     EXPECT_TRUE(cameras->canDrag);
 }
 
+TEST_F(GuideFlow, ADragStepWithoutATargetShowsBothEndsAndWaitsForItsCondition) {
+    SceneObject& form = AddFixtureForm();
+    Guides().Init({Guide(
+        6, 0, {Step("TouchMove", {"UI", "Static", "UIButton", "UIFixture", "", "0", "0", "", "", "", "/BtnA", "/BtnB"}), DialogStep()})});
+    Guides().TriggerFunctionGuide(GuideId::Repair);
+    ASSERT_TRUE(Until([&] { return Guides().CurrentStep() && Guides().CurrentStep()->IsActive; }, 3));
+    auto screen = [&](const char* path) { return UiSystem::ScreenRect(*form.Find(path)->GetComponent<RectTransform>()); };
+    const UiRect dig = UiSystem::ScreenRect(*Guides().Dig()->Rect()), dig2 = UiSystem::ScreenRect(*Guides().Dig2()->Rect());
+    EXPECT_TRUE(Shown("UnmaskedPanel/Dig2"));
+    EXPECT_NEAR(dig.Center().x, screen("BtnA").Center().x, 0.5f);
+    EXPECT_NEAR(dig2.Center().x, screen("BtnB").Center().x, 0.5f);
+    EXPECT_NEAR(dig2.width, screen("BtnB").width, 0.5f);
+    EXPECT_EQ(UiSystem::Current().RaycastTop(screen("BtnB").Center()), form.Find("BtnB")->GetComponent<Image>())
+        << "the player drags on the real controls";
+    Tap({40, 40});
+    EXPECT_EQ(Guides().StepIndex(), 0) << "taps do not complete a drag step";
+    Guides().MeetCondition();
+    EXPECT_EQ(Guides().StepIndex(), 1);
+    EXPECT_FALSE(Shown("UnmaskedPanel/Dig"));
+    EXPECT_FALSE(Shown("UnmaskedPanel/Dig2"));
+}
+
 } // namespace
 } // namespace terminus::testing
