@@ -119,6 +119,10 @@ GuideManager& GuideBase::Manager() { return GuideManager::Get(); }
 
 bool IsGuideTargetVisible(const SceneObject* o) {
     if (!o || !o->ActiveInHierarchy()) return false;
+    // A view or popup still animating in has not reached its place: its controls would be
+    // highlighted where they are not going to be.
+    for (const SceneObject* p = o; p; p = p->Parent())
+        if (auto* panel = p->GetComponent<UiPanel>(); panel && panel->Enabled() && panel->GetState() != UiPanel::State::Shown) return false;
     if (auto* panel = o->GetComponent<UiPanel>()) return panel->IsVisible();
     if (auto* button = o->GetComponent<Button>()) return button->IsActiveAndEnabled();
     if (auto* toggle = o->GetComponent<Toggle>()) return toggle->IsActiveAndEnabled();
@@ -433,6 +437,16 @@ void UITouchGuide::StartUp() {
 }
 
 void UITouchGuide::Tick(float, float realDt) {
+    if (_phase == Phase::Active) {
+        // The highlight stays on the control when it moves (a list scrolled, a layout settled).
+        SceneObject* target = finder.targetUI.Get();
+        if (!target || !target->ActiveInHierarchy()) return;
+        const UiRect now = GuideTargetScreenRect(*target);
+        if (now == _targetRect) return;
+        SetTouch();
+        Manager().ShowDig(Manager().Dig(), _targetRect, true);
+        return;
+    }
     if (_phase == Phase::Resolve) {
         switch (finder.Tick(realDt)) {
         case UiTargetFinder::Result::Waiting: return;
