@@ -4,6 +4,7 @@
 
 #include "config/TextManager.h"
 #include "presentation/CameraManager.h"
+#include "world/BuildingUtils.h"
 #include "world/ItemTransportation.h"
 
 namespace terminus::testing {
@@ -212,6 +213,39 @@ TEST_F(GuideFlow, ADragStepWithoutATargetShowsBothEndsAndWaitsForItsCondition) {
     EXPECT_EQ(Guides().StepIndex(), 1);
     EXPECT_FALSE(Shown("UnmaskedPanel/Dig"));
     EXPECT_FALSE(Shown("UnmaskedPanel/Dig2"));
+}
+
+TEST_F(GuideFlow, TheCutOutSitsOnItsControlInPortraitAndLandscape) {
+    SceneObject& form = AddFixtureForm();
+    for (const Vec2& size : {Vec2{720, 1280}, Vec2{1280, 720}, Vec2{2560, 1440}}) {
+        SCOPED_TRACE(::testing::PrintToString(size.x) + "x" + ::testing::PrintToString(size.y));
+        Screen::Current().SetSize(static_cast<int>(size.x), static_cast<int>(size.y));
+        Guides().SkipTutorial();
+        Record().GuideCompleted.clear();
+        Guides().Init({Guide(6, 0, {UiTouch("Static", "UIButton", "UIFixture", "/BtnB"), DialogStep()})});
+        Guides().TriggerFunctionGuide(GuideId::Repair);
+        ASSERT_TRUE(UntilStepReady());
+        const UiRect button = UiSystem::ScreenRect(*form.Find("BtnB")->GetComponent<RectTransform>());
+        const UiRect dig = UiSystem::ScreenRect(*Guides().Dig()->Rect());
+        EXPECT_NEAR(dig.x, button.x, 0.5f);
+        EXPECT_NEAR(dig.y, button.y, 0.5f);
+        EXPECT_NEAR(dig.width, button.width, 0.5f);
+        EXPECT_NEAR(dig.height, button.height, 0.5f);
+        const Vec2 pointed = *Guides().CurrentStep()->PointedScreenPos();
+        EXPECT_TRUE(button.Contains(pointed)) << "the finger points at the control";
+    }
+}
+
+TEST_F(GuideFlow, ARepairStepWhoseVehicleIsAlreadyRepairedCountsAsMet) {
+    ASSERT_EQ(BuildingUtils::GetRepairItemCount(), 0);
+    Guides().Init({Guide(
+        6, 0,
+        {Step("Condition", {"UI", "Static", "HUDRepairTip", "", "", "0", "0", "", "引导提示8", "", "false", "false"}), DialogStep()})});
+    Guides().TriggerFunctionGuide(GuideId::Repair);
+    ASSERT_TRUE(Until([&] { return Guides().StepIndex() == 1; }, 2)) << "it never waits for a repair that happened";
+    EXPECT_TRUE(Record().IsCompletedGuide(6));
+    ASSERT_NE(CameraManager::GetInstance(), nullptr);
+    EXPECT_TRUE(CameraManager::GetInstance()->DragCamera()->canDrag) << "the drag lock ends with the step";
 }
 
 } // namespace
