@@ -24,6 +24,7 @@
 #include "platform/ui/UiAnimation.h"
 #include "platform/ui/UiSystem.h"
 #include "tutorial/UITop_Guide.h"
+#include "world/BuildingUtils.h"
 #include "world/WorldSupport.h"
 
 namespace terminus {
@@ -336,6 +337,14 @@ void GuideManager::EndGuide(int key) {
 
 void GuideManager::MeetCondition() {
     if (GuideBase* step = CurrentStep()) step->MeetCondition();
+}
+
+void GuideManager::OnRepairEvent(bool isAdd) {
+    if (isAdd) {
+        if (BuildingUtils::GetRepairItemCount() > 0) TriggerFunctionGuide(GuideId::Repair);
+    } else if (IsRunning && GetGuideStepId() == static_cast<int>(GuideId::Repair)) {
+        MeetCondition();
+    }
 }
 
 void GuideManager::SkipTutorial() {

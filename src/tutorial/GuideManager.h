@@ -69,6 +69,9 @@ public:
     void GiveUp();
     // The running step's outside condition is met (the main view, when a repair finished).
     void MeetCondition();
+    // The main view's rule for repair events: a vehicle joined the repair list (`isAdd`) starts the
+    // repair guide; a repair that finished meets the repair guide's condition while it runs.
+    void OnRepairEvent(bool isAdd);
     // The player already knows the game: every guide counts as completed, the running one ends now.
     void SkipTutorial();
 
