@@ -34,8 +34,6 @@ constexpr int kFirstGuide = 1;
 constexpr int kLastChainGuide = 5;
 constexpr Color kDimOff{0, 0, 0, 0};
 constexpr Color kDimOn{0, 0, 0, 0.7f};
-// Seconds per typed character of a dialog line.
-constexpr float kTypingSecondsPerCharacter = 1.0f / 16;
 } // namespace
 
 GuideManager& GuideManager::Get() { return Context::Current().Get<GuideManager>(); }

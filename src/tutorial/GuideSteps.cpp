@@ -240,7 +240,7 @@ void DialogGuide::StartUp() {
         typer->OnComplete.Add(this, [marker] {
             if (SceneObject* c = marker.Get()) c->SetActive(true);
         });
-        typer->PlayPerCharacter(line, 1.0f / 16);
+        typer->PlayPerCharacter(line, kTypingSecondsPerCharacter);
         m.SetDialogKey(text);
     } else if (label) {
         label->SetText(line);
@@ -896,11 +896,13 @@ std::unique_ptr<GuideBase> GuideFactory::CreateGuide(const std::string& guideTyp
         }
     }
     case GuideType::Condition:
-        if (first == "UI" || first == "1") return made(std::make_unique<UIConditionGuide>());
+        if (ParseGuideEnum(first, kDefaultUi) == static_cast<int>(ConditionTargetType::UI))
+            return made(std::make_unique<UIConditionGuide>());
         log::Error("Condition ConditionTargetType发现未知类型:" + first);
         return nullptr;
     case GuideType::TouchMove:
-        if (first == "UI" || first == "1") return made(std::make_unique<UITouchMoveGuide>());
+        if (ParseGuideEnum(first, kDefaultUi) == static_cast<int>(TouchMoveTargetType::UI))
+            return made(std::make_unique<UITouchMoveGuide>());
         log::Error("TouchMove TouchMoveTargetType发现未知类型:" + first);
         return nullptr;
     case GuideType::Default: break;

@@ -65,6 +65,8 @@ protected:
 
 class DialogGuide : public GuideBase {
 public:
+    // Seconds per typed character (tags not counted).
+    static constexpr float kTypingSecondsPerCharacter = 1.0f / 16;
     std::string text;
     bool Parse(const std::vector<std::string>& data);
     void StartUp() override;
