@@ -159,8 +159,9 @@ struct UiTargetFinder {
 
     static constexpr int kMissLimit = 30;
     static constexpr float kPollInterval = 0.1f;
-    // A dynamic list that never gets the child gives up after this long (real seconds).
-    static constexpr float kDynamicGiveUp = 60;
+    // A dynamic list that never gets the child gives up after this long (real seconds; lists fill
+    // within a few frames).
+    static constexpr float kDynamicGiveUp = 10;
 
     enum class Result { Waiting, Found, GaveUp };
     void Start();

@@ -248,5 +248,17 @@ TEST_F(GuideFlow, ARepairStepWhoseVehicleIsAlreadyRepairedCountsAsMet) {
     EXPECT_TRUE(CameraManager::GetInstance()->DragCamera()->canDrag) << "the drag lock ends with the step";
 }
 
+TEST_F(GuideFlow, ADynamicListThatNeverGetsItsEntryGivesUpInTheEnd) {
+    AddFixtureForm(1);
+    Guides().Init({Guide(6, 0, {UiTouch("Dynamic", "UIButton", "UIFixture", "/List", 4, "Btn"), DialogStep()})});
+    Guides().TriggerFunctionGuide(GuideId::Repair);
+    Seconds(UiTargetFinder::kDynamicGiveUp - 1);
+    EXPECT_TRUE(Guides().IsGuideRunning());
+    ASSERT_TRUE(Until([&] { return !Guides().IsGuideRunning(); }, 2));
+    EXPECT_EQ(capture.Count(log::Level::Warning, "cannot find the target"), 1);
+    Frames(2);
+    EXPECT_FALSE(OverlayOpen());
+}
+
 } // namespace
 } // namespace terminus::testing
