@@ -396,9 +396,16 @@ void GuideManager::SetDialog(const std::string& text, DialogPos) {
         t->SetText(text.empty() ? std::string() : TextManager::instance().GetText(text));
     }
     if (SceneObject* c = Continue()) c->SetActive(true);
-    if (SceneObject* ch = Character(); ch && !ch->ActiveSelf()) {
-        ch->SetActive(true);
-        PopIn(*ch, 0.3f);
+    // The host pops in with the box, and nods at each new line while it stays.
+    if (SceneObject* ch = Character()) {
+        if (!ch->ActiveSelf()) {
+            ch->SetActive(true);
+            PopIn(*ch, 0.3f);
+        } else {
+            TweenService::Current().Kill(ch, true); // a pop still under way ends shown
+            ch->SetLocalScale(Vec3::One());
+            DOScale(*ch, 1.06f, 0.12f)->SetLoops(2, LoopType::Yoyo).SetUnscaledTime();
+        }
     }
 }
 
@@ -430,9 +437,11 @@ void GuideManager::PlaceDialog(bool top) {
         if (auto* face = ch->GetComponent<RectTransform>()) {
             if (!_characterHome) _characterHome = face->AnchoredPosition();
             face->SetAnchors(anchor, anchor);
-            // Beside the box's upper corner at the bottom, its lower corner at the top.
-            const float rise = _characterHome->y - home.y - size.y;
-            face->SetAnchoredPosition(top ? Vec2{_characterHome->x, -kTopClearance - size.y - rise} : *_characterHome);
+            // On the box's upper edge at the bottom; hanging from its lower edge, mirrored, at the top.
+            const float overlap = home.y + size.y - (_characterHome->y - face->Pivot().y * face->SizeDelta().y);
+            const float faceTop = -kTopClearance - size.y + overlap;
+            const float y = faceTop - (1 - face->Pivot().y) * face->SizeDelta().y;
+            face->SetAnchoredPosition(top ? Vec2{_characterHome->x, y} : *_characterHome);
         }
 }
 

@@ -260,5 +260,29 @@ TEST_F(GuideFlow, ADynamicListThatNeverGetsItsEntryGivesUpInTheEnd) {
     EXPECT_FALSE(OverlayOpen());
 }
 
+TEST_F(GuideFlow, TheHintGoesToTheOtherEndOfTheScreenFromTheControl) {
+    SceneObject& form = AddFixtureForm();
+    auto rectOf = [](SceneObject* o) { return UiSystem::ScreenRect(*o->GetComponent<RectTransform>()); };
+    auto overlaps = [](const UiRect& a, const UiRect& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    };
+    // BtnA sits low, the list entries high.
+    for (const char* target : {"/BtnA", "/List/Item0/Btn"}) {
+        SCOPED_TRACE(target);
+        Guides().SkipTutorial();
+        Record().GuideCompleted.clear();
+        Guides().Init({Guide(6, 0, {UiTouch("Static", "UIButton", "UIFixture", target, 0, "", "引导提示1"), DialogStep()})});
+        Guides().TriggerFunctionGuide(GuideId::Repair);
+        ASSERT_TRUE(UntilStepReady());
+        UiSystem::Current().UpdateLayout();
+        const UiRect control = rectOf(form.Find(std::string(target).substr(1)));
+        const UiRect dialog = rectOf(Guides().Dialog()), face = rectOf(Guides().Character());
+        EXPECT_FALSE(overlaps(dialog, control));
+        EXPECT_FALSE(overlaps(face, control));
+        EXPECT_LT(std::min(face.Max().y, dialog.Max().y) - std::max(face.y, dialog.y), 12.0f) << "the host does not cover the text";
+        EXPECT_FALSE(Shown("SafeArea/Dialog/Continue")) << "a hint is no tap-to-continue";
+    }
+}
+
 } // namespace
 } // namespace terminus::testing
