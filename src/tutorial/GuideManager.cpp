@@ -93,6 +93,15 @@ void GuideManager::Init() {
 }
 
 void GuideManager::Init(const std::vector<GuideItemConfig>& guides) {
+    // New rows replace the steps: a guide under way on the old ones stops (it is not completed).
+    if (IsRunning || _phase != Phase::Idle) {
+        if (GuideBase* step = CurrentStep()) step->Finish();
+        ++_stepRun;
+        _chainTimer.Cancel();
+        IsRunning = false;
+        _phase = Phase::Idle;
+        CloseOverlay();
+    }
     guideDic.clear();
     completedStepIdxDic.clear();
     stepIdx = 0;

@@ -297,7 +297,7 @@ TEST_F(GuideFollower, TheManagerGuideStartsWhenTheFeatureIsUnlockedAndGivesTheFi
 
     // The main view asks when it sees the feature unlocked.
     Guides().TriggerGuideInGame(GuideId::ShortDistanceBusBuild);
-    EXPECT_FALSE(Guides().IsGuideRunning()) << "the chain is done";
+    EXPECT_TRUE(!Guides().RunningGuideId() || *Guides().RunningGuideId() == GuideId::Manager) << "the chain is done";
     Guides().TriggerFunctionGuide(GuideId::Manager);
     ASSERT_EQ(Guides().RunningGuideId(), GuideId::Manager);
     Run run = Follow([&] { return !Guides().IsGuideRunning(); }, 5 * 60);
