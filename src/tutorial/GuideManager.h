@@ -7,7 +7,7 @@
 // asks. Completion is saved, the position inside a guide is not: an interrupted guide starts again
 // from its first step, unless the step that completes it had been passed.
 //
-// While a guide runs the other layers ask through their hooks (installed by Install): no vehicle
+// While a guide runs the other layers ask through their hooks (installed by Build): no vehicle
 // breaks down, the guide's build is finished for free, taps on rooms stay with the repair and
 // manager guides.
 #include <map>
