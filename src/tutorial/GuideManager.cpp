@@ -8,6 +8,7 @@
 #include "config/ConfigManager.h"
 #include "config/ConfigTables.h"
 #include "config/TextManager.h"
+#include "core/Events.h"
 #include "core/FrameLoop.h"
 #include "core/MyGameEntry.h"
 #include "core/UIComponent.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/UiAnimation.h"
 #include "platform/ui/UiSystem.h"
 #include "tutorial/UITop_Guide.h"
+#include "world/BuildingUtils.h"
 #include "world/WorldSupport.h"
 
 namespace terminus {
@@ -32,8 +34,6 @@ constexpr int kFirstGuide = 1;
 constexpr int kLastChainGuide = 5;
 constexpr Color kDimOff{0, 0, 0, 0};
 constexpr Color kDimOn{0, 0, 0, 0.7f};
-// Seconds per typed character of a dialog line.
-constexpr float kTypingSecondsPerCharacter = 1.0f / 16;
 } // namespace
 
 GuideManager& GuideManager::Get() { return Context::Current().Get<GuideManager>(); }
@@ -63,6 +63,9 @@ void GuideManager::Build(Context& ctx) {
     ctx.Get<InputSystem>().OnFingerUp.Add(&manager, [](const terminus::Finger& finger) {
         if (GuideManager* m = Find()) m->OnTap(finger);
     });
+    ctx.Get<EventManager>().OnChangeLanguage.AddEventHandler(&manager, [] {
+        if (GuideManager* m = Find()) m->RefreshDialogLanguage();
+    });
 }
 
 void GuideManager::InstallFrameHook() {
@@ -90,6 +93,15 @@ void GuideManager::Init() {
 }
 
 void GuideManager::Init(const std::vector<GuideItemConfig>& guides) {
+    // New rows replace the steps: a guide under way on the old ones stops (it is not completed).
+    if (IsRunning || _phase != Phase::Idle) {
+        if (GuideBase* step = CurrentStep()) step->Finish();
+        ++_stepRun;
+        _chainTimer.Cancel();
+        IsRunning = false;
+        _phase = Phase::Idle;
+        CloseOverlay();
+    }
     guideDic.clear();
     completedStepIdxDic.clear();
     stepIdx = 0;
@@ -165,6 +177,7 @@ void GuideManager::StartUpRoutine(bool waitForNoPopup) {
     _phase = Phase::Opening;
     _waitForNoPopup = waitForNoPopup;
     _popupsClosed = false;
+    _openingWait = 0;
     ShowOverlay(waitForNoPopup);
 }
 
@@ -225,7 +238,21 @@ void GuideManager::Update(float dt, float realDt) {
     }
     if (_phase == Phase::Opening) {
         // The form may wait for popups to close and loads on a later frame.
-        if (!InitOverlay() || !IsOverlayShown()) return;
+        if (!InitOverlay() || !IsOverlayShown()) {
+            UIComponent& ui = MyGameEntry::UI();
+            const bool waiting = ui.WaitQueueCount() > 0 || ui.Manager().GetUIFormByShortName(kFormName);
+            _openingWait = waiting ? 0 : _openingWait + realDt;
+            // Neither waiting for popups nor showing: the form cannot be loaded. Without an overlay
+            // the guide cannot run; it is not marked completed and may start at the next trigger.
+            if (_openingWait > kOverlayLoadLimit) {
+                log::Error(fmt::format("The guide overlay '{}' did not open: guide {} does not run.", kFormName, GetGuideStepId()));
+                IsRunning = false;
+                _phase = Phase::Idle;
+                _openRequested = false;
+            }
+            return;
+        }
+        _openingWait = 0;
         _openRequested = false;
         if (_waitForNoPopup && !_popupsClosed) {
             _popupsClosed = true;
@@ -319,6 +346,14 @@ void GuideManager::MeetCondition() {
     if (GuideBase* step = CurrentStep()) step->MeetCondition();
 }
 
+void GuideManager::OnRepairEvent(bool isAdd) {
+    if (isAdd) {
+        if (BuildingUtils::GetRepairItemCount() > 0) TriggerFunctionGuide(GuideId::Repair);
+    } else if (IsRunning && GetGuideStepId() == static_cast<int>(GuideId::Repair)) {
+        MeetCondition();
+    }
+}
+
 void GuideManager::SkipTutorial() {
     Init();
     GuideSaveDate* save = Save();
@@ -364,18 +399,28 @@ void GuideManager::SetDialog(const std::string& text, DialogPos) {
         d->SetActive(true);
         PlaceDialog(false);
     }
+    _dialogKey = text;
     if (Text* t = DialogText()) {
         if (auto* typer = t->Object().GetComponent<TextTyper>()) typer->Complete();
         t->SetText(text.empty() ? std::string() : TextManager::instance().GetText(text));
     }
     if (SceneObject* c = Continue()) c->SetActive(true);
-    if (SceneObject* ch = Character(); ch && !ch->ActiveSelf()) {
-        ch->SetActive(true);
-        PopIn(*ch, 0.3f);
+    // The host pops in with the box, and nods at each new line while it stays.
+    if (SceneObject* ch = Character()) {
+        if (!ch->ActiveSelf()) {
+            ch->SetActive(true);
+            PopIn(*ch, 0.3f);
+        } else {
+            TweenService::Current().Kill(ch, true); // a pop still under way ends shown
+            ch->SetLocalScale(Vec3::One());
+            DOScale(*ch, 1.06f, 0.12f)->SetLoops(2, LoopType::Yoyo).SetUnscaledTime();
+        }
     }
 }
 
 void GuideManager::KeepDialogClearOf(const UiRect& screenRect) {
+    // The hint goes with a control to use: "tap to continue" would mislead.
+    if (SceneObject* c = Continue()) c->SetActive(false);
     SceneObject* dialog = Dialog();
     auto* box = dialog ? dialog->GetComponent<RectTransform>() : nullptr;
     if (!box) return;
@@ -401,13 +446,28 @@ void GuideManager::PlaceDialog(bool top) {
         if (auto* face = ch->GetComponent<RectTransform>()) {
             if (!_characterHome) _characterHome = face->AnchoredPosition();
             face->SetAnchors(anchor, anchor);
-            // Beside the box's upper corner at the bottom, its lower corner at the top.
-            const float rise = _characterHome->y - home.y - size.y;
-            face->SetAnchoredPosition(top ? Vec2{_characterHome->x, -kTopClearance - size.y - rise} : *_characterHome);
+            // On the box's upper edge at the bottom; hanging from its lower edge, mirrored, at the top.
+            const float overlap = home.y + size.y - (_characterHome->y - face->Pivot().y * face->SizeDelta().y);
+            const float faceTop = -kTopClearance - size.y + overlap;
+            const float y = faceTop - (1 - face->Pivot().y) * face->SizeDelta().y;
+            face->SetAnchoredPosition(top ? Vec2{_characterHome->x, y} : *_characterHome);
         }
 }
 
+void GuideManager::SetDialogKey(const std::string& key) { _dialogKey = key; }
+
+void GuideManager::RefreshDialogLanguage() {
+    SceneObject* dialog = Dialog();
+    Text* t = DialogText();
+    if (!dialog || !t || !dialog->ActiveInHierarchy() || _dialogKey.empty()) return;
+    // A line being typed is shown whole in the new language.
+    if (auto* typer = t->Object().GetComponent<TextTyper>()) typer->Complete();
+    t->SetText(TextManager::instance().GetText(_dialogKey));
+    if (SceneObject* c = Continue()) c->SetActive(true);
+}
+
 void GuideManager::HideDialog() {
+    _dialogKey.clear();
     if (Text* t = DialogText())
         if (auto* typer = t->Object().GetComponent<TextTyper>()) typer->Complete();
     for (SceneObject* o : {Character(), Dialog(), Continue()})

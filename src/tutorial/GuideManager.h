@@ -7,7 +7,7 @@
 // asks. Completion is saved, the position inside a guide is not: an interrupted guide starts again
 // from its first step, unless the step that completes it had been passed.
 //
-// While a guide runs the other layers ask through their hooks (installed by Install): no vehicle
+// While a guide runs the other layers ask through their hooks (installed by Build): no vehicle
 // breaks down, the guide's build is finished for free, taps on rooms stay with the repair and
 // manager guides.
 #include <map>
@@ -38,6 +38,8 @@ public:
     enum class DialogPos { Null = 0, Top = 1, MiddleTop = 2, Middle = 3, MiddleBottom = 4, Bottom = 5 };
     static constexpr const char* kFormName = "UITop_Guide";
     static constexpr float kChainDelay = 0.5f;
+    // Real seconds an overlay that is neither loading nor waiting for popups may take to show.
+    static constexpr float kOverlayLoadLimit = 5;
 
     static GuideManager& Get();
     static GuideManager* Find();
@@ -67,6 +69,9 @@ public:
     void GiveUp();
     // The running step's outside condition is met (the main view, when a repair finished).
     void MeetCondition();
+    // The main view's rule for repair events: a vehicle joined the repair list (`isAdd`) starts the
+    // repair guide; a repair that finished meets the repair guide's condition while it runs.
+    void OnRepairEvent(bool isAdd);
     // The player already knows the game: every guide counts as completed, the running one ends now.
     void SkipTutorial();
 
@@ -99,6 +104,10 @@ public:
     void ShowDig(Image* dig, const UiRect& screenRect, bool catchTouches);
     void HideDig(Image* dig);
     void HideDialog();
+    // The text key the dialog shows (typed lines set their text themselves); it is shown again in
+    // the new language when the language changes.
+    void SetDialogKey(const std::string& key);
+    void RefreshDialogLanguage();
     // Moves the dialog box (and its character) to the other end of the screen from the rectangle,
     // so that the text never covers the highlighted control.
     void KeepDialogClearOf(const UiRect& screenRect);
@@ -140,8 +149,10 @@ private:
     bool _waitForNoPopup = false;
     bool _popupsClosed = false;
     bool _openRequested = false; // the form is asked for and not shown yet
+    float _openingWait = 0; // real seconds the overlay has been missing while nothing holds it back
     int _stepRun = 0; // counts step starts: a step that advanced during its own tick is not ticked again
     ObjectHandle<UITop_Guide> _view;
+    std::string _dialogKey;
     std::optional<Vec2> _dialogHome, _characterHome; // the layout's places
     TimerOwner _timers;
     TimerHandle _chainTimer;

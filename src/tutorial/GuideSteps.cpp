@@ -119,6 +119,10 @@ GuideManager& GuideBase::Manager() { return GuideManager::Get(); }
 
 bool IsGuideTargetVisible(const SceneObject* o) {
     if (!o || !o->ActiveInHierarchy()) return false;
+    // A view or popup still animating in has not reached its place: its controls would be
+    // highlighted where they are not going to be.
+    for (const SceneObject* p = o; p; p = p->Parent())
+        if (auto* panel = p->GetComponent<UiPanel>(); panel && panel->Enabled() && panel->GetState() != UiPanel::State::Shown) return false;
     if (auto* panel = o->GetComponent<UiPanel>()) return panel->IsVisible();
     if (auto* button = o->GetComponent<Button>()) return button->IsActiveAndEnabled();
     if (auto* toggle = o->GetComponent<Toggle>()) return toggle->IsActiveAndEnabled();
@@ -236,9 +240,11 @@ void DialogGuide::StartUp() {
         typer->OnComplete.Add(this, [marker] {
             if (SceneObject* c = marker.Get()) c->SetActive(true);
         });
-        typer->PlayPerCharacter(line, 1.0f / 16);
+        typer->PlayPerCharacter(line, kTypingSecondsPerCharacter);
+        m.SetDialogKey(text);
     } else if (label) {
         label->SetText(line);
+        m.SetDialogKey(text);
         if (SceneObject* c = m.Continue()) c->SetActive(true);
     }
     IsActive = true;
@@ -431,6 +437,16 @@ void UITouchGuide::StartUp() {
 }
 
 void UITouchGuide::Tick(float, float realDt) {
+    if (_phase == Phase::Active) {
+        // The highlight stays on the control when it moves (a list scrolled, a layout settled).
+        SceneObject* target = finder.targetUI.Get();
+        if (!target || !target->ActiveInHierarchy()) return;
+        const UiRect now = GuideTargetScreenRect(*target);
+        if (now == _targetRect) return;
+        SetTouch();
+        Manager().ShowDig(Manager().Dig(), _targetRect, true);
+        return;
+    }
     if (_phase == Phase::Resolve) {
         switch (finder.Tick(realDt)) {
         case UiTargetFinder::Result::Waiting: return;
@@ -610,6 +626,7 @@ void UIConditionGuide::StartUp() {
     _phase = Phase::Resolve;
     _fingerArrived = false;
     _shown = false;
+    _focused = false;
     _timer = 0;
     _tip.Reset(nullptr);
     if (!canDrag && !_dragLocked)
@@ -647,6 +664,15 @@ void UIConditionGuide::Tick(float, float realDt) {
         }
         target = FindRepairTip();
         if (!target) return;
+        // The broken vehicle may be anywhere: bring it into view before pointing at its tip.
+        if (!_focused) {
+            _focused = true;
+            if (auto* vehicle = dynamic_cast<ItemTransportation*>(BuildingUtils::GetRepairItemFirst()); vehicle && vehicle->GetMoveTrans())
+                if (CameraManager* c = Cameras()) c->OnCameraFocus(vehicle->GetMoveTrans()->Position(), false, {});
+            return;
+        }
+        if (CameraMoving()) return;
+        UiSystem::Current().UpdateLayout();
     } else {
         switch (finder.Tick(realDt)) {
         case UiTargetFinder::Result::Waiting: return;
@@ -749,7 +775,6 @@ void UITouchMoveGuide::Tick(float, float realDt) {
     if (_resolved) return;
     SceneObject* target = nullptr;
     if (!isUseTarget) {
-        UiTargetFinder parentOnly = finder;
         SceneObject* parent = MyGameEntry::UI().Helper().MasterCanvas().Find(finder.parentName);
         if (!IsGuideTargetVisible(parent)) {
             switch (finder.Tick(realDt)) { // counts the parent's misses
@@ -871,11 +896,13 @@ std::unique_ptr<GuideBase> GuideFactory::CreateGuide(const std::string& guideTyp
         }
     }
     case GuideType::Condition:
-        if (first == "UI" || first == "1") return made(std::make_unique<UIConditionGuide>());
+        if (ParseGuideEnum(first, kDefaultUi) == static_cast<int>(ConditionTargetType::UI))
+            return made(std::make_unique<UIConditionGuide>());
         log::Error("Condition ConditionTargetType发现未知类型:" + first);
         return nullptr;
     case GuideType::TouchMove:
-        if (first == "UI" || first == "1") return made(std::make_unique<UITouchMoveGuide>());
+        if (ParseGuideEnum(first, kDefaultUi) == static_cast<int>(TouchMoveTargetType::UI))
+            return made(std::make_unique<UITouchMoveGuide>());
         log::Error("TouchMove TouchMoveTargetType发现未知类型:" + first);
         return nullptr;
     case GuideType::Default: break;

@@ -65,6 +65,8 @@ protected:
 
 class DialogGuide : public GuideBase {
 public:
+    // Seconds per typed character (tags not counted).
+    static constexpr float kTypingSecondsPerCharacter = 1.0f / 16;
     std::string text;
     bool Parse(const std::vector<std::string>& data);
     void StartUp() override;
@@ -157,8 +159,9 @@ struct UiTargetFinder {
 
     static constexpr int kMissLimit = 30;
     static constexpr float kPollInterval = 0.1f;
-    // A dynamic list that never gets the child gives up after this long (real seconds).
-    static constexpr float kDynamicGiveUp = 60;
+    // A dynamic list that never gets the child gives up after this long (real seconds; lists fill
+    // within a few frames).
+    static constexpr float kDynamicGiveUp = 10;
 
     enum class Result { Waiting, Found, GaveUp };
     void Start();
@@ -258,7 +261,7 @@ public:
 
 private:
     enum class Phase { Resolve, Active } _phase = Phase::Resolve;
-    bool _dragLocked = false, _fingerArrived = false, _shown = false;
+    bool _dragLocked = false, _fingerArrived = false, _shown = false, _focused = false;
     float _timer = 0;
     UiRect _targetRect;
     ObjectHandle<SceneObject> _tip;

@@ -40,6 +40,13 @@ inline GuideItemConfig Guide(int id, int completedStepIdx, std::vector<GuideStep
 }
 
 struct GuideStation : RunningStation {
+    void SetUp() override {
+        RunningStation::SetUp();
+        // The player has closed whatever the start put up.
+        Frames(2);
+        MyGameEntry::UI().CloseAllPopups();
+        Frames(2);
+    }
     GuideManager& Guides() { return GuideManager::Get(); }
     GuideSaveDate& Record() { return *SaveComponent::Get().FindSaveData<GuideSaveDate>(); }
 

@@ -167,7 +167,8 @@ TEST_F(GuideContent, EveryUiPathResolvesInTheFormTemplatesPresent) {
             SCOPED_TRACE("guide " + std::to_string(g.id) + ": " + finder->parentName + finder->path + " " + finder->childPath);
             ++checked;
             const json::Value* target = FindPath(form->second, finder->path);
-            ASSERT_NE(target, nullptr) << "no such path in the form";
+            EXPECT_NE(target, nullptr) << "no such path in the form";
+            if (!target) continue;
             if (finder->pathType == UIPathType::Dynamic) {
                 // The entries are made at run time: the entry template must hold the child path.
                 const json::Value* entry = nullptr;

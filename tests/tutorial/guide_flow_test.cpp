@@ -2,7 +2,9 @@
 // dialog and cut-out through the input system, with guides and a fixture form written here.
 #include "GuideStation.h"
 
+#include "config/TextManager.h"
 #include "presentation/CameraManager.h"
+#include "world/BuildingUtils.h"
 #include "world/ItemTransportation.h"
 
 namespace terminus::testing {
@@ -32,6 +34,9 @@ TEST_F(GuideFlow, DialogTapCompletesTheTypingThenAdvancesAndTheRecordKeepsTheCom
     EXPECT_EQ(Guides().StepIndex(), 0) << "the first tap only completes the typing";
     EXPECT_EQ(text->MaxVisibleCharacters(), -1);
     EXPECT_TRUE(Shown("SafeArea/Dialog/Continue"));
+    TextManager::instance().ChangeCurLanguageType(LanguageType::ChineseSimplified);
+    EXPECT_EQ(text->GetText(), TextManager::instance().GetText("引导对话1")) << "the line follows the language";
+    EXPECT_NE(text->GetText().find("站长"), std::string::npos);
 
     EXPECT_EQ(Click("UITop_Guide/SafeArea/Dialog"), "done");
     EXPECT_EQ(Guides().StepIndex(), 1);
@@ -186,6 +191,97 @@ TEST_F(GuideFlow, AConditionStepThatLocksDraggingKeepsItLockedUntilItFinishes) {
     Guides().MeetCondition();
     EXPECT_EQ(Guides().StepIndex(), 1);
     EXPECT_TRUE(cameras->canDrag);
+}
+
+TEST_F(GuideFlow, ADragStepWithoutATargetShowsBothEndsAndWaitsForItsCondition) {
+    SceneObject& form = AddFixtureForm();
+    Guides().Init({Guide(
+        6, 0, {Step("TouchMove", {"UI", "Static", "UIButton", "UIFixture", "", "0", "0", "", "", "", "/BtnA", "/BtnB"}), DialogStep()})});
+    Guides().TriggerFunctionGuide(GuideId::Repair);
+    ASSERT_TRUE(Until([&] { return Guides().CurrentStep() && Guides().CurrentStep()->IsActive; }, 3));
+    auto screen = [&](const char* path) { return UiSystem::ScreenRect(*form.Find(path)->GetComponent<RectTransform>()); };
+    const UiRect dig = UiSystem::ScreenRect(*Guides().Dig()->Rect()), dig2 = UiSystem::ScreenRect(*Guides().Dig2()->Rect());
+    EXPECT_TRUE(Shown("UnmaskedPanel/Dig2"));
+    EXPECT_NEAR(dig.Center().x, screen("BtnA").Center().x, 0.5f);
+    EXPECT_NEAR(dig2.Center().x, screen("BtnB").Center().x, 0.5f);
+    EXPECT_NEAR(dig2.width, screen("BtnB").width, 0.5f);
+    EXPECT_EQ(UiSystem::Current().RaycastTop(screen("BtnB").Center()), form.Find("BtnB")->GetComponent<Image>())
+        << "the player drags on the real controls";
+    Tap({40, 40});
+    EXPECT_EQ(Guides().StepIndex(), 0) << "taps do not complete a drag step";
+    Guides().MeetCondition();
+    EXPECT_EQ(Guides().StepIndex(), 1);
+    EXPECT_FALSE(Shown("UnmaskedPanel/Dig"));
+    EXPECT_FALSE(Shown("UnmaskedPanel/Dig2"));
+}
+
+TEST_F(GuideFlow, TheCutOutSitsOnItsControlInPortraitAndLandscape) {
+    SceneObject& form = AddFixtureForm();
+    for (const Vec2& size : {Vec2{720, 1280}, Vec2{1280, 720}, Vec2{2560, 1440}}) {
+        SCOPED_TRACE(::testing::PrintToString(size.x) + "x" + ::testing::PrintToString(size.y));
+        Screen::Current().SetSize(static_cast<int>(size.x), static_cast<int>(size.y));
+        Guides().SkipTutorial();
+        Record().GuideCompleted.clear();
+        Guides().Init({Guide(6, 0, {UiTouch("Static", "UIButton", "UIFixture", "/BtnB"), DialogStep()})});
+        Guides().TriggerFunctionGuide(GuideId::Repair);
+        ASSERT_TRUE(UntilStepReady());
+        const UiRect button = UiSystem::ScreenRect(*form.Find("BtnB")->GetComponent<RectTransform>());
+        const UiRect dig = UiSystem::ScreenRect(*Guides().Dig()->Rect());
+        EXPECT_NEAR(dig.x, button.x, 0.5f);
+        EXPECT_NEAR(dig.y, button.y, 0.5f);
+        EXPECT_NEAR(dig.width, button.width, 0.5f);
+        EXPECT_NEAR(dig.height, button.height, 0.5f);
+        const Vec2 pointed = *Guides().CurrentStep()->PointedScreenPos();
+        EXPECT_TRUE(button.Contains(pointed)) << "the finger points at the control";
+    }
+}
+
+TEST_F(GuideFlow, ARepairStepWhoseVehicleIsAlreadyRepairedCountsAsMet) {
+    ASSERT_EQ(BuildingUtils::GetRepairItemCount(), 0);
+    Guides().Init({Guide(
+        6, 0,
+        {Step("Condition", {"UI", "Static", "HUDRepairTip", "", "", "0", "0", "", "引导提示8", "", "false", "false"}), DialogStep()})});
+    Guides().TriggerFunctionGuide(GuideId::Repair);
+    ASSERT_TRUE(Until([&] { return Guides().StepIndex() == 1; }, 2)) << "it never waits for a repair that happened";
+    EXPECT_TRUE(Record().IsCompletedGuide(6));
+    ASSERT_NE(CameraManager::GetInstance(), nullptr);
+    EXPECT_TRUE(CameraManager::GetInstance()->DragCamera()->canDrag) << "the drag lock ends with the step";
+}
+
+TEST_F(GuideFlow, ADynamicListThatNeverGetsItsEntryGivesUpInTheEnd) {
+    AddFixtureForm(1);
+    Guides().Init({Guide(6, 0, {UiTouch("Dynamic", "UIButton", "UIFixture", "/List", 4, "Btn"), DialogStep()})});
+    Guides().TriggerFunctionGuide(GuideId::Repair);
+    Seconds(UiTargetFinder::kDynamicGiveUp - 1);
+    EXPECT_TRUE(Guides().IsGuideRunning());
+    ASSERT_TRUE(Until([&] { return !Guides().IsGuideRunning(); }, 2));
+    EXPECT_EQ(capture.Count(log::Level::Warning, "cannot find the target"), 1);
+    Frames(2);
+    EXPECT_FALSE(OverlayOpen());
+}
+
+TEST_F(GuideFlow, TheHintGoesToTheOtherEndOfTheScreenFromTheControl) {
+    SceneObject& form = AddFixtureForm();
+    auto rectOf = [](SceneObject* o) { return UiSystem::ScreenRect(*o->GetComponent<RectTransform>()); };
+    auto overlaps = [](const UiRect& a, const UiRect& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    };
+    // BtnA sits low, the list entries high.
+    for (const char* target : {"/BtnA", "/List/Item0/Btn"}) {
+        SCOPED_TRACE(target);
+        Guides().SkipTutorial();
+        Record().GuideCompleted.clear();
+        Guides().Init({Guide(6, 0, {UiTouch("Static", "UIButton", "UIFixture", target, 0, "", "引导提示1"), DialogStep()})});
+        Guides().TriggerFunctionGuide(GuideId::Repair);
+        ASSERT_TRUE(UntilStepReady());
+        UiSystem::Current().UpdateLayout();
+        const UiRect control = rectOf(form.Find(std::string(target).substr(1)));
+        const UiRect dialog = rectOf(Guides().Dialog()), face = rectOf(Guides().Character());
+        EXPECT_FALSE(overlaps(dialog, control));
+        EXPECT_FALSE(overlaps(face, control));
+        EXPECT_LT(std::min(face.Max().y, dialog.Max().y) - std::max(face.y, dialog.y), 12.0f) << "the host does not cover the text";
+        EXPECT_FALSE(Shown("SafeArea/Dialog/Continue")) << "a hint is no tap-to-continue";
+    }
 }
 
 } // namespace

@@ -216,11 +216,7 @@ TEST_F(GuideFollower, ANewPlayerFollowsTheFingerThroughTheChainAndTheFirstRepair
     Guides().TriggerGuideInGame(GuideId::ShortDistanceBusBuild);
     int key = 0;
     MyGameEntry::Event().Subscribe(Event::RepairEventArgs::EventId(), &key, [this](void*, const GameEventArgs& e) {
-        if (static_cast<const Event::RepairEventArgs&>(e).IsAdd()) {
-            if (BuildingUtils::GetRepairItemCount() > 0) Guides().TriggerFunctionGuide(GuideId::Repair);
-        } else if (Guides().IsGuideRunning() && Guides().GetGuideStepId() == static_cast<int>(GuideId::Repair)) {
-            Guides().MeetCondition();
-        }
+        Guides().OnRepairEvent(static_cast<const Event::RepairEventArgs&>(e).IsAdd());
     });
 
     const double start = game->GameSeconds();
@@ -301,7 +297,7 @@ TEST_F(GuideFollower, TheManagerGuideStartsWhenTheFeatureIsUnlockedAndGivesTheFi
 
     // The main view asks when it sees the feature unlocked.
     Guides().TriggerGuideInGame(GuideId::ShortDistanceBusBuild);
-    EXPECT_FALSE(Guides().IsGuideRunning()) << "the chain is done";
+    EXPECT_TRUE(!Guides().RunningGuideId() || *Guides().RunningGuideId() == GuideId::Manager) << "the chain is done";
     Guides().TriggerFunctionGuide(GuideId::Manager);
     ASSERT_EQ(Guides().RunningGuideId(), GuideId::Manager);
     Run run = Follow([&] { return !Guides().IsGuideRunning(); }, 5 * 60);

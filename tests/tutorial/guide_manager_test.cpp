@@ -5,6 +5,8 @@
 #include "economy/EconomyHooks.h"
 #include "world/WorldSupport.h"
 
+#include <filesystem>
+
 namespace terminus::testing {
 namespace {
 
@@ -140,6 +142,51 @@ TEST_F(GuideChoice, AGuidePassedItsCompletionStepStaysCompletedAfterARestartAndO
     ASSERT_TRUE(Guides().RunningGuideId().has_value());
     EXPECT_EQ(*Guides().RunningGuideId(), GuideId::SecurityBuild);
     EXPECT_EQ(Guides().StepIndex(), 0);
+}
+
+} // namespace
+} // namespace terminus::testing
+
+namespace terminus::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The game on assets that lack the overlay's template (every other file copied from the sources').
+struct OverlayMissing : GuideStation {
+    TempDir assets{"terminus_assets"};
+    static void CopyTree(const fs::path& from, const fs::path& to, const fs::path& skip) {
+        fs::create_directories(to);
+        for (const auto& e : fs::directory_iterator(from)) {
+            if (e.path() == skip) continue;
+            if (e.is_directory() && skip.string().rfind(e.path().string() + "/", 0) == 0)
+                CopyTree(e.path(), to / e.path().filename(), skip);
+            else fs::copy(e.path(), to / e.path().filename(), fs::copy_options::recursive);
+        }
+    }
+    void SetUp() override {
+        const fs::path source = TERMINUS_SOURCE_ASSETS;
+        CopyTree(source, assets.path, source / "UI" / "Forms" / "UITop" / "UITop_Guide.json");
+        GameOptions o;
+        o.dataDir = dir.str();
+        o.assetsDir = assets.path.string();
+        o.seed = 11;
+        game = std::make_unique<Game>(o);
+        std::string error;
+        ASSERT_TRUE(game->RunSeconds(1, error)) << error;
+        scope = std::make_unique<ContextScope>(game->Ctx());
+        Screen::Current().SetSize(1280, 720);
+    }
+};
+
+TEST_F(OverlayMissing, AGuideWhoseOverlayCannotOpenStopsRunningAndStaysUncompleted) {
+    Guides().Init(TwoLineGuides());
+    Guides().TriggerGuideInGame(GuideId::ShortDistanceBusBuild);
+    EXPECT_TRUE(Guides().IsGuideRunning());
+    ASSERT_TRUE(Until([&] { return !Guides().IsGuideRunning(); }, 7)) << "no breakdowns for ever otherwise";
+    EXPECT_EQ(capture.Count(log::Level::Error, "did not open"), 1);
+    EXPECT_FALSE(Record().IsCompletedGuide(1));
+    EXPECT_FALSE(WorldHooks::Get().IsGuideRunning());
 }
 
 } // namespace

@@ -11,10 +11,13 @@ def _cut_out(name):
 
 
 def _dig(name):
-    """A cut-out: a highlight frame over the control; it takes presses while it catches touches."""
-    node = image(name, at("c", (100, 100)), color=[1, 1, 1, 0], raycast=True, radius=12, outline=HIGHLIGHT,
-                 outlineWidth=5.0, active=False)
+    """A cut-out: a gold frame around the control; it takes presses while it catches touches."""
+    node = image(name, at("c", (100, 100)), color=[1, 1, 1, 0], raycast=True, active=False)
     node.comp("GuideTouchArea")
+    t = 6
+    for edge, rect in (("Top", hband("t", t, t)), ("Bottom", hband("b", t, -t)),
+                       ("Left", vband("l", t, -t, -t, -t)), ("Right", vband("r", t, t, -t, -t))):
+        node.add(image("Frame" + edge, rect, color=HIGHLIGHT))
     return node
 
 
@@ -43,8 +46,14 @@ def _dialog():
 
 
 def _finger():
+    """The pointing hand, its tip at the top of the rectangle: a gold ring where it taps, the hand in
+    white with a dark rim so that it reads over the dim layer and over the bright station alike."""
     node = Node("Finger", at("c", (120, 120), pivot="t"), active=False)
-    node.add(image("Shadow", at("t", (46, 46), (-8, 8)), color=[1, 1, 1, 0.55], radius=23))
+    node.add(image("Ring", at("t", (70, 70), (-10, 35)), color=HIGHLIGHT, type="Filled", fillMethod="Radial360",
+                   fillAmount=1.0))
+    for i, (dx, dy) in enumerate(((-3, 0), (3, 0), (0, -3), (0, 3), (3, -5))):
+        rim = [0.1, 0.12, 0.2, 0.9] if i < 4 else [0.1, 0.12, 0.2, 0.35]
+        node.add(glyph("Rim%d" % i, stretch(dx, dy, -dx, -dy), "hand", size=96, color=rim))
     node.add(glyph("Icon", stretch(), "hand", size=96, color=WHITE))
     return node
 

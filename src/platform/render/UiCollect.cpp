@@ -69,8 +69,12 @@ void CollectUi(SceneWorld& world, RenderFrame& frame) {
                 // Drawn as the pieces around its holes (square corners).
                 e.kind = DrawUi::Kind::Rect;
                 for (const UiRect& piece : SubtractRects(e.rect, cutOut->HoleRects())) {
+                    // Whole-pixel edges: neighbouring pieces meet without a lighter seam.
+                    const float x0 = std::round(piece.x), y0 = std::round(piece.y);
+                    const float x1 = std::round(piece.x + piece.width), y1 = std::round(piece.y + piece.height);
+                    if (x1 <= x0 || y1 <= y0) continue;
                     DrawUi part = e;
-                    part.rect = piece;
+                    part.rect = {x0, y0, x1 - x0, y1 - y0};
                     frame.ui.push_back(std::move(part));
                 }
                 continue;
