@@ -59,6 +59,12 @@ bool AnyHasPath(const json::Value& node, const std::string& path) {
     if (node.contains("children"))
         for (const json::Value& c : node["children"])
             if (AnyHasPath(c, path)) return true;
+    // The entry templates of lists built at run time (ChildTemplate's "template").
+    if (node.contains("components"))
+        for (const json::Value& c : node["components"])
+            if (c.contains("fields") && c["fields"].contains("template") && c["fields"]["template"].is_object() &&
+                AnyHasPath(c["fields"]["template"], path))
+                return true;
     return false;
 }
 

@@ -693,10 +693,12 @@ UI_SHOP_BUILD = "UIPopup_ShopBuild"
 UI_MANAGER_ASSIGN = "UIView_ManagerAssign"
 UI_MANAGER_GET = "UIPopup_ManagerGetNew"
 UI_MANAGER_INFO = "UIPopup_ManagerInfo"
-ADMIN_LIST = "/SafeArea/Scroll/Viewport/Content"
-SECURITY_LIST = "/Content/Body/Scroll/Viewport/Content"
+ADMIN_LIST = "/Scroll/Viewport/Content"
+SECURITY_LIST = "/Panel/Scroll/Viewport/Content"
+PANEL_CLOSE = "/Panel/BtnClose"  # the facility panels
 POPUP_CLOSE = "/Content/BtnClose"
-VIEW_CLOSE = "/SafeArea/BtnClose"
+VIEW_CLOSE = "/BtnClose"
+MANAGER_LIST = "/Scroll/Viewport/Content"
 
 
 def dialog(key):
@@ -734,9 +736,9 @@ def guides():
     # 1: build the short-distance bus station through the administration view (finish-now is free).
     g.append((1, 4, [
         dialog("引导对话1"), dialog("引导对话2"),
-        touch_ui(UI_MAIN, "/SafeArea/btnAdministration", text="引导提示1"),
-        touch_ui(UI_ADMIN, ADMIN_LIST, path_type="Dynamic", child=0, child_path="btnBuild", text="引导提示2"),
-        touch_ui(UI_ADMIN, ADMIN_LIST, path_type="Dynamic", child=0, child_path="goBuilding/btnAccelerate", text="引导提示3"),
+        touch_ui(UI_MAIN, "/SafeArea/BottomBar/BtnAdministration/Btn", text="引导提示1"),
+        touch_ui(UI_ADMIN, ADMIN_LIST, path_type="Dynamic", child=0, child_path="BtnBuild", text="引导提示2"),
+        touch_ui(UI_ADMIN, ADMIN_LIST, path_type="Dynamic", child=0, child_path="BtnSpeedUp", text="引导提示3"),
         touch_ui(UI_ADMIN, VIEW_CLOSE),
         follow_building("ShortDistanceBus"),
         dialog("引导对话3"),
@@ -746,36 +748,36 @@ def guides():
         dialog("引导对话4"),
         follow_building("Security"),
         touch_building("Security"),
-        touch_ui(UI_SECURITY, SECURITY_LIST, path_type="Dynamic", child=1, child_path="lockedPanel/btnUnlock", text="引导提示4"),
-        touch_ui(UI_SECURITY, SECURITY_LIST, path_type="Dynamic", child=1, child_path="unlockedPanel/btnAccelerate",
+        touch_ui(UI_SECURITY, SECURITY_LIST, path_type="Dynamic", child=1, child_path="BtnUnlock", text="引导提示4"),
+        touch_ui(UI_SECURITY, SECURITY_LIST, path_type="Dynamic", child=1, child_path="BtnSpeedUp",
                  text="引导提示3"),
-        touch_ui(UI_SECURITY, POPUP_CLOSE),
+        touch_ui(UI_SECURITY, PANEL_CLOSE),
     ]))
     # 3: raise the bus station's level.
     g.append((3, 3, [
         dialog("引导对话5"),
         follow_building("ShortDistanceBus"),
         touch_building("ShortDistanceBus"),
-        touch_ui(UI_BUILDING, "/Content/Body/btnUpgradeTransport", text="引导提示5"),
-        touch_ui(UI_BUILDING, POPUP_CLOSE),
+        touch_ui(UI_BUILDING, "/Panel/BtnUpgradeTransport", text="引导提示5"),
+        touch_ui(UI_BUILDING, PANEL_CLOSE),
     ]))
     # 4: raise the parking lot's subway line.
     g.append((4, 3, [
         dialog("引导对话6"),
         follow_building("Parking"),
         touch_building("Parking"),
-        touch_ui(UI_PARKING, "/Content/Body/trafficContent", path_type="Dynamic", child=0, child_path="btnUpgrade",
+        touch_ui(UI_PARKING, "/Panel/TrafficContent", path_type="Dynamic", child=0, child_path="BtnUpgrade",
                  text="引导提示6"),
-        touch_ui(UI_PARKING, POPUP_CLOSE),
+        touch_ui(UI_PARKING, PANEL_CLOSE),
     ]))
     # 5: build the supermarket (finish-now is free).
     g.append((5, 4, [
         dialog("引导对话7"),
         follow_building("SuperMarket"),
         touch_building("SuperMarket"),
-        touch_ui(UI_SHOP_BUILD, "/Content/Body/btnBuild", text="引导提示7"),
-        touch_ui(UI_SHOP_BUILD, "/Content/Body/btnComplete", text="引导提示3"),
-        touch_ui(UI_SHOP_BUILD, POPUP_CLOSE),
+        touch_ui(UI_SHOP_BUILD, "/Panel/BtnBuild", text="引导提示7"),
+        touch_ui(UI_SHOP_BUILD, "/Panel/BtnSpeedUp", text="引导提示3"),
+        touch_ui(UI_SHOP_BUILD, PANEL_CLOSE),
         dialog("引导对话8"),
     ]))
     # 6: repair a broken-down vehicle; the camera holds still while the player repairs.
@@ -789,13 +791,12 @@ def guides():
         dialog("引导对话11"),
         follow_object("Manager1"),
         follow_object_move("Manager1"),
-        touch_ui(UI_MANAGER_ASSIGN, "/SafeArea/goRecruitPanel/RecruitPanel/recruitBtn", text="引导提示11"),
-        touch_ui(UI_MANAGER_GET, POPUP_CLOSE),
-        touch_ui(UI_MANAGER_ASSIGN, "/SafeArea/managerPanel/unAssignedContent", path_type="Dynamic", child=0,
-                 child_path="assignBtn", text="引导提示12"),
-        touch_ui(UI_MANAGER_ASSIGN, "/SafeArea/managerPanel/managerAssignItem/activeBtn", text="引导提示13"),
-        touch_ui(UI_MANAGER_ASSIGN, "/SafeArea/managerPanel/managerAssignItem/icon", text="引导提示14"),
-        touch_ui(UI_MANAGER_INFO, "/Content/Body/btnUpgrade", text="引导提示15"),
+        touch_ui(UI_MANAGER_ASSIGN, "/RecruitPanel/BtnRecruit", text="引导提示11"),
+        touch_ui(UI_MANAGER_GET, "/BtnClose"),
+        touch_ui(UI_MANAGER_ASSIGN, MANAGER_LIST, path_type="Dynamic", child=0, child_path="BtnAssign", text="引导提示12"),
+        touch_ui(UI_MANAGER_ASSIGN, MANAGER_LIST, path_type="Dynamic", child=0, child_path="BtnActive", text="引导提示13"),
+        touch_ui(UI_MANAGER_ASSIGN, MANAGER_LIST, path_type="Dynamic", child=0, child_path="Bg", text="引导提示14"),
+        touch_ui(UI_MANAGER_INFO, "/Content/Body/BtnUpgrade", text="引导提示15"),
         touch_ui(UI_MANAGER_INFO, POPUP_CLOSE),
         dialog("引导对话12"),
     ]))
