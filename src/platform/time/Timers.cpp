@@ -6,7 +6,10 @@
 namespace terminus {
 
 TimerOwner::TimerOwner() : _alive(std::make_shared<uint64_t>(0)) {}
-TimerOwner::~TimerOwner() = default;
+TimerOwner::~TimerOwner() {
+    // Tickets may outlive the owner: a new generation leaves them dead.
+    ++*_alive;
+}
 
 void TimerOwner::CancelAll() {
     // Timers hold tickets of the old generation: a new one leaves them dead.
