@@ -99,9 +99,18 @@ void TimerService::Update(double dt, double unscaledDt) {
         }
     }
 
-    for (const Timer& t : _timers)
-        if (!Live(t) && t.cancelled.use_count() == 1 && _spareFlags.size() < kMaxSpareFlags) _spareFlags.push_back(t.cancelled);
-    _timers.erase(std::remove_if(_timers.begin(), _timers.end(), [](const Timer& t) { return !Live(t); }), _timers.end());
+    // One pass drops what is done and keeps the flags no handle holds.
+    size_t kept = 0;
+    for (size_t i = 0; i < _timers.size(); ++i) {
+        Timer& t = _timers[i];
+        if (!Live(t)) {
+            if (t.cancelled.use_count() == 1 && _spareFlags.size() < kMaxSpareFlags) _spareFlags.push_back(std::move(t.cancelled));
+            continue;
+        }
+        if (kept != i) _timers[kept] = std::move(t);
+        ++kept;
+    }
+    _timers.erase(_timers.begin() + static_cast<std::ptrdiff_t>(kept), _timers.end());
     for (Timer& t : _added)
         if (Live(t)) _timers.push_back(std::move(t));
     _added.clear();
