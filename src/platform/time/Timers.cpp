@@ -99,12 +99,26 @@ void TimerService::Update(double dt, double unscaledDt) {
         }
     }
 
-    // One pass drops what is done and keeps the flags no handle holds.
+    // Flags that handles still held when their timers went are used again once the handles let go.
+    for (size_t i = 0; i < _heldFlags.size() && _spareFlags.size() < kMaxSpareFlags;) {
+        if (_heldFlags[i].use_count() == 1) {
+            _spareFlags.push_back(std::move(_heldFlags[i]));
+            _heldFlags[i] = std::move(_heldFlags.back());
+            _heldFlags.pop_back();
+        } else {
+            ++i;
+        }
+    }
+    // One pass drops what is done and keeps the flags of the dropped timers.
     size_t kept = 0;
     for (size_t i = 0; i < _timers.size(); ++i) {
         Timer& t = _timers[i];
         if (!Live(t)) {
-            if (t.cancelled.use_count() == 1 && _spareFlags.size() < kMaxSpareFlags) _spareFlags.push_back(std::move(t.cancelled));
+            if (t.cancelled.use_count() == 1) {
+                if (_spareFlags.size() < kMaxSpareFlags) _spareFlags.push_back(std::move(t.cancelled));
+            } else if (_heldFlags.size() < kMaxSpareFlags) {
+                _heldFlags.push_back(std::move(t.cancelled));
+            }
             continue;
         }
         if (kept != i) _timers[kept] = std::move(t);

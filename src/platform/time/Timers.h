@@ -80,6 +80,7 @@ private:
     std::vector<DueTimer> _due; // reused by Update
     static constexpr size_t kMaxSpareFlags = 256;
     std::vector<std::shared_ptr<bool>> _spareFlags; // cancel flags of removed timers no handle holds
+    std::vector<std::shared_ptr<bool>> _heldFlags; // cancel flags of removed timers a handle still holds
     double _time = 0, _unscaledTime = 0;
     uint64_t _nextOrder = 0;
     bool _updating = false;
