@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pool/KeptMap.h"
 #include "platform/pool/KeptQueue.h"
 #include "platform/ui/AllocationCounter.h"
 
@@ -46,6 +47,38 @@ TEST(KeptQueue, FirstInFirstOutAcrossRefillsAndWithoutAllocatingOnceWarm) {
     std::vector<int> left;
     while (!ints.Empty()) left.push_back(ints.PopFront());
     EXPECT_EQ(left, (std::vector<int>{481, 482, 483, 484, 490, 491, 492, 493, 494})) << "the nine pushed last, oldest first";
+}
+
+TEST(KeptMap, FindsAddsAndErasesInKeyOrderWithoutAllocatingOnceWarm) {
+    KeptMap<int, std::string> m;
+    for (int k : {5, 1, 9, 3}) m[k] = "v" + std::to_string(k);
+    std::vector<int> keys;
+    for (auto& [k, v] : m) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<int>{1, 3, 5, 9}));
+    ASSERT_NE(m.find(9), m.end());
+    EXPECT_EQ(m.find(9)->second, "v9");
+    EXPECT_EQ(m.find(4), m.end());
+    m[3] += "!";
+    EXPECT_EQ(m.find(3)->second, "v3!") << "an existing key is not added again";
+    EXPECT_EQ(m.size(), 4u);
+    EXPECT_EQ(m.erase(5), 1u);
+    EXPECT_EQ(m.erase(5), 0u);
+    m.erase(m.find(1));
+    keys.clear();
+    for (auto& [k, v] : m) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<int>{3, 9}));
+
+    KeptMap<const void*, int> byOwner;
+    int owners[8];
+    for (int& o : owners) byOwner[&o] = 1;
+    for (int& o : owners) byOwner.erase(&o);
+    uitest::AllocationCount allocations;
+    for (int round = 0; round < 20; ++round) {
+        for (int& o : owners) byOwner[&o] = round;
+        for (int& o : owners) byOwner.erase(&o);
+    }
+    EXPECT_EQ(allocations.Count(), 0u);
+    EXPECT_TRUE(byOwner.empty());
 }
 
 } // namespace
