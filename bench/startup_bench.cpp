@@ -2,7 +2,8 @@
 // fresh data folder and on one that holds a fully built station (its models load too); beside it a
 // bare parse of the JSON files that same start read, and the start with the graphs built from the
 // shapes instead of taken from the shipped ones. Counters: frames to the running station, the
-// slowest of them, Start() apart (it runs before the first frame), and the JSON the start read.
+// slowest of them, the slowest frame of the first ten game seconds, Start() apart (it runs before the
+// first frame), and the JSON the start read.
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
@@ -58,6 +59,7 @@ const fs::path& AssetsWithoutGraphs() {
 
 struct StartRun {
     double startMs = 0, totalMs = 0, worstFrameMs = 0;
+    double worstFirstTenMs = 0; // the slowest frame of the first ten game seconds, start-up included
     int frames = 0;
     std::vector<std::string> jsonFiles; // what the start read
     std::string error;
@@ -93,6 +95,13 @@ StartRun RunStart(bool fullStation, const fs::path& assets) {
             run.worstFrameMs = std::max(run.worstFrameMs, Ms(f0, Clock::now()));
         }
         run.totalMs = Ms(t0, Clock::now());
+        run.worstFirstTenMs = run.worstFrameMs;
+        // The station runs on to ten game seconds after its start (the headless step is 1/60 s).
+        for (int frame = run.frames; frame < 600; ++frame) {
+            const auto f0 = Clock::now();
+            game.Frame();
+            run.worstFirstTenMs = std::max(run.worstFirstTenMs, Ms(f0, Clock::now()));
+        }
         for (const std::string& file : MyGameEntry::Assets().CachedFiles())
             if (fs::path(file).extension() == ".json") run.jsonFiles.push_back(file);
         game.Quit();
@@ -107,17 +116,19 @@ void BM_StartToRunningStation(benchmark::State& state) {
     const bool full = state.range(0) != 0;
     const bool shipped = state.range(1) != 0;
     StartRun worst;
-    double slowestFrame = 0, start = 0;
+    double slowestFrame = 0, slowestFirstTen = 0, start = 0;
     for (auto _ : state) {
         StartRun run = RunStart(full, shipped ? fs::path(TERMINUS_SOURCE_ASSETS) : AssetsWithoutGraphs());
         if (!run.error.empty()) return state.SkipWithError(run.error.c_str());
         state.SetIterationTime(run.totalMs / 1000);
         slowestFrame = std::max(slowestFrame, run.worstFrameMs);
+        slowestFirstTen = std::max(slowestFirstTen, run.worstFirstTenMs);
         start = std::max(start, run.startMs);
         worst = std::move(run);
     }
     state.counters["frames"] = worst.frames;
     state.counters["worst_frame_ms"] = slowestFrame;
+    state.counters["worst_frame_10s_ms"] = slowestFirstTen;
     state.counters["start_call_ms"] = start;
     state.counters["json_files"] = static_cast<double>(worst.jsonFiles.size());
 }

@@ -111,7 +111,7 @@ void PrintAllocTrace(const AllocTrace& trace, double frames) {
     std::vector<std::pair<int, std::string>> sorted;
     for (auto& [k, c] : stacks) sorted.emplace_back(c, k);
     std::sort(sorted.rbegin(), sorted.rend());
-    for (size_t i = 0; i < sorted.size() && i < 30; ++i)
+    for (size_t i = 0; i < sorted.size() && i < 60; ++i)
         std::fprintf(stderr, "%8.2f/frame  %s\n", sorted[i].first / frames, sorted[i].second.c_str());
 }
 

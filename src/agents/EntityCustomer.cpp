@@ -63,7 +63,10 @@ void EntityCustomer::OnInit(const std::any& userData) {
 
 void EntityCustomer::OnShow(const std::any& userData) {
     Object().SetName("Role_" + std::to_string(Id()));
-    const Vec3* start = std::any_cast<Vec3>(&userData);
+    // The start point comes by pointer from GenEntity; a point given by value is taken too.
+    const Vec3* start = nullptr;
+    if (const Vec3* const* p = std::any_cast<const Vec3*>(&userData)) start = *p;
+    else start = std::any_cast<Vec3>(&userData);
     PlaceAt(start ? *start : Vec3::Zero());
     _candidates.reserve(8); // once per passenger object: the candidate list keeps its storage
     IsLeaving_ = IsLeavingFromInside_ = IsPassedEnterStationPoint_ = false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "agents/EntityUtils.h"
+#include "agents/LookPool.h"
 #include "config/Constant.h"
 #include "core/Events.h"
 #include "core/GameEvents.h"
@@ -98,26 +99,45 @@ void EntityTaxi::OnHide() {
     EntityUtils::RemoveFromTaxiLists(*this);
 }
 
+void EntityTaxi::OnRecycle() {
+    if (SceneObject* look = replaceObj.Get()) LookPool::Get().Give(_lookAsset, *look);
+    replaceObj.Reset();
+}
+
 void EntityTaxi::SetRoleModel() {
     auto& rand = MyGameEntry::Rand();
     int group = ModelGroup(rand.Range(0, 100));
     auto names = Constant::Config::TaxiNames(group);
     if (names.empty()) return;
-    std::string asset = std::string(Constant::Config::TaxiModelFolder) +
-        std::string(names[static_cast<size_t>(rand.Range(0, static_cast<int>(names.size())))]);
+    _pickedAsset.assign(Constant::Config::TaxiModelFolder);
+    _pickedAsset.append(names[static_cast<size_t>(rand.Range(0, static_cast<int>(names.size())))]);
+    unsigned generation = ++_modelGeneration;
+    // The look it wore last time when it is the one picked, else a parked one of that asset.
+    SceneObject* look = replaceObj.Get();
+    if (look && _lookAsset != _pickedAsset) {
+        LookPool::Get().Give(_lookAsset, *look);
+        replaceObj.Reset();
+        look = nullptr;
+    }
+    if (!look) look = LookPool::Get().Take(_pickedAsset, Object());
+    if (look) {
+        replaceObj.Reset(look);
+        _lookAsset = _pickedAsset;
+        return;
+    }
     auto& load = WorldHooks::Get().LoadModel;
     if (!load) return;
-    unsigned generation = ++_modelGeneration;
     ObjectHandle<EntityTaxi> self(this);
-    load(asset, [self, generation, asset](std::shared_ptr<const SceneTemplate> tmpl) {
+    load(_pickedAsset, [self, generation](std::shared_ptr<const SceneTemplate> tmpl) {
         EntityTaxi* t = self.Get();
         if (!t || generation != t->_modelGeneration || !t->IsShown()) return;
         if (!tmpl) {
-            log::Error(fmt::format("加载{0}失败: {1}", asset, "no model"));
+            log::Error(fmt::format("加载{0}失败: {1}", t->_pickedAsset, "no model"));
             return;
         }
         if (SceneObject* old = t->replaceObj.Get()) old->Destroy();
         t->replaceObj.Reset(&SceneWorld::Current().Instantiate(*tmpl, &t->Object()));
+        t->_lookAsset = t->_pickedAsset;
     });
 }
 

@@ -29,6 +29,7 @@ public:
     void OnInit(const std::any& userData) override;
     void OnShow(const std::any& userData) override;
     void OnHide() override;
+    void OnRecycle() override;
     void OnUpdate(float dt) override;
     void OnMovementEndEvent();
 
@@ -72,6 +73,8 @@ private:
     float _honkTimer = 0;
     uint64_t _endListener = 0;
     unsigned _modelGeneration = 0;
+    std::string _pickedAsset; // the look picked at the last show
+    std::string _lookAsset; // the asset of the look worn (replaceObj)
     bool _pendingHide = false;
     bool _subscribed = false;
 };

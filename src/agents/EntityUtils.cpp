@@ -54,7 +54,9 @@ EntityObjBase* EntityUtils::GenEntity(EnumEntity enumEntity, const Vec3& startPo
         log::Error("A manager character is made for a room (CreateRoleManagerEntity).");
         return nullptr;
     }
-    EntityObjBase* e = Show(enumEntity, std::any(startPos));
+    // The start point is read while the entity is shown, so a pointer to it will do (and fits the
+    // std::any without a heap block, which a Vec3 does not).
+    EntityObjBase* e = Show(enumEntity, std::any(&startPos));
     if (e && enumEntity == EnumEntity::Customer) ++Flow().PassengersSpawned;
     if (e && enumEntity == EnumEntity::Taxi) ++Flow().TaxisSpawned;
     return e;

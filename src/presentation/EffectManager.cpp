@@ -74,11 +74,7 @@ SceneObject* EffectManager::PlaySiteParticle(ParticleName particleName, const Ve
                                              float startDelay) {
     SceneObject* instance = nullptr;
     auto& idle = _particlePool[particleName];
-    while (idle.Size() > 0 && !instance) instance = idle.items[idle.head++].Get();
-    if (idle.head == idle.items.size()) {
-        idle.items.clear();
-        idle.head = 0;
-    }
+    while (!idle.Empty() && !instance) instance = idle.PopFront().Get();
     if (!instance) instance = MakeInstance(particleName, pool.Get() ? pool.Get() : &Object());
     instance->SetActive(true);
     instance->SetPosition(position);
@@ -119,12 +115,7 @@ void EffectManager::ReturnSlot(uint32_t slot) {
 
 void EffectManager::ReturnToPool(ParticleName name, SceneObject* instance) {
     instance->SetActive(false);
-    IdleQueue& idle = _particlePool[name];
-    if (idle.head > 0 && idle.items.size() == idle.items.capacity()) { // room at the front: use it before growing
-        idle.items.erase(idle.items.begin(), idle.items.begin() + static_cast<std::ptrdiff_t>(idle.head));
-        idle.head = 0;
-    }
-    idle.items.emplace_back(instance);
+    _particlePool[name].PushBack(ObjectHandle<SceneObject>(instance));
 }
 
 SceneObject* EffectManager::PlayParticle(ParticleName particleName, SceneObject* parent) {

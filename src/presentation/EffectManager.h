@@ -3,7 +3,6 @@
 // Scene fields: "pool" (ref: parent of the pooled effects; the manager itself when absent),
 // "particleMaps" [{"name": 3 | "GetIncome", "particle": "Effects/GetIncome"}] (template asset paths).
 // A name without a template gets a plain one-second effect. Survives scene loads.
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,6 +11,7 @@
 
 #include "core/MonoSingleton.h"
 #include "platform/anim/ParticleSystem.h"
+#include "platform/pool/KeptQueue.h"
 #include "platform/scene/SceneTemplate.h"
 #include "platform/time/Timers.h"
 #include "presentation/PresentationTypes.h"
@@ -55,13 +55,7 @@ private:
         bool known = false;
     };
     std::map<ParticleName, Entry> _particleDic;
-    // Idle instances in the order they came back, over storage that is kept: taken from `head`.
-    struct IdleQueue {
-        std::vector<ObjectHandle<SceneObject>> items;
-        size_t head = 0;
-        size_t Size() const { return items.size() - head; }
-    };
-    std::map<ParticleName, IdleQueue> _particlePool;
+    std::map<ParticleName, KeptQueue<ObjectHandle<SceneObject>>> _particlePool; // idle, longest idle first
     // Instances on their way back to the pool; a timer names its slot, so its callback is small.
     struct Playing {
         ParticleName name = ParticleName::Default;

@@ -229,10 +229,7 @@ Camera* HUDManager::MainCamera() {
 HUDBase* HUDManager::CreateHUD(HUDType type) {
     auto& pool = _hudPool[type];
     HUDBase* hud = nullptr;
-    while (!pool.empty() && !hud) {
-        hud = pool.front().Get();
-        pool.pop_front();
-    }
+    while (!pool.Empty() && !hud) hud = pool.PopFront().Get();
     if (hud) {
         hud->inPool = false;
         hud->Object().SetAsLastSibling();
@@ -270,14 +267,14 @@ void HUDManager::FreeHud(HUDBase* hud) {
     hud->Release();
     hud->inPool = true;
     hud->Object().SetActive(false);
-    _hudPool[hud->hudType].emplace_back(hud);
+    _hudPool[hud->hudType].PushBack(ObjectHandle<HUDBase>(hud));
     const size_t slot = hud->_activeSlot;
     if (slot < _active.size() && _active[slot].Get() == hud) RemoveActiveAt(slot);
 }
 
 size_t HUDManager::FreeCount(HUDType type) const {
     auto it = _hudPool.find(type);
-    return it == _hudPool.end() ? 0 : it->second.size();
+    return it == _hudPool.end() ? 0 : it->second.Size();
 }
 
 HUDEmoji* HUDManager::ShowEmojiHud(EnumEmojiType emojiType, SceneObject* owner) {

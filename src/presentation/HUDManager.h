@@ -6,7 +6,6 @@
 // Scene fields: "hudObjs" [{"type": 8, "template": "UI/HUD/HUDAddNum", "priority": 8}]. A kind with no
 // entry (or whose template cannot be loaded) uses a built-in template.
 #include <array>
-#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include "core/MonoSingleton.h"
 #include "platform/input/Camera.h"
+#include "platform/pool/KeptQueue.h"
 #include "platform/scene/SceneTemplate.h"
 #include "presentation/HUD.h"
 
@@ -71,7 +71,7 @@ private:
     // Drops entry i of the active list; the entry moved into its place learns its new index.
     void RemoveActiveAt(size_t i);
 
-    std::map<HUDType, std::deque<ObjectHandle<HUDBase>>> _hudPool;
+    std::map<HUDType, KeptQueue<ObjectHandle<HUDBase>>> _hudPool; // idle, longest idle first
     std::map<HUDType, ObjectHandle<SceneObject>> _hudGroup;
     ObjectHandle<Camera> _mainCamera;
     std::vector<ObjectHandle<HUDBase>> _active; // unordered; each overlay knows its index

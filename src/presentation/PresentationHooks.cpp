@@ -1,5 +1,4 @@
 // The world's presentation doors (WorldHooks) served by the overlays, effects, sounds and camera.
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/context/Context.h"
 #include "platform/log/Log.h"
+#include "platform/pool/KeptMap.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/ui/Graphic.h"
 #include "presentation/AudioManager.h"
@@ -26,15 +26,16 @@
 namespace terminus {
 
 namespace {
-// Overlays and held sounds that the world asks for by key.
+// Overlays and held sounds that the world asks for by key (in maps that keep their storage: overlays come
+// and go with every vehicle and counter).
 struct PresentationHookState {
-    std::map<const void*, ObjectHandle<HUDBuildLeftTime>> buildLabels;
-    std::map<const void*, ObjectHandle<HUDBuyTicketPeople>> queueLabels;
-    std::map<const void*, ObjectHandle<AudioSource>> loops;
-    std::map<const void*, ObjectHandle<HUDCountdown>> vehicleRings;
-    std::map<const void*, ObjectHandle<HUDBuyTicketPeople>> getInLabels;
-    std::map<const void*, ObjectHandle<HUDManagerState>> managerBadges;
-    std::map<const void*, ObjectHandle<HUDRepairTip>> repairTips;
+    KeptMap<const void*, ObjectHandle<HUDBuildLeftTime>> buildLabels;
+    KeptMap<const void*, ObjectHandle<HUDBuyTicketPeople>> queueLabels;
+    KeptMap<const void*, ObjectHandle<AudioSource>> loops;
+    KeptMap<const void*, ObjectHandle<HUDCountdown>> vehicleRings;
+    KeptMap<const void*, ObjectHandle<HUDBuyTicketPeople>> getInLabels;
+    KeptMap<const void*, ObjectHandle<HUDManagerState>> managerBadges;
+    KeptMap<const void*, ObjectHandle<HUDRepairTip>> repairTips;
     // The use rings shown now, by key: a short list that keeps its storage (rings come and go with
     // every use of a counter or shelf).
     std::vector<std::pair<int, ObjectHandle<HUDCountdown>>> useRings;
@@ -52,7 +53,7 @@ void BuildPresentationHookState(Context& ctx) { ctx.Make<PresentationHookState>(
 
 namespace {
 
-template <class T> void FreeKeyed(std::map<const void*, ObjectHandle<T>>& map, const void* key) {
+template <class T> void FreeKeyed(KeptMap<const void*, ObjectHandle<T>>& map, const void* key) {
     auto it = map.find(key);
     if (it == map.end()) return;
     T* hud = it->second.Get();
@@ -62,7 +63,7 @@ template <class T> void FreeKeyed(std::map<const void*, ObjectHandle<T>>& map, c
 }
 // The repair label kept under `key` goes: at once, unless it completed and is showing so before it
 // frees itself.
-void FreeRepairTipOf(std::map<const void*, ObjectHandle<HUDRepairTip>>& tips, const void* key) {
+void FreeRepairTipOf(KeptMap<const void*, ObjectHandle<HUDRepairTip>>& tips, const void* key) {
     auto it = tips.find(key);
     if (it == tips.end()) return;
     HUDRepairTip* tip = it->second.Get();
@@ -72,14 +73,14 @@ void FreeRepairTipOf(std::map<const void*, ObjectHandle<HUDRepairTip>>& tips, co
 }
 
 // The live overlay kept under `key`, or nullptr.
-template <class T> T* FindLive(std::map<const void*, ObjectHandle<T>>& map, const void* key) {
+template <class T> T* FindLive(KeptMap<const void*, ObjectHandle<T>>& map, const void* key) {
     auto it = map.find(key);
     T* hud = it == map.end() ? nullptr : it->second.Get();
     return hud && !hud->inPool ? hud : nullptr;
 }
 
 // The live overlay kept under `key`, else a new one of `type`, set up by `init` and kept under `key`.
-template <class T, class Init> T* LiveOrCreate(std::map<const void*, ObjectHandle<T>>& map, const void* key, HUDType type, Init&& init) {
+template <class T, class Init> T* LiveOrCreate(KeptMap<const void*, ObjectHandle<T>>& map, const void* key, HUDType type, Init&& init) {
     if (T* hud = FindLive(map, key)) return hud;
     HUDManager* mgr = HUDManager::GetInstance();
     T* hud = mgr ? mgr->CreateHUD<T>(type) : nullptr;

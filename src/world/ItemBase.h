@@ -64,6 +64,7 @@ protected:
     virtual void OnRegistered() {}
 
     std::vector<UserRef> _wishUsedObjs;
+    static constexpr size_t kUsersReserved = 32; // room made at the first user of a wish list or queue
     UserRef _usedEntityObj;
     bool _isBuilt = false;
     ObjectHandle<RoomBase> _room;

@@ -114,6 +114,7 @@ Vec3 ItemQueue::AddQueueRole(ItemUser* role) {
         log::Error("角色已经加入到排队队列");
         return Vec3::Zero();
     }
+    if (_queueRoles.capacity() < kUsersReserved) _queueRoles.reserve(kUsersReserved); // grown once, not step by step
     _queueRoles.emplace_back(role);
     _curQueueTailIdx = static_cast<int>(_queueRoles.size());
     RefreshLabel();

@@ -83,6 +83,7 @@ void ItemBase::AddWishUsedObjs(ItemUser* role) {
         log::Error("已经加到愿望列表里了");
         return;
     }
+    if (_wishUsedObjs.capacity() < kUsersReserved) _wishUsedObjs.reserve(kUsersReserved); // grown once, not step by step
     _wishUsedObjs.emplace_back(role);
     if (RoomBase* r = Room()) r->Enter();
 }

@@ -169,6 +169,7 @@ void RoleIntent::Clear() {
     auto& pool = Context::Current().Get<ReferencePool>();
     for (auto& t : _targetItemInfos) pool.Release(std::move(t));
     _targetItemInfos.clear();
+    _targetItemInfos.reserve(4); // the most steps an intent has: a pooled intent never grows again
     _hasCurrent = false;
     _intentType = EnumIntent::Default;
     _idleDuration = 0;
@@ -181,6 +182,7 @@ void RoleIntent::Init(EnumIntent intentType, bool isMust) {
     auto& pool = Context::Current().Get<ReferencePool>();
     for (auto& t : _targetItemInfos) pool.Release(std::move(t));
     _targetItemInfos.clear();
+    _targetItemInfos.reserve(4); // the most steps an intent has: a pooled intent never grows again
     _hasCurrent = false;
     switch (intentType) {
     case EnumIntent::Default: log::Error("错误"); break;

@@ -107,7 +107,8 @@ public:
     virtual bool IsReadyUseItem() const { return false; }
     // Coins the agent paid at an item (a ticket, a check, goods).
     virtual void AddPaid(float coins) {}
-    std::weak_ptr<ItemUser*> Token() const { return _alive; }
+    // Shared with the references (it outlives the agent while they do), so a check is a plain read.
+    std::shared_ptr<ItemUser* const> Token() const { return _alive; }
 
 private:
     std::shared_ptr<ItemUser*> _alive;
@@ -116,17 +117,14 @@ private:
 class UserRef {
 public:
     UserRef() = default;
-    UserRef(ItemUser* u) : _raw(u), _token(u ? u->Token() : std::weak_ptr<ItemUser*>()) {}
-    ItemUser* Get() const {
-        auto t = _token.lock();
-        return t && *t ? _raw : nullptr;
-    }
+    UserRef(ItemUser* u) : _raw(u), _token(u ? u->Token() : nullptr) {}
+    ItemUser* Get() const { return _raw && _token && *_token ? _raw : nullptr; }
     bool Is(const ItemUser* u) const { return u && Get() == u; }
     explicit operator bool() const { return Get() != nullptr; }
 
 private:
     ItemUser* _raw = nullptr;
-    std::weak_ptr<ItemUser*> _token;
+    std::shared_ptr<ItemUser* const> _token;
 };
 
 class SceneObject;

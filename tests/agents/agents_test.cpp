@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
 #include "AgentTestSupport.h"
@@ -268,6 +269,31 @@ TEST_F(AgentTest, PoolingReusesHiddenAgentsWithNewIds) {
     EXPECT_EQ(EntityGroupService::Current().FreeCount("Customer"), 0);
     EXPECT_NE(SpawnCustomer(), nullptr);
     EXPECT_EQ(EntityGroupService::Current().CreatedCount(), 2);
+}
+
+TEST_F(AgentTest, TaxiLooksAreKeptAcrossShowsSoEachModelLoadsOnce) {
+    Build();
+    BuildParking();
+    std::map<std::string, int> loads;
+    auto look = std::make_shared<const SceneTemplate>(*SceneTemplate::FromJson(*json::Parse(R"({"name": "Look"})")));
+    WorldHooks::Get().LoadModel = [&](const std::string& asset, std::function<void(std::shared_ptr<const SceneTemplate>)> done) {
+        ++loads[asset];
+        done(look);
+    };
+    constexpr int kShows = 60;
+    for (int i = 0; i < kShows; ++i) {
+        auto* taxi = static_cast<EntityTaxi*>(EntityUtils::GenEntity(EnumEntity::Taxi, {}));
+        ASSERT_NE(taxi, nullptr);
+        ASSERT_NE(taxi->replaceObj.Get(), nullptr) << "show " << i << " wears a look";
+        EXPECT_EQ(taxi->replaceObj.Get()->Parent(), &taxi->Object());
+        EntityUtils::HideEntity(*taxi);
+    }
+    int total = 0;
+    for (auto& [asset, n] : loads) {
+        EXPECT_EQ(n, 1) << asset << ": a look seen before is worn again, not loaded";
+        total += n;
+    }
+    EXPECT_LT(total, kShows);
 }
 
 TEST_F(AgentTest, WalkerGlidesOnTheSpotAndKeepsItsPathForTheSamePoint) {

@@ -179,3 +179,19 @@ TEST_F(TimersTest, KeptHandlesStayInactiveWhileLaterTimersReuseStorage) {
     EXPECT_EQ(firings, 121);
     EXPECT_FALSE(later.Active());
 }
+
+TEST_F(TimersTest, HandlesLetGoLateFreeTheirStorageWithoutReachingNewTimers) {
+    int firings = 0;
+    std::vector<TimerHandle> kept;
+    for (int i = 0; i < 10; ++i) kept.push_back(timers.After(owner, 0.1, [&] { ++firings; }));
+    timers.Update(0.2, 0.2); // they fire while their handles are still held
+    kept.resize(5); // half the handles let go later
+    timers.Update(0, 0);
+    std::vector<TimerHandle> fresh;
+    for (int i = 0; i < 10; ++i) fresh.push_back(timers.After(owner, 0.1, [&] { firings += 100; }));
+    for (TimerHandle& h : kept) h.Cancel(); // stale handles: nothing of theirs is running
+    for (const TimerHandle& h : kept) EXPECT_FALSE(h.Active());
+    for (const TimerHandle& h : fresh) EXPECT_TRUE(h.Active());
+    timers.Update(0.2, 0.2);
+    EXPECT_EQ(firings, 10 + 10 * 100);
+}

@@ -57,12 +57,27 @@ void PathFollower::Resume() { _paused = false; }
 
 uint64_t PathFollower::AddEndListener(EndListener listener) {
     uint64_t id = _nextListener++;
-    _listeners.push_back({id, std::make_shared<const EndListener>(std::move(listener))});
+    (_raiseDepth > 0 ? _added : _listeners).push_back({id, std::move(listener)});
     return id;
 }
 
 void PathFollower::RemoveEndListener(uint64_t id) {
-    std::erase_if(_listeners, [id](const Listener& l) { return l.id == id; });
+    std::erase_if(_added, [id](const Listener& l) { return l.id == id; });
+    if (_raiseDepth == 0) {
+        std::erase_if(_listeners, [id](const Listener& l) { return l.id == id; });
+        return;
+    }
+    for (Listener& l : _listeners)
+        if (l.id == id) l.removed = true;
+}
+
+void PathFollower::ClearEndListeners() {
+    _added.clear();
+    if (_raiseDepth == 0) {
+        _listeners.clear();
+        return;
+    }
+    for (Listener& l : _listeners) l.removed = true;
 }
 
 void PathFollower::Place() {
@@ -83,24 +98,14 @@ void PathFollower::Finish() {
     _state = RunState::Finished;
     _paused = false;
     // A listener may start a new run or change the listeners; the others still hear of this end.
-    if (_isRaising) { // an end raised by a listener of this end
-        std::vector<std::shared_ptr<const EndListener>> listeners;
-        for (auto& l : _listeners) listeners.push_back(l.fn);
-        for (auto& fn : listeners)
-            if (*fn) (*fn)();
-        return;
-    }
-    _isRaising = true;
-    _raising.clear();
-    for (auto& l : _listeners) _raising.push_back(l.fn);
-    ObjectHandle<PathFollower> alive(this);
-    for (size_t i = 0; i < _raising.size(); ++i) {
-        const auto fn = _raising[i];
-        if (*fn) (*fn)();
-        if (!alive) return;
-    }
-    _raising.clear();
-    _isRaising = false;
+    ++_raiseDepth;
+    const size_t count = _listeners.size();
+    for (size_t i = 0; i < count; ++i)
+        if (_listeners[i].fn) _listeners[i].fn();
+    if (--_raiseDepth > 0) return;
+    std::erase_if(_listeners, [](const Listener& l) { return l.removed; });
+    for (Listener& l : _added) _listeners.push_back(std::move(l));
+    _added.clear();
 }
 
 void PathFollower::Update(float elapseSeconds, float) {

@@ -65,7 +65,7 @@ public:
     // End-of-path event. Listeners added or removed while it is raised take effect for the next run.
     uint64_t AddEndListener(EndListener listener);
     void RemoveEndListener(uint64_t id);
-    void ClearEndListeners() { _listeners.clear(); }
+    void ClearEndListeners();
 
     bool SetField(const std::string& field, const json::Value& value) override;
     void Update(float elapseSeconds, float realElapseSeconds) override;
@@ -94,13 +94,16 @@ private:
     float _approachLength = 0, _approachDone = 0;
     uint64_t _run = 0;
 
+    // While an end is raised the list keeps its shape (a listener runs from its place in it): listeners
+    // added meanwhile wait in `_added`, removed ones are only marked, and both settle afterwards.
     struct Listener {
         uint64_t id;
-        std::shared_ptr<const EndListener> fn; // shared with a raise in progress, so it is never copied
+        EndListener fn;
+        bool removed = false;
     };
     std::vector<Listener> _listeners;
-    std::vector<std::shared_ptr<const EndListener>> _raising; // the listeners of the end being raised, kept for reuse
-    bool _isRaising = false;
+    std::vector<Listener> _added;
+    int _raiseDepth = 0;
     uint64_t _nextListener = 1;
 };
 

@@ -19,13 +19,15 @@ class SceneWorld;
 class SceneObject;
 struct Scene;
 
-// Base of everything a handle can watch: carries a token that is cleared when the object dies.
+// Base of everything a handle can watch: carries a token that is cleared when the object dies. Handles
+// share the token (it outlives the object while they do), so asking one whether its target lives is a
+// plain read.
 class Tracked {
 public:
     Tracked() : _alive(std::make_shared<const Tracked*>(this)) {}
     Tracked(const Tracked&) = delete;
     Tracked& operator=(const Tracked&) = delete;
-    std::weak_ptr<const Tracked*> AliveToken() const { return _alive; }
+    std::shared_ptr<const Tracked* const> AliveToken() const { return _alive; }
 
 protected:
     ~Tracked() { *_alive = nullptr; }
@@ -47,13 +49,9 @@ public:
 
     void Reset(T* target = nullptr) {
         _target = target;
-        _token = target ? static_cast<const Tracked*>(target)->AliveToken() : std::weak_ptr<const Tracked*>();
+        _token = target ? static_cast<const Tracked*>(target)->AliveToken() : nullptr;
     }
-    T* Get() const {
-        if (!_target) return nullptr;
-        auto token = _token.lock();
-        return token && *token ? _target : nullptr;
-    }
+    T* Get() const { return _target && _token && *_token ? _target : nullptr; }
     explicit operator bool() const { return Get() != nullptr; }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
@@ -63,7 +61,7 @@ public:
 
 private:
     T* _target = nullptr;
-    std::weak_ptr<const Tracked*> _token;
+    std::shared_ptr<const Tracked* const> _token;
 };
 
 class Component : public Tracked {

@@ -7,7 +7,10 @@
 namespace terminus {
 
 TimerOwner::TimerOwner() : _alive(std::make_shared<uint64_t>(0)) {}
-TimerOwner::~TimerOwner() = default;
+TimerOwner::~TimerOwner() {
+    // Tickets may outlive the owner: a new generation leaves them dead.
+    ++*_alive;
+}
 
 void TimerOwner::CancelAll() {
     // Timers hold tickets of the old generation: a new one leaves them dead.
@@ -114,9 +117,32 @@ void TimerService::Update(double dt, double unscaledDt) {
         }
     }
 
-    for (const Timer& t : _timers)
-        if (!Live(t) && t.cancelled.use_count() == 1 && _spareFlags.size() < kMaxSpareFlags) _spareFlags.push_back(t.cancelled);
-    _timers.erase(std::remove_if(_timers.begin(), _timers.end(), [](const Timer& t) { return !Live(t); }), _timers.end());
+    // Flags that handles still held when their timers went are used again once the handles let go.
+    for (size_t i = 0; i < _heldFlags.size() && _spareFlags.size() < kMaxSpareFlags;) {
+        if (_heldFlags[i].use_count() == 1) {
+            _spareFlags.push_back(std::move(_heldFlags[i]));
+            _heldFlags[i] = std::move(_heldFlags.back());
+            _heldFlags.pop_back();
+        } else {
+            ++i;
+        }
+    }
+    // One pass drops what is done and keeps the flags of the dropped timers.
+    size_t kept = 0;
+    for (size_t i = 0; i < _timers.size(); ++i) {
+        Timer& t = _timers[i];
+        if (!Live(t)) {
+            if (t.cancelled.use_count() == 1) {
+                if (_spareFlags.size() < kMaxSpareFlags) _spareFlags.push_back(std::move(t.cancelled));
+            } else if (_heldFlags.size() < kMaxSpareFlags) {
+                _heldFlags.push_back(std::move(t.cancelled));
+            }
+            continue;
+        }
+        if (kept != i) _timers[kept] = std::move(t);
+        ++kept;
+    }
+    _timers.erase(_timers.begin() + static_cast<std::ptrdiff_t>(kept), _timers.end());
     for (Timer& t : _added)
         if (Live(t)) _timers.push_back(std::move(t));
     _added.clear();

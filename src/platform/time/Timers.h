@@ -15,14 +15,13 @@ class TimerService;
 // Lifetime token: timers scheduled with an owner are cancelled when it is destroyed or Reset.
 class TimerOwner {
 public:
-    // What a timer keeps of its owner: alive while the owner lives and has not cancelled since.
+    // What a timer keeps of its owner: alive while the owner lives and has not cancelled since. The
+    // ticket shares the owner's generation counter, which the owner moves on when it cancels or dies,
+    // so checking a ticket is a plain comparison.
     struct Ticket {
-        std::weak_ptr<uint64_t> life;
+        std::shared_ptr<const uint64_t> life;
         uint64_t generation = 0;
-        bool Alive() const {
-            auto p = life.lock();
-            return p && *p == generation;
-        }
+        bool Alive() const { return life && *life == generation; }
     };
     TimerOwner();
     ~TimerOwner();
@@ -32,7 +31,7 @@ public:
     Ticket Token() const { return {_alive, *_alive}; }
 
 private:
-    std::shared_ptr<uint64_t> _alive; // the current generation
+    std::shared_ptr<uint64_t> _alive; // the current generation; moved on at CancelAll and at destruction
 };
 
 class TimerHandle {
@@ -85,6 +84,7 @@ private:
     std::vector<DueTimer> _due; // reused by Update
     static constexpr size_t kMaxSpareFlags = 256;
     std::vector<std::shared_ptr<bool>> _spareFlags; // cancel flags of removed timers no handle holds
+    std::vector<std::shared_ptr<bool>> _heldFlags; // cancel flags of removed timers a handle still holds
     double _time = 0, _unscaledTime = 0;
     uint64_t _nextOrder = 0;
     bool _updating = false;

@@ -32,8 +32,7 @@ float Tween::FullDuration() const {
 
 bool Tween::TargetsAlive() const {
     if (!_target) return true;
-    auto token = _targetToken.lock();
-    return token && *token;
+    return _targetToken && *_targetToken;
 }
 
 void Tween::Invoke(const std::function<void()>& fn) {

@@ -121,7 +121,7 @@ private:
     float _delay = 0, _delayLeft = 0;
     bool _unscaled = false;
     const Tracked* _target = nullptr;
-    std::weak_ptr<const Tracked*> _targetToken;
+    std::shared_ptr<const Tracked* const> _targetToken;
     std::function<void()> _onComplete, _onUpdate;
 
     float _elapsed = 0;

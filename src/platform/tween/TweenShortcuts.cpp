@@ -24,12 +24,14 @@ Vec3 ToEulerAngles(const Quat& q) {
 }
 
 TweenerPtr<Vec3> DOMove(SceneObject& object, const Vec3& end, float duration) {
-    return DOTo(object, &SceneObject::Position, &SceneObject::SetPosition, end, duration);
+    return DOTo(
+        object, [](SceneObject& o) { return o.Position(); }, [](SceneObject& o, const Vec3& p) { o.SetPosition(p); }, end, duration);
 }
 
 TweenerPtr<Vec3> DOLocalMove(SceneObject& object, const Vec3& end, float duration) {
     return DOTo(
-        object, [](SceneObject& o) { return o.LocalPosition(); }, &SceneObject::SetLocalPosition, end, duration);
+        object, [](SceneObject& o) { return o.LocalPosition(); }, [](SceneObject& o, const Vec3& p) { o.SetLocalPosition(p); }, end,
+        duration);
 }
 
 TweenerPtr<float> DOLocalMoveAxis(SceneObject& object, int axis, float end, float duration) {
@@ -50,18 +52,20 @@ TweenerPtr<float> DOLocalMoveAxis(SceneObject& object, int axis, float end, floa
 
 TweenerPtr<Vec3> DOScale(SceneObject& object, const Vec3& end, float duration) {
     return DOTo(
-        object, [](SceneObject& o) { return o.LocalScale(); }, &SceneObject::SetLocalScale, end, duration);
+        object, [](SceneObject& o) { return o.LocalScale(); }, [](SceneObject& o, const Vec3& s) { o.SetLocalScale(s); }, end, duration);
 }
 
 TweenerPtr<Vec3> DOScale(SceneObject& object, float end, float duration) { return DOScale(object, Vec3{end, end, end}, duration); }
 
 TweenerPtr<Quat> DORotate(SceneObject& object, const Quat& end, float duration) {
-    return DOTo(object, &SceneObject::Rotation, &SceneObject::SetRotation, end, duration);
+    return DOTo(
+        object, [](SceneObject& o) { return o.Rotation(); }, [](SceneObject& o, const Quat& q) { o.SetRotation(q); }, end, duration);
 }
 
 TweenerPtr<Quat> DOLocalRotate(SceneObject& object, const Quat& end, float duration) {
     return DOTo(
-        object, [](SceneObject& o) { return o.LocalRotation(); }, &SceneObject::SetLocalRotation, end, duration);
+        object, [](SceneObject& o) { return o.LocalRotation(); }, [](SceneObject& o, const Quat& q) { o.SetLocalRotation(q); }, end,
+        duration);
 }
 
 TweenerPtr<Vec3> DOLocalRotateEuler(SceneObject& object, const Vec3& endEuler, float duration) {

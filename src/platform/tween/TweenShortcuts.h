@@ -16,9 +16,11 @@ namespace terminus {
 // and written through the target. The getter and setter run only while the target lives.
 template <class T, class V, class Get, class Set> TweenerPtr<V> DOTo(T& target, Get getter, Set setter, V end, float duration) {
     static_assert(std::is_base_of_v<Tracked, T>, "tween targets are scene objects or components");
-    ObjectHandle<T> handle(target);
-    auto t = std::make_shared<Tweener<V>>([handle, getter]() -> V { return std::invoke(getter, *handle.Get()); },
-                                          [handle, setter](const V& v) { std::invoke(setter, *handle.Get(), v); }, end, duration);
+    // The tween runs its getter and setter only while its target lives (SetTarget), so they hold the
+    // target by pointer: with a captureless getter or setter they fit a std::function without a heap block.
+    T* object = &target;
+    auto t = std::make_shared<Tweener<V>>([object, getter]() -> V { return std::invoke(getter, *object); },
+                                          [object, setter](const V& v) { std::invoke(setter, *object, v); }, end, duration);
     t->SetTarget(target);
     TweenService::Current().Add(t);
     return t;
