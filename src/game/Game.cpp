@@ -46,6 +46,7 @@
 #include "services/ServicesStartup.h"
 #include "tasks/TaskUtils.h"
 #include "tutorial/TutorialStartup.h"
+#include "tutorial/GuideManager.h"
 #include "ui/UiStartup.h"
 #include "ui/main/MainForms.h"
 #include "ui/stats/PlayStatistics.h"
@@ -156,6 +157,7 @@ bool Game::Start(std::string& error) {
     BuildServices(*_ctx);
     MyGameEntry::Rand().Seed(_options.seed);
     MyGameEntry::Time().SetTimeScale(_options.speed);
+    if (GuideManager* guides = GuideManager::Find()) guides->SetAutoStart(_options.tutorialAutoStart);
     if (_options.steppedClockUtc)
         _ctx->Get<WallClockService>().SetClock(
             std::make_unique<SteppedWallClock>(*_options.steppedClockUtc, _options.steppedClockOffsetSeconds, MyGameEntry::Time()));

@@ -27,6 +27,8 @@ struct GameOptions {
     // Recorded sessions and replays: the wall clock starts at this instant (UTC ticks) in this fixed
     // time-zone offset and runs with the frames (SteppedWallClock). Unset: the machine's clock.
     std::optional<int64_t> steppedClockUtc;
+    // A new station starts the tutorial's first guide (tests switch it off to drive guides themselves).
+    bool tutorialAutoStart = true;
     int64_t steppedClockOffsetSeconds = 0;
 };
 

@@ -74,6 +74,10 @@ public:
     void OnRepairEvent(bool isAdd);
     // The player already knows the game: every guide counts as completed, the running one ends now.
     void SkipTutorial();
+    // Whether the main view starts guides by itself: the first on a new station, the repair and manager
+    // guides at their moments (tests that drive guides themselves switch it off).
+    bool AutoStart() const { return _autoStart; }
+    void SetAutoStart(bool on) { _autoStart = on; }
 
     int GetGuideStepId() const;
     bool IsCompletedGuide(GuideId guideId) const;
@@ -126,6 +130,7 @@ public:
     size_t StepCount(int guideId) const;
 
     bool IsRunning = false;
+    bool _autoStart = true;
 
 private:
     enum class Phase { Idle, Opening, Running, Between };

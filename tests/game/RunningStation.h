@@ -39,6 +39,7 @@ struct RunningStation : ::testing::Test {
         o.dataDir = dir.str();
         o.seed = 11;
         o.speed = speed;
+        o.tutorialAutoStart = tutorialAutoStart;
         game = std::make_unique<Game>(o);
         std::string error;
         ASSERT_TRUE(game->RunSeconds(1, error)) << error;
@@ -46,6 +47,9 @@ struct RunningStation : ::testing::Test {
         Screen::Current().SetSize(1280, 720);
         if (dismissStartScreens) DismissStartScreens();
     }
+    // Whether the new station starts the tutorial's first guide by itself; off, tests that want a
+    // guide trigger it.
+    bool tutorialAutoStart = false;
     // A player's first moments: the popups of the start are closed and the touch block of the main
     // view has run out, so that taps reach the station. Fixtures that look at the start keep them.
     bool dismissStartScreens = true;

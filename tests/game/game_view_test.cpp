@@ -54,6 +54,7 @@ struct GameViewTest : ::testing::Test {
         GameOptions o;
         o.dataDir = dir.str();
         o.seed = seed;
+        o.tutorialAutoStart = false;
         game = std::make_unique<Game>(o);
         std::string error;
         ASSERT_TRUE(game->RunUntilGame(error)) << error;

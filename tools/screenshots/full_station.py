@@ -54,7 +54,9 @@ def main():
     db.execute("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)")
     wallet = {"CurrencyDict": {"1": 1e12, "2": 1e6, "3": 0.0, "4": 0.0, "5": 0.0, "10": 0.0, "100": 0.0, "101": 0.0,
                                "201": 0.0, "202": 0.0}}
-    for key, value in (("BuildingSaveData", full_station()), ("FrequentSaveData", wallet)):
+    # A player who has built all this has long finished the tutorial.
+    guides = {"CurGuideStepId": 0, "GuideCompleted": [1, 2, 3, 4, 5, 6, 7]}
+    for key, value in (("BuildingSaveData", full_station()), ("FrequentSaveData", wallet), ("GuideSaveDate", guides)):
         db.execute("INSERT INTO kv(key, value) VALUES(?, ?)", (key, json.dumps(value, separators=(",", ":"))))
     db.commit()
     db.close()

@@ -19,8 +19,8 @@ class Slider;
 class Dropdown;
 class InputField;
 
-// guide: the moments at which the tutorial may start or advance a guide. Until the tutorial module is
-// wired, NotifyGuide does nothing and answers false (no guide started).
+// The moments at which the tutorial may start or advance a guide. NotifyGuide answers whether a guide
+// was started (the start's touch block then covers the first second).
 enum class GuideMoment {
     StartFirstGuide, // the first guide chain is not completed: start the bus-build guide
     ManagerUnlocked, // the manager feature is unlocked: the manager guide, unless completed

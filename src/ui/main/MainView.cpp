@@ -21,6 +21,7 @@
 #include "presentation/CameraManager.h"
 #include "services/AdManager.h"
 #include "tasks/TaskUtils.h"
+#include "tutorial/GuideManager.h"
 #include "ui/main/MainForms.h"
 #include "util/GameTools.h"
 #include "world/BuildingUtils.h"
@@ -29,8 +30,21 @@
 
 namespace terminus {
 
-bool NotifyGuide(GuideMoment) {
-    // guide: TriggerGuideInGame / TriggerFunctionGuide / MeetCondition of the tutorial go here.
+bool NotifyGuide(GuideMoment moment) {
+    GuideManager* guides = GuideManager::Find();
+    // Without the automatic start (tests that drive guides themselves) only a running guide advances.
+    if (!guides || (!guides->AutoStart() && moment != GuideMoment::RepairFinished)) return false;
+    switch (moment) {
+    case GuideMoment::StartFirstGuide:
+        if (guides->IsCompletedFirstGuide()) return false;
+        guides->TriggerGuideInGame(GuideId::ShortDistanceBusBuild);
+        return true;
+    case GuideMoment::ManagerUnlocked:
+        if (!guides->IsCompletedGuide(GuideId::Manager)) guides->TriggerFunctionGuide(GuideId::Manager);
+        return false;
+    case GuideMoment::RepairNeeded: guides->OnRepairEvent(true); return false;
+    case GuideMoment::RepairFinished: guides->OnRepairEvent(false); return false;
+    }
     return false;
 }
 

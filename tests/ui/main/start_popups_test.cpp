@@ -64,6 +64,7 @@ struct StartPopupsTest : RunningStation {
         GameOptions o;
         o.dataDir = dir.str();
         o.seed = 11;
+        o.tutorialAutoStart = false;
         game = std::make_unique<Game>(o);
         std::string error;
         ASSERT_TRUE(game->RunUntilGame(error)) << error;
