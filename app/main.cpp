@@ -117,6 +117,8 @@ int main(int argc, char** argv) {
                    "Replace the save of the data folder with FILE (checked first; the replaced save is kept in backups/) and exit")
         ->type_name("FILE")
         ->excludes(exportOption);
+    bool skipTutorial = false;
+    cli.add_flag("--skip-tutorial", skipTutorial, "Count every guide of the tutorial as completed (as the settings' skip does) and play");
     std::string recordPath, replayPath;
     auto* recordOption = cli.add_option("--record", recordPath,
                                         "Write the session (seed, start save, every player action with its game time) to FILE, "
@@ -257,6 +259,8 @@ int main(int argc, char** argv) {
             recorder.Note(at, line);
         });
     }
+    options.skipTutorial = skipTutorial;
+    options.tutorialAutoStart = true;
     terminus::Game game(options);
     if (!game.Start(error)) {
         std::cerr << "terminus: " << error << "\n";

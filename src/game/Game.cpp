@@ -13,6 +13,7 @@
 #include "core/Events.h"
 #include "core/FrameLoop.h"
 #include "core/Global.h"
+#include "core/EnterGameHooks.h"
 #include "core/MyGameEntry.h"
 #include "core/PlayerPrefs.h"
 #include "core/UIComponent.h"
@@ -157,7 +158,10 @@ bool Game::Start(std::string& error) {
     BuildServices(*_ctx);
     MyGameEntry::Rand().Seed(_options.seed);
     MyGameEntry::Time().SetTimeScale(_options.speed);
-    if (GuideManager* guides = GuideManager::Find()) guides->SetAutoStart(_options.tutorialAutoStart);
+    if (GuideManager* guides = GuideManager::Find()) {
+        guides->SetAutoStart(_options.tutorialAutoStart);
+        if (_options.skipTutorial) EnterGameHooks::Get().Add([] { GuideManager::Get().SkipTutorial(); });
+    }
     if (_options.steppedClockUtc)
         _ctx->Get<WallClockService>().SetClock(
             std::make_unique<SteppedWallClock>(*_options.steppedClockUtc, _options.steppedClockOffsetSeconds, MyGameEntry::Time()));

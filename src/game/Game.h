@@ -27,8 +27,11 @@ struct GameOptions {
     // Recorded sessions and replays: the wall clock starts at this instant (UTC ticks) in this fixed
     // time-zone offset and runs with the frames (SteppedWallClock). Unset: the machine's clock.
     std::optional<int64_t> steppedClockUtc;
-    // A new station starts the tutorial's first guide (tests switch it off to drive guides themselves).
-    bool tutorialAutoStart = true;
+    // The main view starts the guides by itself (the first on a new station, the repair and manager
+    // guides at their moments). The app turns it on; tests that want it say so.
+    bool tutorialAutoStart = false;
+    // Every guide counts as completed from the start (the settings' skip, on the command line).
+    bool skipTutorial = false;
     int64_t steppedClockOffsetSeconds = 0;
 };
 

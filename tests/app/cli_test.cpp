@@ -245,6 +245,7 @@ TEST(CliTest, HeadlessSummaryIsTheGamesOwn) {
     terminus::GameOptions o;
     o.dataDir = b.string();
     o.seed = 11;
+    o.tutorialAutoStart = true; // as the app plays
     std::string expected;
     {
         terminus::Game game(o);

@@ -29,7 +29,7 @@ std::string RunAndKill(const std::string& dir, const std::string& script, const 
     const std::string scriptFile = dir + "/script.txt", out = dir + "/out.txt";
     std::ofstream(scriptFile) << script;
     const std::string bin = Quote(std::string(TERMINUS_TEST_BINARY_DIR) + "/terminus");
-    const std::string cmd = "stdbuf -oL " + bin + " --seconds 60 --size 720x1280 --data-dir " + Quote(dir) + " --script " +
+    const std::string cmd = "stdbuf -oL " + bin + " --seconds 60 --size 720x1280 --skip-tutorial --data-dir " + Quote(dir) + " --script " +
         Quote(scriptFile) + " --log-level error > " + Quote(out) + " 2>/dev/null & pid=$!; for i in $(seq 2000); do grep -q " +
         Quote("^" + killAt) + " " + Quote(out) + " && break; sleep 0.005; done; kill -9 $pid; wait $pid 2>/dev/null; cat " + Quote(out);
     std::string text;
