@@ -776,8 +776,7 @@ def guides():
         follow_building("SuperMarket"),
         touch_building("SuperMarket"),
         touch_ui(UI_SHOP_BUILD, "/Panel/BtnBuild", text="引导提示7"),
-        touch_ui(UI_SHOP_BUILD, "/Panel/BtnSpeedUp", text="引导提示3"),
-        touch_ui(UI_SHOP_BUILD, PANEL_CLOSE),
+        touch_ui(UI_SHOP_BUILD, "/Panel/BtnSpeedUp", text="引导提示3"),  # a finished build closes its panel
         dialog("引导对话8"),
     ]))
     # 6: repair a broken-down vehicle; the camera holds still while the player repairs.

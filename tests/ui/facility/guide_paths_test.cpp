@@ -61,7 +61,7 @@ TEST_F(FacilityUi, EveryGuideStepOnAFacilityFormFindsItsButton) {
         MyGameEntry::UI().CloseUIForm(form);
         Seconds(0.6f);
     }
-    EXPECT_EQ(checked, 13); // guides 1 to 5
+    EXPECT_EQ(checked, 12); // guides 1 to 5
 }
 
 } // namespace
