@@ -176,6 +176,10 @@ struct OverlayMissing : GuideStation {
         ASSERT_TRUE(game->RunSeconds(1, error)) << error;
         scope = std::make_unique<ContextScope>(game->Ctx());
         Screen::Current().SetSize(1280, 720);
+        // The player has closed whatever the start put up.
+        Frames(2);
+        MyGameEntry::UI().CloseAllPopups();
+        Frames(2);
     }
 };
 

@@ -147,7 +147,7 @@ TEST_F(ManagerScreens, AssignActivateUnassignAndSkipTheRest) {
 
 // With the ad-free privilege the video button ends the rest at once and takes nothing.
 TEST_F(ManagerScreens, TheVideoButtonSkipsTheRestForNothing) {
-    SaveComponent::Get().GetSaveData<StoreSaveData>().IsAdFreeOn = true;
+    SaveComponent::Get().GetSaveData<StoreSaveData>().BuyAdFree(30);
     const int id = RecruitBusManager();
     ASSERT_TRUE(Mgr().Assign(id).Ok());
     ASSERT_TRUE(Mgr().Unassign(id).Ok()); // a full rest, unassigned
