@@ -72,6 +72,7 @@ UserData DefaultUserData(const std::string& form) {
 // Forms only their owner can show (it opens and closes them with its own state): not opened alone.
 const std::map<std::string, std::string> kShownByTheirOwner = {
     {"UITop_Guide", "the tutorial shows it while a guide step runs"},
+    {"UITop_PassengerCard", "a click on a passenger shows it over that passenger (the card's own test checks it stays in the window)"},
 };
 
 std::vector<std::string> FormNames() {

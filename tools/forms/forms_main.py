@@ -231,7 +231,10 @@ def ui_popup_setting():
     lbtn.add(glyph("LanguageShow", at("r", (26, 26), (-6, 0)), "chevron_up", size=16, active=False))
     lang.add(lbtn)
     b.add(lang)
-    b.add(label("TxtVersion", hband("b", 26, 0), text="", size=18, color=INK_SOFT))
+    b.add(label("TxtVersion", at("bl", (150, 30), (0, 0)), text="", size=18, color=INK_SOFT, align="MiddleLeft"))
+    # Our additions: the play statistics, and skipping the tutorial for players who know the game.
+    b.add(button("BtnStatistics", at("br", (116, 30), (-122, 0)), key="统计", accent=BLUE, size=17, radius=15))
+    b.add(button("BtnSkipTutorial", at("br", (116, 30), (0, 0)), key="跳过教程", accent=GREY, size=17, radius=15))
     # The language list opens over the rows above the language button.
     langs = image("Languages", at("tr", (170, 152), (-8, -106)), color=WHITE, radius=12, raycast=True,
                   outline=[0.8, 0.83, 0.9, 1], outlineWidth=2.0, active=False)

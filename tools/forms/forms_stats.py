@@ -29,7 +29,9 @@ def ui_popup_statistics():
     for i in range(5):
         item = element(Node("Item%d" % i, laid(76, 30)), width=76, height=30)
         item.add(image("Swatch", at("l", (16, 16), (0, 0)), color=GREY, radius=4))
-        item.add(label("Text", stretch(20, 0, 0, 0), text="", size=15, color=INK, align="MiddleLeft"))
+        text = label("Text", stretch(20, 0, 0, 0), text="", size=15, color=INK, align="MiddleLeft", min_size=9)
+        text.comps[-1]["fields"]["wrap"] = False  # one line, shrunk to fit
+        item.add(text)
         legend.add(item)
     b.add(legend)
     return root

@@ -135,8 +135,9 @@ void UITop_PassengerCard::Follow(EntityCustomer& passenger) {
     // Kept inside the window: the card's bottom centre is its pivot.
     auto* rect = card->GetComponent<RectTransform>();
     const UiRect area = root->Rect(), size = rect->Rect();
-    local.x = std::clamp(local.x, area.x + size.width / 2, area.x + area.width - size.width / 2);
-    local.y = std::clamp(local.y, area.y, area.y + area.height - size.height);
+    constexpr float kMargin = 12; // the card's shadow stays in the window too
+    local.x = std::clamp(local.x, area.x + size.width / 2 + kMargin, area.x + area.width - size.width / 2 - kMargin);
+    local.y = std::clamp(local.y, area.y + kMargin, area.y + area.height - size.height - kMargin);
     rect->SetAnchoredPosition(local);
 }
 

@@ -187,6 +187,7 @@ private:
     void RefreshSwitch(const char* path, bool on);
     void RefreshVersion();
     void RefreshNotation();
+    void RefreshSkipTutorial();
     void SetLanguageShow(bool show);
     bool isLanguageShow = false;
     int languageIdx = 0;

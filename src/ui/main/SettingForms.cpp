@@ -16,6 +16,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/UiSystem.h"
 #include "presentation/AudioManager.h"
+#include "tutorial/GuideManager.h"
 #include "ui/main/MainForms.h"
 
 namespace terminus {
@@ -167,6 +168,14 @@ void UIPopup_Setting::OnInit(int serialId, const std::string& name, terminus::UI
     BindClick(kMusicBtn, [this] { OnMusicClick(); });
     BindClick(kSoundBtn, [this] { OnSoundClick(); });
     BindClick("Content/Body/Language/BtnLanguage", [this] { OnLanguageClick(); });
+    BindClick("Content/Body/BtnStatistics", [] { MyGameEntry::UI().OpenUIForm("UIPopup_Statistics"); });
+    BindClick("Content/Body/BtnSkipTutorial", [this] {
+        GuideManager* guides = GuideManager::Find();
+        if (!guides) return;
+        guides->SkipTutorial();
+        MyGameEntry::UI().ShowToast(TextManager::instance().GetText("教程已跳过"));
+        RefreshSkipTutorial();
+    });
     BindClick("Content/Body/Notation/BtnNotation", [this] {
         UiPrefs::SetNotation(1 - UiPrefs::Notation());
         RefreshNotation();
@@ -232,6 +241,16 @@ void UIPopup_Setting::OnOpen(const UserData& data) {
     SetActive("Content/Body/Fullscreen", static_cast<bool>(hook.setFullscreen));
     RefreshSwitch(kFullBtn, hook.isFullscreen && hook.isFullscreen());
     RefreshNotation();
+    RefreshSkipTutorial();
+}
+
+void UIPopup_Setting::RefreshSkipTutorial() {
+    // Shown while some guide of the tutorial is still to come.
+    const GuideManager* guides = GuideManager::Find();
+    bool pending = false;
+    for (int id = 1; guides && id <= static_cast<int>(GuideId::Manager); ++id)
+        pending = pending || !guides->IsCompletedGuide(static_cast<GuideId>(id));
+    SetActive("Content/Body/BtnSkipTutorial", pending);
 }
 
 void UIPopup_Setting::OnClose(bool isShutdown, const UserData& data) {

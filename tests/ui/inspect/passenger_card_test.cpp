@@ -47,6 +47,13 @@ TEST_F(PassengerCardTest, AClickOnAPassengerShowsItsCardAndRouteAndAClickElsewhe
     const Vec2 head = ScreenOf(passenger->Object().Position() + Vec3{0, 2.3f, 0});
     const UiRect card = UiSystem::ScreenRect(*Card()->Object().Find("Card")->GetComponent<RectTransform>());
     EXPECT_NEAR(card.x + card.width / 2, head.x, 2.0f);
+    // Near an edge it stays in the window, shadow and all.
+    Look(passenger->Object().Position() + Vec3{14, 0, 0});
+    Frames(2);
+    const UiRect shadow = UiSystem::ScreenRect(*Card()->Object().Find("Card/Shadow")->GetComponent<RectTransform>());
+    EXPECT_GE(shadow.x, 0);
+    EXPECT_LE(shadow.x + shadow.width, static_cast<float>(Screen::Current().Width()));
+    Look(passenger->Object().Position());
 
     // A click on the card keeps it; one on an empty spot of the ground closes it and its marks.
     Tap({card.x + card.width / 2, card.y + card.height / 2});

@@ -1,0 +1,54 @@
+// The settings popup's additions: the statistics button opens the charts, and the skip button counts
+// every guide as completed, pays nothing and then hides.
+#include "game/RunningStation.h"
+
+#include "game/Script.h"
+#include "persistence/FrequentSaveData.h"
+#include "persistence/SaveComponent.h"
+#include "tutorial/GuideManager.h"
+
+namespace terminus::testing {
+namespace {
+
+struct SettingsExtrasTest : RunningStation {
+    bool Open(const char* form) { return MyGameEntry::UI().Manager().GetUIFormByShortName(form) != nullptr; }
+    void OpenSettings() {
+        MyGameEntry::UI().OpenUIForm("UIPopup_Setting");
+        ASSERT_TRUE(Until([&] { return Open("UIPopup_Setting"); }, 2));
+        Seconds(0.5f);
+    }
+    bool Shown(const char* path) {
+        SceneObject* o = MyGameEntry::UI().Manager().GetUIFormByShortName("UIPopup_Setting")->Object().Find(path);
+        return o && o->ActiveInHierarchy();
+    }
+};
+
+TEST_F(SettingsExtrasTest, SkippingTheTutorialCompletesEveryGuideAndPaysNothing) {
+    GuideManager& guides = GuideManager::Get();
+    ASSERT_FALSE(guides.IsCompletedFirstGuide());
+    const FrequentSaveData& wallet = SaveComponent::Get().GetSaveData<FrequentSaveData>();
+    const float coins = wallet.GetCurrency(EnumCurrency::Coin), diamonds = wallet.GetCurrency(EnumCurrency::Diamond);
+    OpenSettings();
+    ASSERT_TRUE(Shown("Content/Body/BtnSkipTutorial"));
+    capture.Clear();
+    ASSERT_EQ(ScriptPlayer::Click("UIPopup_Setting/Content/Body/BtnSkipTutorial"), "done");
+    Frames(2);
+    for (int id = 1; id <= static_cast<int>(GuideId::Manager); ++id) EXPECT_TRUE(guides.IsCompletedGuide(static_cast<GuideId>(id))) << id;
+    EXPECT_FALSE(guides.IsGuideRunning());
+    EXPECT_EQ(capture.Count(log::Level::Info, "Toast: Tutorial skipped"), 1);
+    EXPECT_FALSE(Shown("Content/Body/BtnSkipTutorial")) << "nothing left to skip";
+    EXPECT_FLOAT_EQ(wallet.GetCurrency(EnumCurrency::Coin), coins);
+    EXPECT_FLOAT_EQ(wallet.GetCurrency(EnumCurrency::Diamond), diamonds);
+    // A new guide moment starts nothing any more.
+    guides.TriggerGuideInGame(GuideId::ShortDistanceBusBuild);
+    EXPECT_FALSE(guides.IsGuideRunning());
+}
+
+TEST_F(SettingsExtrasTest, TheStatisticsButtonOpensTheCharts) {
+    OpenSettings();
+    ASSERT_EQ(ScriptPlayer::Click("UIPopup_Setting/Content/Body/BtnStatistics"), "done");
+    EXPECT_TRUE(Until([&] { return Open("UIPopup_Statistics"); }, 2));
+}
+
+} // namespace
+} // namespace terminus::testing
