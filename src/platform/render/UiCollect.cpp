@@ -45,6 +45,11 @@ void CollectUi(SceneWorld& world, RenderFrame& frame) {
         e.color = g->GetColor();
         e.color.a = item.alpha;
         if (e.color.a <= 0.002f) continue;
+        if (item.grayscale) {
+            // The grey look of what cannot be used now: the colour's luminance.
+            const float l = 0.299f * e.color.r + 0.587f * e.color.g + 0.114f * e.color.b;
+            e.color.r = e.color.g = e.color.b = l;
+        }
         const float scale = std::fabs(item.scale.y);
         if (item.clipped) e.clip = item.clipRect;
         if (auto* image = dynamic_cast<Image*>(g)) {

@@ -177,6 +177,19 @@ TEST_F(GlRendererTest, UiDrawsRoundedRectsRingsTextAndClipsToMasks) {
     EXPECT_EQ(renderer.LastStats().drawCalls, 2) << "one draw before the mask, one inside it";
 }
 
+TEST_F(GlRendererTest, TheGreyLookDrawsAControlWithoutColour) {
+    Load(R"([{"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [
+        {"name": "Grey", "components": [{"type": "RectTransform", "fields": {"anchoredPosition": [-100, 0], "sizeDelta": [80, 80]}},
+            {"type": "Image", "fields": {"color": "#4CBB62"}}, {"type": "Grayscale"}]},
+        {"name": "Green", "components": [{"type": "RectTransform", "fields": {"anchoredPosition": [100, 0], "sizeDelta": [80, 80]}},
+            {"type": "Image", "fields": {"color": "#4CBB62"}}, {"type": "Grayscale", "enabled": false}]}]}])");
+    Draw();
+    const Color grey = renderer.PixelAt(kW / 2 - 100, kH / 2), green = renderer.PixelAt(kW / 2 + 100, kH / 2);
+    EXPECT_NEAR(grey.r, grey.g, 0.02f) << grey.ToHex();
+    EXPECT_NEAR(grey.g, grey.b, 0.02f) << grey.ToHex();
+    EXPECT_GT(green.g, green.r + 0.3f) << green.ToHex();
+}
+
 TEST_F(GlRendererTest, SpritesComeFromTheirSvgAndScreenshotsAreWhatWasDrawn) {
     Load(R"([{"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [
         {"name": "Coin", "components": [{"type": "RectTransform", "fields": {"sizeDelta": [96, 96]}},
