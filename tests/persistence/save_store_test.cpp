@@ -354,6 +354,22 @@ TEST_F(SaveStoreTest, RepairedValuesAreWrittenAfterLoading) {
     EXPECT_EQ((*stored)["CurrencyDict"]["1"].get<double>(), 0.0);
 }
 
+TEST_F(SaveStoreTest, OutOfRangeValuesOfARecordAreSaidInOneWarning) {
+    MyGameEntry::Storage().Save("TimerSaveData", R"({"LoginCount":-1,"TodayAdCount":-2,"DoubleIncomeTime":-5.0,"TurntableTimes":-3})");
+    MyGameEntry::Storage().Save("SettingSaveDate", R"({"CurLanguageType":9})");
+    log::Capture logs;
+    LoadAll();
+    EXPECT_EQ(Record<TimerSaveData>().DoubleIncomeTime, 0.0f);
+    EXPECT_EQ(Record<SettingSaveDate>().CurLanguageType, 0);
+    EXPECT_EQ(logs.Count(log::Level::Warning,
+                         "Save record 'TimerSaveData' held 4 values out of range, repaired: "
+                         "DoubleIncomeTime was negative; set to 0; LoginCount was negative; set to 0; "
+                         "TodayAdCount was negative; set to 0; and 1 more"),
+              1);
+    EXPECT_EQ(logs.Count(log::Level::Warning, "Save record 'SettingSaveDate' held 1 value out of range, repaired: language type 9"), 1);
+    EXPECT_EQ(logs.Count(log::Level::Warning), 2) << "one per record, not one per value";
+}
+
 TEST_F(SaveStoreTest, DebugSwitchOffWritesNothingButStillReads) {
     Global::Get().IsDebug = true;
     Global::Get().IsSaveDate = false;
