@@ -8,6 +8,7 @@
 
 #include "TestTempDir.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -200,8 +201,18 @@ TEST(KillLossTest, AKilledStationLosesAtMostThePromisedSpanAtSpeeds1_20_200) {
                 if (n > 0) text.append(buf, static_cast<size_t>(n));
                 return n > 0;
             };
-            while (text.find("\nG\n") == std::string::npos && readSome()) {}
-            ASSERT_NE(text.find("\nG\n"), std::string::npos) << "the child did not reach the station";
+            // A child that hangs before the station is killed after a minute.
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (text.find("\nG\n") == std::string::npos && std::chrono::steady_clock::now() < giveUp) {
+                pollfd p{fds[0], POLLIN, 0};
+                if (::poll(&p, 1, 1000) > 0 && !readSome()) break;
+            }
+            if (text.find("\nG\n") == std::string::npos) {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, nullptr, 0);
+                ::close(fds[0]);
+                FAIL() << "the child did not reach the station";
+            }
             const auto killAt =
                 std::chrono::steady_clock::now() + std::chrono::milliseconds(std::uniform_int_distribution<int>(600, 2000)(rng));
             std::thread reader([&] {
