@@ -332,6 +332,7 @@ BENCHMARK(BM_StationDetourCrowd)->Arg(0)->Arg(1)->ArgName("avoidance")->Iteratio
 BENCHMARK(BM_StationFastForward)
     ->Args({1, 600})
     ->Args({60, 3600})
+    ->Args({1000, 3600}) // steps of one game second, 17 a frame
     ->ArgNames({"speed", "seconds"})
     ->Iterations(1)
     ->UseManualTime()

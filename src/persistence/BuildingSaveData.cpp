@@ -208,7 +208,7 @@ bool BuildingSaveData::Validate() {
         auto& room = entry.second;
         auto fix = [&](int value, const char* what, auto&& set) {
             if (value >= 0) return;
-            log::Warning("Stored " + std::string(what) + " of room " + std::to_string(id) + " was negative; set to 0");
+            NoteRepair(std::string(what) + " of room " + std::to_string(id) + " was negative; set to 0");
             set(0);
             changed = true;
         };

@@ -174,7 +174,7 @@ bool ExploreSaveDate::FromJson(const json::Value& o) {
 
 bool ExploreSaveDate::Validate() {
     if (ExploreIdx >= -1 && ExploreIdx < kKindCount) return false;
-    log::Warning("Stored running exploration kind " + std::to_string(ExploreIdx) + " does not exist; none runs");
+    NoteRepair("running exploration kind " + std::to_string(ExploreIdx) + " does not exist; none runs");
     ExploreIdx = -1;
     return true;
 }

@@ -111,11 +111,11 @@ bool FrequentSaveData::Validate() {
     for (auto it = CurrencyDict.begin(); it != CurrencyDict.end(); ++it) {
         float& v = it->second;
         if (std::isnan(v) || v < 0) {
-            log::Warning("Stored balance of currency " + std::to_string(it->first) + " was out of range; set to 0");
+            NoteRepair("balance of currency " + std::to_string(it->first) + " was out of range; set to 0");
             v = 0;
             changed = true;
         } else if (v > kMaxBalance) {
-            log::Warning("Stored balance of currency " + std::to_string(it->first) + " was out of range; set to the largest balance");
+            NoteRepair("balance of currency " + std::to_string(it->first) + " was out of range; set to the largest balance");
             v = kMaxBalance;
             changed = true;
         }

@@ -103,18 +103,18 @@ bool ManagerSaveData::Validate() {
     bool changed = false;
     for (auto& [id, m] : ManagerDataDic) {
         if (m.Id != id) {
-            log::Warning("Stored manager under key " + std::to_string(id) + " had id " + std::to_string(m.Id) + "; id set to the key");
+            NoteRepair("manager under key " + std::to_string(id) + " had id " + std::to_string(m.Id) + "; id set to the key");
             m.Id = id;
             changed = true;
         }
         if (m.State < 0 || m.State > kManagerStateMax) {
-            log::Warning("Stored state " + std::to_string(m.State) + " of manager " + std::to_string(id) + " is unknown; set to Idle");
+            NoteRepair("state " + std::to_string(m.State) + " of manager " + std::to_string(id) + " is unknown; set to Idle");
             m.State = kManagerStateIdle;
             m.Timer = 0;
             changed = true;
         }
         if (!std::isfinite(m.Timer)) {
-            log::Warning("Stored timer of manager " + std::to_string(id) + " was not a number; set to 0");
+            NoteRepair("timer of manager " + std::to_string(id) + " was not a number; set to 0");
             m.Timer = 0;
             changed = true;
         }

@@ -5,6 +5,8 @@
 // after its first unsaved change, so a record that keeps changing is still written at any speed.
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/json/JsonFwd.h"
 
@@ -37,8 +39,10 @@ public:
     // Reads the persisted members of a stored text; members absent from it keep the constructor's
     // defaults. False when a member has the wrong type (the record is then invalid).
     virtual bool FromJson(const json::Value& o) = 0;
-    // Repairs stored values out of range, logging a warning for each; true when something changed.
+    // Repairs stored values out of range, noting each (NoteRepair); true when something changed.
     virtual bool Validate() { return false; }
+    // What Validate repaired, one text each, taken once: the store says them in one warning per record.
+    std::vector<std::string> TakeRepairs() { return std::exchange(_repairs, {}); }
 
     // Marks the record changed: written one second (unscaled) after the last change, capped at one
     // real second and kGameSecondsCap game seconds after the first unsaved change. While the store is
@@ -57,7 +61,12 @@ public:
     // The store that holds this record (null before registration and after shutdown).
     SaveManager* Manager() const { return _manager; }
 
+protected:
+    // Validate notes each value it repairs ("LoginCount was negative; set to 0").
+    void NoteRepair(std::string what) { _repairs.push_back(std::move(what)); }
+
 private:
+    std::vector<std::string> _repairs;
     friend class SaveManager;
     friend class DefaultSaveHelper;
     SaveManager* _manager = nullptr;

@@ -36,6 +36,15 @@ std::string ReadStoredRecord(SaveData& record, const json::Value& value, bool& r
     if (!HasAnyMemberOf(record, value)) return "it holds none of the record's members";
     if (!record.FromJson(value)) return "a member has the wrong type";
     repaired = record.Validate();
+    // One warning per record, with the count and the first repairs, not one per value.
+    if (std::vector<std::string> repairs = record.TakeRepairs(); !repairs.empty()) {
+        constexpr size_t kNamed = 3;
+        std::string named;
+        for (size_t i = 0; i < std::min(repairs.size(), kNamed); ++i) named += (i ? "; " : "") + repairs[i];
+        if (repairs.size() > kNamed) named += "; and " + std::to_string(repairs.size() - kNamed) + " more";
+        log::Warning("Save record '" + std::string(record.TypeName()) + "' held " + std::to_string(repairs.size()) +
+                     (repairs.size() == 1 ? " value" : " values") + " out of range, repaired: " + named);
+    }
     return {};
 }
 

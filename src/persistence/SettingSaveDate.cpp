@@ -50,7 +50,7 @@ bool SettingSaveDate::FromJson(const json::Value& o) {
 
 bool SettingSaveDate::Validate() {
     if (CurLanguageType >= 0 && CurLanguageType <= 3) return false;
-    log::Warning("Stored language type " + std::to_string(CurLanguageType) + " is unknown; reset to none");
+    NoteRepair("language type " + std::to_string(CurLanguageType) + " is unknown; reset to none");
     CurLanguageType = 0;
     return true;
 }

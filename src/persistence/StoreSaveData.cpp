@@ -123,7 +123,7 @@ bool StoreSaveData::Validate() {
     bool changed = false;
     for (auto& [id, times] : BuyTimesTodayDict) {
         if (times < 0) {
-            log::Warning("Stored purchases today of store item " + std::to_string(id) + " were negative; set to 0");
+            NoteRepair("purchases today of store item " + std::to_string(id) + " were negative; set to 0");
             times = 0;
             changed = true;
         }

@@ -1,9 +1,15 @@
 #include "persistence/TaskSaveData.h"
 
+#include <algorithm>
+#include <string>
+
 #include <cstdint>
 #include <limits>
 
+#include "config/ConfigManager.h"
+#include "config/ConfigTables.h"
 #include "persistence/SaveJson.h"
+#include "platform/context/Context.h"
 #include "platform/log/Log.h"
 
 namespace terminus {
@@ -103,6 +109,33 @@ json::Value TaskSaveData::ToJson() const {
     o["SupermarketPassengers"] = SupermarketPassengers;
     o["AdCount"] = AdCount;
     return o;
+}
+
+bool TaskSaveData::Validate() {
+    bool changed = false;
+    auto notNegative = [&](int& v, const char* name) {
+        if (v >= 0) return;
+        NoteRepair(std::string(name) + " was negative; set to 0");
+        v = 0;
+        changed = true;
+    };
+    notNegative(RepairTransport, "RepairTransport");
+    notNegative(SupermarketPassengers, "SupermarketPassengers");
+    notNegative(AdCount, "AdCount");
+    for (auto* counts : {&TransportedPassengers, &GainShopIncome})
+        for (auto& [id, n] : *counts) notNegative(n, counts == &TransportedPassengers ? "TransportedPassengers" : "GainShopIncome");
+
+    Context* ctx = Context::TryCurrent();
+    ConfigDataComponent* config = ctx ? ctx->Find<ConfigDataComponent>() : nullptr;
+    const TaskGroupConfig* groups = config ? config->FindConfigData<TaskGroupConfig>() : nullptr;
+    if (!groups || groups->Rows().empty() || groups->FindRow(TaskGroupId)) return changed;
+    std::vector<int> ids = groups->Rows().Keys();
+    std::sort(ids.begin(), ids.end());
+    if (TaskGroupId == ids.back() + 1) return changed; // every group done
+    const int was = TaskGroupId;
+    TaskGroupId = TaskGroupId > ids.back() ? ids.back() + 1 : *std::upper_bound(ids.begin(), ids.end(), TaskGroupId);
+    NoteRepair("TaskGroupId " + std::to_string(was) + " names no task group; set to " + std::to_string(TaskGroupId));
+    return true;
 }
 
 bool TaskSaveData::FromJson(const json::Value& o) {

@@ -37,6 +37,9 @@ public:
     int GetGainShopIncome(int targetId) const;
     // The three maps always exist here; kept for the record's load step.
     void CheckDate() {}
+    // Counters below 0 are set to 0; a group id that names no row of the task groups' table (when it
+    // has loaded) is set to the next group, or to the one past the last (all done) when above it.
+    bool Validate() override;
 
     void InitSaveData() override;
     void LoadDone() override { CheckDate(); }

@@ -285,17 +285,17 @@ bool TimerSaveData::Validate() {
     bool changed = false;
     int64_t packed = 0;
     if (!_offlineTime.empty() && !ParsePackedStamp(_offlineTime, packed)) {
-        log::Warning("Stored OfflineTime '" + _offlineTime + "' is not a packed date; cleared");
+        NoteRepair("OfflineTime '" + _offlineTime + "' is not a packed date; cleared");
         _offlineTime.clear();
         changed = true;
     }
     auto clampTime = [&](float& t, float cap, const char* name) {
         if (std::isnan(t) || t < 0) {
-            log::Warning(std::string("Stored ") + name + " was negative; set to 0");
+            NoteRepair(std::string(name) + " was negative; set to 0");
             t = 0;
             changed = true;
         } else if (t > cap) {
-            log::Warning(std::string("Stored ") + name + " was above its cap; set to " + json::FormatFloat(cap));
+            NoteRepair(std::string(name) + " was above its cap; set to " + json::FormatFloat(cap));
             t = cap;
             changed = true;
         }
@@ -305,7 +305,7 @@ bool TimerSaveData::Validate() {
     clampTime(CustomerAddTime, kCustomerAddCap, "CustomerAddTime");
     auto clampCount = [&](int& v, const char* name) {
         if (v >= 0) return;
-        log::Warning(std::string("Stored ") + name + " was negative; set to 0");
+        NoteRepair(std::string(name) + " was negative; set to 0");
         v = 0;
         changed = true;
     };

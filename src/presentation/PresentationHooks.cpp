@@ -17,6 +17,7 @@
 #include "presentation/EffectManager.h"
 #include "presentation/HUDManager.h"
 #include "presentation/PresentationComponents.h"
+#include "presentation/SaveWarningLabel.h"
 #include "presentation/StateTweens.h"
 #include "world/BuildingUtils.h"
 #include "world/ItemBase.h"
@@ -104,6 +105,7 @@ void PlayBuildEffectAt(const Vec3& at, const char* sound, bool focusCamera) {
 } // namespace
 
 void InstallPresentationHooks() {
+    SaveWarningLabel::Install();
     WorldHooks& hooks = WorldHooks::Get();
     hooks.ShowAddNum = [](const Vec3& at, const std::string& text) {
         HUDManager* mgr = HUDManager::GetInstance();

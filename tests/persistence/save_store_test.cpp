@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "SaveTestSupport.h"
+#include "config/ConfigManager.h"
+#include "config/ConfigTables.h"
 #include "persistence/BasicParaSaveData.h"
 #include "persistence/BuildingSaveData.h"
 #include "persistence/FrequentSaveData.h"
@@ -13,6 +15,7 @@
 #include "persistence/SaveHooks.h"
 #include "persistence/SettingSaveDate.h"
 #include "persistence/StoreSaveData.h"
+#include "persistence/TaskSaveData.h"
 #include "persistence/TimerSaveData.h"
 #include "platform/log/Log.h"
 
@@ -352,6 +355,44 @@ TEST_F(SaveStoreTest, RepairedValuesAreWrittenAfterLoading) {
     auto stored = json::Parse(*Stored("FrequentSaveData"));
     ASSERT_TRUE(stored);
     EXPECT_EQ((*stored)["CurrencyDict"]["1"].get<double>(), 0.0);
+}
+
+TEST_F(SaveStoreTest, OutOfRangeValuesOfARecordAreSaidInOneWarning) {
+    MyGameEntry::Storage().Save("TimerSaveData", R"({"LoginCount":-1,"TodayAdCount":-2,"DoubleIncomeTime":-5.0,"TurntableTimes":-3})");
+    MyGameEntry::Storage().Save("SettingSaveDate", R"({"CurLanguageType":9})");
+    log::Capture logs;
+    LoadAll();
+    EXPECT_EQ(Record<TimerSaveData>().DoubleIncomeTime, 0.0f);
+    EXPECT_EQ(Record<SettingSaveDate>().CurLanguageType, 0);
+    EXPECT_EQ(logs.Count(log::Level::Warning,
+                         "Save record 'TimerSaveData' held 4 values out of range, repaired: "
+                         "DoubleIncomeTime was negative; set to 0; LoginCount was negative; set to 0; "
+                         "TodayAdCount was negative; set to 0; and 1 more"),
+              1);
+    EXPECT_EQ(logs.Count(log::Level::Warning, "Save record 'SettingSaveDate' held 1 value out of range, repaired: language type 9"), 1);
+    EXPECT_EQ(logs.Count(log::Level::Warning), 2) << "one per record, not one per value";
+}
+
+TEST_F(SaveStoreTest, AStoredTaskGroupThatNamesNoGroupIsRepairedNamingTheRecord) {
+    auto groups = std::make_unique<TaskGroupConfig>();
+    ASSERT_TRUE(groups->LoadConfig(R"([{"id":1},{"id":2},{"id":4}])", nullptr));
+    ConfigDataComponent::Current().Manager().AddData(std::move(groups), typeid(TaskGroupConfig));
+    struct Case {
+        int stored, loaded;
+    };
+    for (const Case c : {Case{3, 4}, Case{0, 1}, Case{99, 5}, Case{5, 5}, Case{2, 2}}) {
+        MyGameEntry::Storage().Save("TaskSaveData", R"({"TaskGroupId":)" + std::to_string(c.stored) + R"(,"AdCount":-2})");
+        log::Capture logs;
+        LoadAll();
+        EXPECT_EQ(Record<TaskSaveData>().TaskGroupId, c.loaded) << c.stored;
+        EXPECT_EQ(Record<TaskSaveData>().AdCount, 0);
+        const std::string said = c.stored == c.loaded
+            ? "held 1 value out of range, repaired: AdCount was negative; set to 0"
+            : "held 2 values out of range, repaired: AdCount was negative; set to 0; TaskGroupId " + std::to_string(c.stored) +
+                " names no task group; set to " + std::to_string(c.loaded);
+        EXPECT_EQ(logs.Count(log::Level::Warning, "Save record 'TaskSaveData' " + said), 1) << c.stored;
+        Save().Shutdown();
+    }
 }
 
 TEST_F(SaveStoreTest, DebugSwitchOffWritesNothingButStillReads) {

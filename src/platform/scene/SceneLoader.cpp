@@ -60,7 +60,11 @@ void SceneLoadOperation::Poll() {
     }
     const json::Value* data = asset->Json();
     if (!data) {
-        _error = fmt::format("Scene asset '{0}' is not valid JSON.", _assetPath);
+        // Parsed again only to say where it breaks.
+        std::string why;
+        (void)json::Parse(asset->Text(), &why);
+        _error = why.empty() ? fmt::format("Scene asset '{0}' is not valid JSON.", _assetPath)
+                             : fmt::format("Scene asset '{0}' is not valid JSON: {1}", _assetPath, why);
         return;
     }
     std::string error;

@@ -112,8 +112,9 @@ bool ComponentRegistry::ApplyReference(const PendingRef& ref) const {
 
 namespace {
 
+// An array of n1 numbers, or of n2 when n2 is given (an empty array is neither).
 bool IsNumberArray(const json::Value& v, size_t n1, size_t n2 = 0) {
-    if (!v.is_array() || (v.size() != n1 && v.size() != n2)) return false;
+    if (!v.is_array() || (v.size() != n1 && (n2 == 0 || v.size() != n2))) return false;
     return std::all_of(v.begin(), v.end(), [](const json::Value& e) { return e.is_number(); });
 }
 

@@ -151,6 +151,9 @@ TEST_F(SceneTemplateTest, MalformedTemplatesAreRefusedWithThePathOfTheFault) {
     const Case cases[] = {
         {R"({"active": true})", "\"name\""},
         {R"({"name": "R", "children": [{"name": "C", "transform": {"position": [1, 2]}}]})", "'R/C'"},
+        // Empty vectors were taken and then read past their end.
+        {R"({"name": "R", "transform": {"position": []}})", "\"position\" needs 3 numbers"},
+        {R"({"name": "R", "transform": {"scale": []}})", "\"scale\" needs 3 numbers"},
         {R"({"name": "R", "components": [{"fields": {}}]})", "\"type\""},
         {R"({"name": "R", "children": {}})", "\"children\""},
         {R"({"name": "R", "layer": 3})", "\"layer\""},
