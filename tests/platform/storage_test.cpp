@@ -170,6 +170,26 @@ TEST_F(StorageTest, WritesBehindLandOnTheFileAndReadsSeeThem) {
     EXPECT_EQ(again.Load("Timer2"), "47");
 }
 
+TEST_F(StorageTest, ReadsLeaveNoSnapshotThatBlocksTheNextPreferenceWrite) {
+    KvStore store;
+    ASSERT_TRUE(store.Open(file));
+    ASSERT_TRUE(store.StartWriteBehind());
+    ASSERT_TRUE(store.Save("A", "1"));
+    store.Flush();
+    // Reads of every kind on the game's connection, then a commit by the writer thread, then a
+    // preference written on the game's connection: it must not find the database locked.
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_FALSE(store.Exists("Missing"));
+        EXPECT_FALSE(store.Load("Missing").has_value());
+        EXPECT_EQ(store.GetPref("NoPref", 7), 7);
+        EXPECT_TRUE(store.Exists("A")); // a row found: the read that stayed open before
+        ASSERT_TRUE(store.Save("B", std::to_string(round)));
+        store.Flush();
+        EXPECT_TRUE(store.SetPref("WindowWidth", 1280 + round)) << store.LastError() << ": " << store.LastCause();
+    }
+    EXPECT_EQ(store.GetPref("WindowWidth", 0), 1282);
+}
+
 TEST_F(StorageTest, AWriteBehindThatFailsIsReportedWithItsKeyAndCause) {
     KvStore store;
     ASSERT_TRUE(store.Open(file));

@@ -472,6 +472,9 @@ bool KvStore::Exists(const std::string& key) {
     if (!s) return false;
     if (!BindText(s, 1, key)) return Fail("exists '" + key + "'");
     const int rc = sqlite3_step(s);
+    // Reset at once: a statement left on its row keeps a read snapshot open, and the connection's
+    // next write would then fail at once ("database is locked") after the writer thread commits.
+    sqlite3_reset(s);
     if (rc == SQLITE_ROW) return true;
     if (rc != SQLITE_DONE) Fail("exists '" + key + "'");
     return false;
@@ -491,6 +494,7 @@ std::optional<std::string> KvStore::Load(const std::string& key) {
         sqlite3_reset(s);
         return value;
     }
+    sqlite3_reset(s);
     if (rc != SQLITE_DONE) Fail("load '" + key + "'");
     return std::nullopt;
 }
@@ -581,6 +585,7 @@ int64_t KvStore::GetPref(const std::string& key, int64_t defaultValue) {
         sqlite3_reset(s);
         return value;
     }
+    sqlite3_reset(s);
     if (rc != SQLITE_DONE) Fail("read preference '" + key + "'");
     return defaultValue;
 }
