@@ -141,7 +141,7 @@ def ui_popup_turntable():
     wheel.add(rewards)
     wheel.add(image("Hub", at("c", (34, 34)), color=RED, radius=17, outline=WHITE, outlineWidth=3.0))
     panel.add(wheel)
-    panel.add(label("Pointer", at("t", (40, 40), (0, 16)), text=CARET_DOWN, size=48, color=RED, fit=False, rich=False))
+    panel.add(label("Pointer", at("t", (44, 60), (0, 16)), text=CARET_DOWN, size=48, color=RED, fit=False, rich=False))
     panel.add(oneline(label("txtTimes", hband("b", 28, 80), text="", size=SMALL_SIZE, color=INK_SOFT)))
     spin = grayable(button("videoBtn", at("b", (260, 68), (0, 6)), key="转动", accent=GREEN, icon="turntable"))
     spin.add(badge("goVideoIcon", at("tr", (34, 34), (8, 8)), icon="video", color=GOLD, size=18, active=False))
@@ -383,70 +383,89 @@ def ui_popup_newbie():
 # ---------------------------------------------------------------- exploration
 
 def explore_item(i, minutes, icon):
-    node = card("ExploreItem%d" % i, at("c", (0, 188)))
-    element(node, height=188)
-    node.add(image("Tile", at("l", (140, 140), (24, 0)), color=[BLUE, TEAL, PURPLE][i], radius=26).add(
-        label("Glyph", stretch(), text=icon, size=68, color=WHITE, fit=False, rich=False)))
-    node.add(oneline(label("txtTime", hband("t", 56, -30, left=190, right=250), text="%d min" % minutes, size=44, color=INK,
+    """One expedition card: as wide as the window allows, up to 760 units; minutes, reward, then the go button."""
+    node = card("ExploreItem%d" % i, at("c", (0, 184)))
+    element(node, height=184)
+    node.comps[-1]["fields"].update(minWidth=300.0, preferredWidth=760.0)
+    node.add(image("Tile", at("l", (120, 120), (16, 0)), color=[BLUE, TEAL, PURPLE][i], radius=24).add(
+        label("Glyph", stretch(), text=icon, size=60, color=WHITE, fit=False, rich=False)))
+    node.add(oneline(label("txtTime", hband("t", 46, -14, left=152, right=16), text="%d min" % minutes, size=40, color=INK,
                            align="MiddleLeft")))
-    node.add(badge("imgRewardType", at("bl", (56, 56), (190, 32)), size=28))
-    node.add(oneline(label("txtRewardNum", at("bl", (300, 56), (258, 32)), text="", size=28, color=INK_SOFT, align="MiddleLeft")))
-    node.add(button("BtnGo", at("r", (210, 84), (-24, 0)), key="出发", accent=BLUE, icon="rocket", size=32))
+    node.add(badge("imgRewardType", at("tl", (40, 40), (152, -64)), size=22))
+    node.add(oneline(label("txtRewardNum", hband("t", 40, -64, left=200, right=16), text="", size=26, color=INK_SOFT,
+                           align="MiddleLeft")))
+    node.add(button("BtnGo", at("br", (160, 64), (-16, 12)), key="出发", accent=BLUE, icon="rocket", size=28))
     return node
+
+
+def scroll_panel(name):
+    """A state panel that fills the area under the header and scrolls its card when the window is too short."""
+    return image(name, stretch(), color=[1, 1, 1, 0], raycast=True, active=False).comp("RectMask")
+
+
+CURRENCY_BAR = 112  # the height the currency bar covers at the top of the window
+HEADER_H = 72
 
 
 def ui_view_explore():
     root = view("UIView_Explore", background="#23324F")
     s = safe(root)
-    head = image("Header", hband("t", 110, 0), color=TITLE_BAR)
-    head.add(glyph("Icon", at("l", (60, 60), (24, -6)), "compass", size=40))
-    head.add(label("Title", stretch(96, 10, 110, 10), key="探索", size=40, color=WHITE, align="MiddleLeft"))
-    head.add(close_button("BtnClose", pos=(-24, -26)))
+    # The currency bar covers the top CURRENCY_BAR units of every view: the header sits under it.
+    head = image("Header", hband("t", HEADER_H, -CURRENCY_BAR), color=TITLE_BAR)
+    head.add(glyph("Icon", at("l", (52, 52), (20, 0)), "compass", size=34))
+    head.add(label("Title", stretch(84, 8, 90, 8), key="探索", size=36, color=WHITE, align="MiddleLeft"))
+    head.add(close_button("BtnClose", pos=(-16, -8)))
     s.add(head)
-    area = Node("Panels", at("c", (860, 720), (0, -55)))
+    area = Node("Panels", stretch(0, 0, 0, CURRENCY_BAR + HEADER_H))
 
-    ready = Node("goReadyToGoPanel", stretch(), active=False)
-    ready.add(label("Desc", hband("t", 60, 0), key="探索描述", size=30, color=WHITE))
-    items = vlist("exploreItems", hband("t", 612, -84), spacing=24)
+    # The expeditions scroll inside the panel when the window is too short for all three.
+    ready = scroll_panel("goReadyToGoPanel")
+    ready.add(label("Desc", hband("t", 56, -8, left=24, right=24), key="探索描述", size=26, color=WHITE))
+    items = vlist("exploreItems", hband("t", 0), spacing=16, padding=(16, 16, 72, 16), align="UpperCenter", expand_w=False,
+                  fit=True)
     for i, (m, icon) in enumerate([(15, TRUCK), (30, SHIP), (60, PLANE)]):
         items.add(explore_item(i, m, icon))
     ready.add(items)
+    ready.comp("ScrollView", content=ref("exploreItems"), horizontal=False, vertical=True, movementType="Elastic", inertia=True)
     area.add(ready)
 
-    exploring = Node("goExploringPanel", stretch(), active=False)
-    info = card("exploringInfo", at("c", (720, 580)))
-    info.add(image("Tile", at("t", (190, 190), (0, -36)), color=BLUE, radius=95).add(
-        glyph("Glyph", stretch(), "compass", size=104)))
-    info.add(label("Title", hband("t", 50, -244), key="探索中", size=38, color=INK))
-    info.add(bar("imgPro", hband("t", 48, -312, left=60, right=60), fill=BLUE))
-    info.add(label("txtPro", hband("t", 56, -372), text="00:00:00", size=44, color=INK))
-    sp = video_button("speedUpBtn", at("b", (360, 88), (0, 36)), key="加速", size=34)
-    pill = image("SpeedUpTag", at("tr", (96, 40), (26, 22)), color=RED, radius=20, outline=WHITE, outlineWidth=2.0)
-    pill.add(label("txtSpeedUpTime", stretch(4, 2, 4, 2), text="-20m", size=24, color=WHITE))
+    exploring = scroll_panel("goExploringPanel")
+    info = card("exploringInfo", at("t", (448, 470), (0, -16)))
+    info.add(image("Tile", at("t", (140, 140), (0, -24)), color=BLUE, radius=70).add(
+        glyph("Glyph", stretch(), "compass", size=76)))
+    info.add(label("Title", hband("t", 48, -176, left=16, right=16), key="探索中", size=34, color=INK))
+    info.add(bar("imgPro", hband("t", 40, -236, left=40, right=40), fill=BLUE))
+    info.add(label("txtPro", hband("t", 56, -286), text="00:00:00", size=42, color=INK))
+    sp = video_button("speedUpBtn", at("b", (300, 80), (0, 28)), key="加速", size=32)
+    pill = image("SpeedUpTag", at("tr", (92, 38), (20, 20)), color=RED, radius=19, outline=WHITE, outlineWidth=2.0)
+    pill.add(label("txtSpeedUpTime", stretch(4, 2, 4, 2), text="-20m", size=22, color=WHITE))
     sp.add(pill)
     info.add(sp)
     exploring.add(info)
+    exploring.comp("ScrollView", content=ref("exploringInfo"), horizontal=False, vertical=True, movementType="Elastic", inertia=True)
     area.add(exploring)
 
-    completed = Node("goCompletedPanel", stretch(), active=False)
-    box = card("Box", at("c", (600, 560)))
-    box.add(image("Tile", at("t", (240, 240), (0, -40)), color=GOLD, radius=40).add(glyph("Glyph", stretch(), "gift", size=140)))
-    box.add(label("Title", hband("t", 54, -310), key="探索完成", size=38, color=INK))
-    box.add(button("openBtn", at("b", (320, 88), (0, 44)), key="打开", accent=GREEN, icon="gift", size=34))
+    completed = scroll_panel("goCompletedPanel")
+    box = card("Box", at("t", (448, 440), (0, -16)))
+    box.add(image("Tile", at("t", (190, 190), (0, -32)), color=GOLD, radius=36).add(glyph("Glyph", stretch(), "gift", size=110)))
+    box.add(label("Title", hband("t", 54, -240, left=16, right=16), key="探索完成", size=36, color=INK))
+    box.add(button("openBtn", at("b", (300, 80), (0, 32)), key="打开", accent=GREEN, icon="gift", size=32))
     completed.add(box)
+    completed.comp("ScrollView", content=ref("Box"), horizontal=False, vertical=True, movementType="Elastic", inertia=True)
     area.add(completed)
 
-    rewards = Node("goShowRewardsPanel", stretch(), active=False)
-    rbox = card("Box", at("c", (760, 560)))
-    rbox.add(label("Title", hband("t", 60, -30), key="恭喜获得", size=42, color=INK))
-    row = hlist("showRewards", hband("t", 200, -120), spacing=80, control_h=False, expand_h=False)
+    rewards = scroll_panel("goShowRewardsPanel")
+    rbox = card("Box", at("t", (448, 420), (0, -16)))
+    rbox.add(label("Title", hband("t", 56, -24, left=16, right=16), key="恭喜获得", size=38, color=INK))
+    row = hlist("showRewards", hband("t", 170, -96), spacing=36, control_h=False, expand_h=False)
     for i in range(3):
-        row.add(element(badge("Reward%d" % i, at("c", (130, 130)), size=66, text="x0", text_size=38, active=False), width=130, height=130))
+        row.add(element(badge("Reward%d" % i, at("c", (108, 108)), size=56, text="x0", text_size=32, active=False), width=108, height=108))
     rbox.add(row)
-    rbox.add(grayable(button("claimBtn", at("b", (300, 88), (-166, 44)), key="领取", accent=GREEN, active=False, size=34)))
-    rbox.add(video_button("doubleBtn", at("b", (300, 88), (166, 44)), key="双倍领取", size=34))
+    rbox.add(grayable(button("claimBtn", at("b", (196, 76), (-106, 28)), key="领取", accent=GREEN, active=False, size=30)))
+    rbox.add(video_button("doubleBtn", at("b", (196, 76), (106, 28)), key="双倍领取", size=30))
     rbox.child("doubleBtn").active = False
     rewards.add(rbox)
+    rewards.comp("ScrollView", content=ref("Box"), horizontal=False, vertical=True, movementType="Elastic", inertia=True)
     area.add(rewards)
     s.add(area)
     return root
