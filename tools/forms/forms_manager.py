@@ -8,6 +8,7 @@ MANAGER_ON = "#2863F3"      # a recruited manager's card
 EFFECT_ON = "#00CF13"
 VIEW_W = 920                # the views' column, centred in landscape
 BAR_BACK = "#A9B3C4"        # bar backgrounds dark enough for white numbers
+TAB_ON_W, TAB_OFF_W = 180, 130  # the room's tabs (the code resizes them when one is chosen)
 
 
 def column(top, bottom):
@@ -91,11 +92,13 @@ def manager_room_item():
 def ui_view_manager_room():
     root = view("UIView_ManagerRoom", background=PAGE_BG)
     header(root, title_key="经理室")
-    tabs = hlist("Toggles", at("t", (VIEW_W, 84), (0, -136)), spacing=14, align="MiddleCenter", control_w=True,
+    # Three tabs fit the narrowest canvas (480 units): 180 + 2 x 130 + 2 x 10.
+    tabs = hlist("Toggles", hband("t", 84, -136, 10, 10), spacing=10, align="MiddleCenter", control_w=True,
                  control_h=True, expand_h=True)
     for i, key in enumerate(["陆运", "海运", "空运"]):
-        tab = image("Tab%d" % i, laid(200 if i == 0 else 140, 76), color=[1, 1, 1, 0], raycast=True)
-        element(tab, width=200 if i == 0 else 140, height=76)
+        w = TAB_ON_W if i == 0 else TAB_OFF_W
+        tab = image("Tab%d" % i, laid(w, 76), color=[1, 1, 1, 0], raycast=True)
+        element(tab, width=w, height=76)
         tab.comp("Button")
         on = image("On", stretch(), color=BLUE, radius=18)
         on.add(label("Text", stretch(8, 4, 8, 4), key=key, size=30, color=WHITE))
@@ -200,15 +203,18 @@ def effect_line(name, rect):
 def ui_popup_manager_get_new():
     root = popup("UIPopup_ManagerGetNew", 440, 440, title_key="新经理", close=False)
     b = body(root)
-    b.add(circle_icon("ManagerIcon", 130, "user", pos=(0, -4), anchor="t"))
-    b.add(label("TxtManagerName", hband("t", 46, -140), text="", size=38, color=INK))
-    place = Node("Building", hband("t", 48, -190))
-    place.add(sprite_icon("BuildingIcon", at("c", (46, 46), (-130, 0))))
-    place.add(label("TxtBuildingName", at("c", (250, 46), (30, 0)), text="", size=28, color=INK_SOFT, align="MiddleLeft"))
+    # The card and the button under it share the 480 units of the lowest canvas: the card (380) sits
+    # 44 above the centre, the button (72) 12 under the card.
+    root.child("Content").rect = at("c", (440, 380), (0, 44))
+    b.add(circle_icon("ManagerIcon", 110, "user", pos=(0, -2), anchor="t"))
+    b.add(label("TxtManagerName", hband("t", 44, -116), text="", size=36, color=INK))
+    place = Node("Building", hband("t", 44, -162))
+    place.add(sprite_icon("BuildingIcon", at("c", (44, 44), (-130, 0))))
+    place.add(label("TxtBuildingName", at("c", (250, 44), (30, 0)), text="", size=28, color=INK_SOFT, align="MiddleLeft"))
     b.add(place)
-    b.add(effect_line("Effect", hband("t", 60, -248, 20, 20)))
+    b.add(effect_line("Effect", hband("t", 56, -212, 20, 20)))
     # Below the card, so the card stays the reveal.
-    root.add(button("BtnClose", at("c", (260, 80), (0, -280)), key="好的", accent=GREEN, icon="check"))
+    root.add(button("BtnClose", at("c", (260, 72), (0, -194)), key="好的", accent=GREEN, icon="check"))
     return root
 
 

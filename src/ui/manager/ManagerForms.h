@@ -32,11 +32,14 @@ std::string RemainingText(float seconds);
 
 class UIView_ManagerRoom : public UIViewBase {
 public:
-    static constexpr float kTabOnWidth = 200, kTabOffWidth = 140;
+    static constexpr float kTabOnWidth = 180, kTabOffWidth = 130;
+    // The list's column (as the template has it) and its room under the header.
+    static constexpr float kColumnWidth = 920, kColumnMargin = 16, kColumnHeight = 960, kListTop = 236, kListBottom = 24;
 
     void OnInit(int serialId, const std::string& name, terminus::UIGroup& group, const UserData& data) override;
     void OnOpen(const UserData& userData) override;
     void OnClose(bool isShutdown, const UserData& userData) override;
+    void OnUpdate(float elapseSeconds, float realElapseSeconds) override;
 
     void OnClickToggle(int idx);
     int ToggleIdx() const { return _toggleIdx; }
@@ -57,7 +60,8 @@ private:
 
 class UIView_ManagerAssign : public UIViewBase {
 public:
-    static constexpr float kRecruitPanelRaise = 230;
+    static constexpr float kRecruitPanelRaise = 230, kRecruitTipRaise = 216;
+    static constexpr float kColumnWidth = 920, kColumnMargin = 16, kColumnHeight = 960, kListTop = 140, kListBottom = 24;
     static constexpr float kDiamondCost = 70;
 
     void OnInit(int serialId, const std::string& name, terminus::UIGroup& group, const UserData& data) override;
@@ -72,6 +76,8 @@ public:
     void OnClickRecruit();
 
 private:
+    // Fits the list, the recruit panel and its tip to the canvas's width.
+    void PlaceColumn();
     void RefreshRecruitPanel();
     void RefreshRecruitButton();
     void InitItem(SceneObject& row, int managerId);

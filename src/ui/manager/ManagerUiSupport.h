@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers of the manager and task screens: widgets found below a row, colours from hex text,
 // the boxed ids the forms open with.
+#include <algorithm>
 #include <any>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
 
 namespace terminus::managerui::support {
 
@@ -61,6 +63,31 @@ inline std::string FirstLevelEffectStr(const ManagerDataItem& item) {
     const ManagerItemConfig* row = table ? table->FindRow(item.Id) : nullptr;
     const int effect = row && !row->effectLevel.empty() && !row->effectLevel[0].empty() ? row->effectLevel[0][0] : 0;
     return DataTools::FormatText("{0}{1}%", {effect > 0 ? "+" : "", std::to_string(effect)});
+}
+
+// The views' column is laid out for a canvas `width` units wide (plus `margin` on each side) and
+// `height` tall: on a narrower or lower canvas (a large UI scale) it is drawn smaller, at the scale
+// returned here (1 when it fits).
+inline float ColumnScale(const SceneObject& form, float width, float margin, float height) {
+    const auto* rect = form.GetComponent<RectTransform>();
+    if (!rect || rect->Size().x <= 0 || rect->Size().y <= 0) return 1.0f;
+    const float fit = std::min((rect->Size().x - 2 * margin) / width, rect->Size().y / height);
+    return std::clamp(fit, 0.1f, 1.0f);
+}
+
+// Draws `object` at `scale`; a rectangle stretched up the parent's height (pivot in the middle) keeps
+// the room from `top` under the parent's top edge to `bottom` above its bottom edge.
+inline void PlaceScaled(SceneObject* object, float scale, float top = -1, float bottom = -1) {
+    auto* rect = object ? object->GetComponent<RectTransform>() : nullptr;
+    if (!rect) return;
+    if (object->LocalScale().x != scale) object->SetLocalScale({scale, scale, 1});
+    if (top < 0 || bottom < 0) return;
+    const RectTransform* parent = rect->ParentRect();
+    const float height = parent ? parent->Size().y : 0;
+    const Vec2 delta{rect->SizeDelta().x, (height - top - bottom) / scale - height};
+    const Vec2 pos{rect->AnchoredPosition().x, (bottom - top) / 2};
+    if (rect->SizeDelta() != delta) rect->SetSizeDelta(delta);
+    if (rect->AnchoredPosition() != pos) rect->SetAnchoredPosition(pos);
 }
 
 } // namespace terminus::managerui::support

@@ -120,6 +120,11 @@ void UIView_ManagerRoom::OnOpen(const UserData& userData) {
     EventManager::Get().OnChangeLanguage.AddEventHandler(this, [this] { RefreshList(); });
 }
 
+void UIView_ManagerRoom::OnUpdate(float elapseSeconds, float realElapseSeconds) {
+    UIViewBase::OnUpdate(elapseSeconds, realElapseSeconds);
+    PlaceScaled(FindObject("Scroll"), ColumnScale(Object(), kColumnWidth, kColumnMargin, kColumnHeight), kListTop, kListBottom);
+}
+
 void UIView_ManagerRoom::RefreshTips() {
     SceneObject* content = FindObject("Scroll/Viewport/Content");
     if (!content) return;
@@ -267,12 +272,7 @@ void UIView_ManagerAssign::Refresh() {
     const bool canRecruit = mgr.IsCanRecruit(_buildingId);
     _recruitShown = canRecruit;
     SetActive("RecruitPanel", canRecruit);
-    // The managers' list ends above the recruit panel while it shows.
-    if (auto* rect = Find<RectTransform>("Scroll")) {
-        const float top = 140, bottom = canRecruit ? 24 + kRecruitPanelRaise : 24;
-        rect->SetSizeDelta({rect->SizeDelta().x, -(top + bottom)});
-        rect->SetAnchoredPosition({rect->AnchoredPosition().x, (bottom - top) / 2});
-    }
+    PlaceColumn();
     SetText("SafeArea/Header/TxtBuildingName", DataTools::instance().GetTransportBuildingName(_buildingId));
     if (auto* icon = Find<Image>("SafeArea/Header/BuildingIcon"))
         icon->SetSprite(Constant::Config::GetTransportBuildingIconPath(static_cast<EnumRoomID>(_buildingId)));
@@ -297,6 +297,21 @@ void UIView_ManagerAssign::Refresh() {
         _boundRows = std::max(_boundRows, std::min(ids.size(), content->ChildCount()));
     }
     RefreshRecruitPanel();
+}
+
+void UIView_ManagerAssign::PlaceColumn() {
+    const float scale = ColumnScale(Object(), kColumnWidth, kColumnMargin, kColumnHeight);
+    // The managers' list ends above the recruit panel while it shows; the panel and the tip above it
+    // stand on the bottom edge and shrink with the column.
+    PlaceScaled(FindObject("Scroll"), scale, kListTop, _recruitShown ? kListBottom + kRecruitPanelRaise * scale : kListBottom);
+    PlaceScaled(FindObject("RecruitPanel"), scale);
+    if (SceneObject* tip = FindObject("RecruitTip")) {
+        PlaceScaled(tip, scale);
+        if (auto* rect = tip->GetComponent<RectTransform>()) {
+            const Vec2 pos{rect->AnchoredPosition().x, kListBottom + kRecruitTipRaise * scale};
+            if (rect->AnchoredPosition() != pos) rect->SetAnchoredPosition(pos);
+        }
+    }
 }
 
 void UIView_ManagerAssign::BindRow(SceneObject& row, size_t index) {
@@ -393,6 +408,7 @@ void UIView_ManagerAssign::RefreshRecruitButton() {
 
 void UIView_ManagerAssign::OnUpdate(float elapseSeconds, float realElapseSeconds) {
     UIViewBase::OnUpdate(elapseSeconds, realElapseSeconds);
+    PlaceColumn();
     if (!_recruitShown) return;
     // The envelope bobs while a recruit can be had.
     if (SceneObject* env = FindObject("RecruitPanel/Envelope")) {
