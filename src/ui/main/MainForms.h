@@ -128,6 +128,7 @@ public:
     float ShowedCount(int currencyType) const;
 
 private:
+    ObjectHandle<SceneObject> _topPanel; // hidden while a full-screen view shows
     struct Flyer {
         ObjectHandle<SceneObject> object;
         SequencePtr sequence;

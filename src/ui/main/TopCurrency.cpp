@@ -58,6 +58,7 @@ Vec2 LocalOf(const RectTransform& root, const Vec2& screen) { return ScreenPoint
 void UITop_TopCurrency::OnInit(int serialId, const std::string& name, terminus::UIGroup& group, const UserData& data) {
     UIForm::OnInit(serialId, name, group, data);
     _root.Reset(Object().Find("FlyRoot"));
+    _topPanel.Reset(Object().Find("SafeArea/TopPanel"));
     for (int c = 1; c <= 5; ++c) {
         SceneObject* o = Object().Find(kTextPaths[c]);
         _texts[static_cast<size_t>(c)].Reset(o ? o->GetComponent<Text>() : nullptr);
@@ -111,7 +112,17 @@ void UITop_TopCurrency::OnClose(bool isShutdown, const UserData& data) {
     UIForm::OnClose(isShutdown, data);
 }
 
-void UITop_TopCurrency::OnUpdate(float, float) {}
+void UITop_TopCurrency::OnUpdate(float, float) {
+    // A full-screen view (the store, the administration, ...) has its own header where the bar would
+    // sit: the bar steps aside while one shows, and comes back over the main view.
+    bool viewShowing = false;
+    if (terminus::UIGroup* views = MyGameEntry::UI().Manager().GetUIGroup("UIView"))
+        for (UIForm* f : views->GetAllUIForms()) {
+            const std::string name = UIManager::ShortName(f->UIFormAssetName());
+            viewShowing = viewShowing || (name != "UIView_Main" && name != "UIView_Loading" && f->Object().ActiveInHierarchy());
+        }
+    if (SceneObject* panel = _topPanel.Get(); panel && panel->ActiveSelf() == viewShowing) panel->SetActive(!viewShowing);
+}
 
 void UITop_TopCurrency::RefreshLevel() {
     if (SceneObject* o = Object().Find("SafeArea/TopPanel/Row1/BtnLevel/TxtLevel"))
