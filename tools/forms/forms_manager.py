@@ -316,7 +316,8 @@ def ui_popup_task():
 
 def ui_top_task_tip():
     root = top("UITop_TaskTip")
-    tip = image("BtnTip", at("l", (300, 84), (24, 160)), color=GREEN, radius=42, raycast=True, outline=WHITE,
+    # Bottom left: clear of the main view's side bars, its bottom buttons and the repair button.
+    tip = image("BtnTip", at("bl", (300, 84), (24, 150)), color=GREEN, radius=42, raycast=True, outline=WHITE,
                 outlineWidth=3.0)
     tip.comp("Button")
     tip.add(glyph("Icon", at("l", (60, 60), (14, 0)), "tasks", size=36))
