@@ -92,7 +92,7 @@ def track_entry(name, colors, index, icons, height=84, subway_mark=False, manage
 # ---------------------------------------------------------------- transport building
 
 def ui_popup_transport_building():
-    root, panel = panel_popup("UIPopup_TransportBuilding", 460, 466)
+    root, panel = panel_popup("UIPopup_TransportBuilding", 460, 460)
     head = card("Header", hband("t", 148, -70, 12, 12), color=CARD_ALT, shadow=False, raycast=False)
     emblem = image("Emblem", at("tl", (84, 84), (10, -10)), color=BLUE, radius=42, outline=WHITE, outlineWidth=3.0)
     emblem.add(label("ImgBuilding", stretch(), text="\uf207", size=40, color=WHITE, fit=False, rich=False))
@@ -233,7 +233,7 @@ def security_entry(i):
 
 
 def ui_popup_security():
-    root, panel = panel_popup("UIPopup_Security", 460, 466, title_key="安检机标题")
+    root, panel = panel_popup("UIPopup_Security", 460, 460, title_key="安检机标题")
     head = Node("Header", hband("t", 40, -72, 12, 12))
     lv = image("Count", at("l", (200, 40)), color=CARD_ALT, radius=12)
     lv.add(glyph("Icon", at("l", (28, 28), (8, 0)), "check", size=20, color=GREEN))
@@ -290,7 +290,7 @@ def goods_item(i):
 
 
 def ui_popup_shop_upgrade():
-    root, panel = panel_popup("UIPopup_ShopUpgrade", 460, 466, title_name="TxtShopName")
+    root, panel = panel_popup("UIPopup_ShopUpgrade", 460, 460, title_name="TxtShopName")
     panel.add(icon_tile("ImgShopIcon", at("tl", (48, 48), (16, -74)), GOLD, "\uf07a", size=26))
     inc = image("Income", at("tl", (190, 40), (74, -78)), color=CARD_ALT, radius=14)
     inc.add(glyph("Icon", at("l", (28, 28), (8, 0)), "coin", size=22, color=GOLD))
@@ -301,7 +301,7 @@ def ui_popup_shop_upgrade():
     for i in range(6):
         goods.add(goods_item(i))
     panel.add(goods)
-    sel = card("SelGoods", hband("t", 120, -222, 12, 12), color=CARD_ALT, shadow=False, raycast=False)
+    sel = card("SelGoods", hband("t", 116, -222, 12, 12), color=CARD_ALT, shadow=False, raycast=False)
     sel.add(label("ImgSelGoodsIcon", at("l", (70, 70), (8, 0)), text="\uf0f4", size=50, color=GOLD, fit=False, rich=False))
     sel.add(label("TxtSelGoodsName", at("tl", (200, 28), (86, -8)), text="", size=22, color=INK, align="MiddleLeft"))
     sel.add(label("TxtSelGoodsDes", at("tl", (200, 40), (86, -38)), text="", size=TINY, color=INK_SOFT, align="UpperLeft",
@@ -333,9 +333,10 @@ def admin_entry(i):
     e = element(card("AdministrationItem%d" % i, laid(0, 150), radius=16), height=150)
     e.comp("Button")
     e.add(icon_tile("ImgIcon", at("l", (96, 96), (16, 0)), "#5B8DEF", "\uf207", size=50))
-    e.add(label("TxtName", at("tl", (330, 34), (128, -14)), text="", size=28, color="#3070F6", align="MiddleLeft"))
-    e.add(label("TxtDes", at("tl", (330, 40), (128, -48)), text="", size=18, color=INK_SOFT, align="UpperLeft", wrap=True))
-    cond = Node("GoUnlockCondition", at("bl", (330, 34), (128, 6)), active=False)
+    # Name and description keep clear of the button column at the right (the card's width follows the window).
+    e.add(label("TxtName", hband("t", 34, -14, 128, 16), text="", size=28, color="#3070F6", align="MiddleLeft"))
+    e.add(label("TxtDes", hband("t", 54, -50, 128, 182), text="", size=18, color=INK_SOFT, align="UpperLeft", wrap=True))
+    cond = Node("GoUnlockCondition", hband("b", 34, 6, 128, 16), active=False)  # no button beside it
     cond.add(label("Text", stretch(30, 0, 0, 0), text="", size=20, color=WHITE, align="MiddleLeft"))
     cond.add(glyph("Lock", at("l", (26, 26)), "lock", size=22, color="#FBEB4E"))
     e.add(cond)
@@ -348,10 +349,10 @@ def admin_entry(i):
                 rich=False))
     c.add(label("TxtBuildCost", stretch(30, 0, 4, 0), text="0", size=24, color=WHITE))
     b.add(c)
-    g = Node("GoBuilding", at("bl", (220, 44), (128, 4)), active=False)
+    g = Node("GoBuilding", hband("b", 44, 4, 128, 182), active=False)
     g.add(bar("ImgBuildingPro", hband("t", 16, 0), fill=SPEEDUP))
     g.add(glyph("Icon", at("bl", (24, 24), (0, 0)), "clock", size=18, color=INK_SOFT))
-    g.add(label("TxtBuildTime", at("bl", (190, 24), (28, 0)), text="00:00:00", size=20, color=INK, align="MiddleLeft"))
+    g.add(label("TxtBuildTime", hband("b", 24, 0, 28, 0), text="00:00:00", size=20, color=INK, align="MiddleLeft"))
     e.add(g)
     sp = button("BtnSpeedUp", at("r", (150, 70), (-16, -8)), accent=SPEEDUP, active=False)
     sp.children = []
@@ -373,20 +374,32 @@ def view_root(form, title_key):
     root.comp(form)
     root.add(image("Bg", stretch(), color="#E8EEF8", raycast=True))
     head = image("Header", hband("t", 110, 0), color=TITLE_BAR)
-    head.add(label("Title", stretch(120, 10, 120, 10), key=title_key, size=40, color=WHITE))
+    head.add(label("Title", stretch(104, 10, 104, 10), key=title_key, size=36, color=WHITE, min_size=16))
     root.add(head)
     root.comp("ViewPanel")
     return root
+
+
+def centred_column(root, node, width, top, bottom=12, side=16):
+    """Lays `node` out as the view's column: `width` wide where the window has room, the window's width
+    less `side` on each edge where it has not, from `top` to `bottom`; the root's other children keep
+    their own rectangles."""
+    root.comp("HorizontalLayoutGroup", spacing=0.0, padding=[float(side), float(side), float(top), float(bottom)],
+              childAlignment="UpperCenter", childControlWidth=True, childControlHeight=True,
+              childForceExpandWidth=False, childForceExpandHeight=True)
+    node.comp("LayoutElement", minWidth=0.0, preferredWidth=float(width))
+    for c in root.children:
+        if c is not node:
+            element(c, ignore=True)
 
 
 def ui_view_administration():
     root = view_root("UIView_Administration", "行政中心")
     sc = scroll("Scroll", stretch(16, 16, 16, 126), spacing=14, padding=(8, 8, 8, 16),
                 content=[admin_entry(i) for i in range(11)])
-    sc.rect = {"anchorMin": [0.5, 0], "anchorMax": [0.5, 1], "pivot": [0.5, 0.5], "sizeDelta": [680.0, -142.0],
-               "anchoredPosition": [0.0, -55.0]}
     root.add(sc)
     root.add(button("BtnClose", at("tr", (72, 72), (-20, -19)), accent=RED, icon="close", icon_only=True, radius=36, size=32))
+    centred_column(root, sc, 680, 126, 16)
     return root
 
 
@@ -395,16 +408,15 @@ def ui_view_administration():
 def condition_row(name, icon, i):
     r = element(image("%s%d" % (name, i), laid(0, 64), color=CARD_ALT, radius=14), height=64)
     r.add(icon_tile("ImgIcon", at("l", (48, 48), (8, 0)), "#5B8DEF", icon, size=24))
-    r.add(label("TxtName", at("tl", (240, 26), (66, -6)), text="", size=20, color=INK, align="MiddleLeft"))
-    r.add(bar("ImgProgress", at("bl", (200, 16), (66, 10)), fill="#F7D619"))
-    r.add(label("TxtProgress", at("bl", (80, 22), (272, 7)), text="0/0", size=SMALL, color=INK, align="MiddleLeft"))
+    r.add(label("TxtName", at("tl", (226, 26), (66, -6)), text="", size=20, color=INK, align="MiddleLeft"))
+    r.add(bar("ImgProgress", at("bl", (150, 16), (66, 10)), fill="#F7D619"))
+    r.add(label("TxtProgress", at("bl", (70, 22), (222, 7)), text="0/0", size=SMALL, color=INK, align="MiddleLeft"))
     return r
 
 
 def ui_view_transport_upgrade():
     root = view_root("UIView_TransportUpgrade", "客运站升级")
-    body = Node("Body", {"anchorMin": [0.5, 0], "anchorMax": [0.5, 1], "pivot": [0.5, 0.5], "sizeDelta": [680.0, -130.0],
-                         "anchoredPosition": [0.0, -55.0]})
+    body = Node("Body", stretch(16, 12, 16, 118))
     top = card("LevelCard", hband("t", 230, 0), radius=18)
     lvl = image("LevelBadge", at("tl", (120, 120), (20, -16)), color="#3070F6", radius=60, outline=WHITE, outlineWidth=4.0)
     lvl.add(label("Caption", hband("t", 30, -16), text="LV", size=22, color=WHITE))
@@ -435,31 +447,31 @@ def ui_view_transport_upgrade():
         li.add(rw)
         content.add(li)
     top.add(track)
-    costs = Node("Costs", hband("b", 60, 10, 150, 200))
-    cash = Node("CashCost", at("l", (170, 50), (0, 0)))
+    costs = Node("Costs", hband("b", 60, 12, 16, 192))
+    cash = Node("CashCost", at("l", (130, 50), (0, 0)))
     cash.add(label("Icon", at("l", (34, 34), (0, 0)), text=GLYPH["coin"], size=28, color=GOLD, fit=False, rich=False))
     cash.add(label("Num", stretch(40, 0, 0, 0), text="0", size=28, color=INK, align="MiddleLeft"))
     costs.add(cash)
-    other = hlist("OtherCost", at("l", (160, 50), (176, 0)), spacing=8, control_w=False)
+    other = hlist("OtherCost", at("l", (110, 50), (136, 0)), spacing=8, control_w=False, align="MiddleLeft")
     for i in range(3):
-        oc = element(Node("Cost%d" % i, laid(130, 50)), width=130, height=50)
+        oc = element(Node("Cost%d" % i, laid(110, 50)), width=110, height=50)
         oc.add(label("Icon", at("l", (30, 30), (0, 0)), text=GLYPH["diamond"], size=24, color=BLUE, fit=False, rich=False))
         oc.add(label("Num", stretch(36, 0, 0, 0), text="0", size=26, color=INK, align="MiddleLeft"))
         other.add(oc)
     costs.add(other)
     top.add(costs)
-    up = button("BtnUpgrade", at("br", (180, 70), (-16, 10)), key="设施升级", accent=NORMAL_GREEN)
+    up = button("BtnUpgrade", at("br", (160, 64), (-16, 12)), key="设施升级", accent=NORMAL_GREEN, size=26)
     up.add(image("GoLocked", stretch(), color="#9AA1AD", radius=14, active=False))
     up.child("GoLocked").add(glyph("Icon", at("l", (30, 30), (14, 0)), "lock", size=24, color=WHITE))
     up.child("GoLocked").add(label("Text", stretch(40, 4, 8, 4), key="设施升级", size=28, color=WHITE))
     up.add(image("GoOutline", stretch(-5, -5, -5, -5), color=[0, 0, 0, 0], radius=18, outline="#FFCD1F", outlineWidth=4.0,
                  active=False))
     top.add(up)
-    top.add(max_mark("ImgMaxLevel", at("br", (180, 56), (-16, 16))))
+    top.add(max_mark("ImgMaxLevel", at("br", (160, 56), (-16, 16))))
     body.add(top)
-    body.add(card("ConditionsCard", hband("t", 400, -246), radius=18))  # its height follows the rows shown
-    body.add(label("TxtConditionsTitle", hband("t", 44, -254, 20, 20), text="", size=26, color="#3070F6", align="MiddleLeft"))
-    lists = scroll("Conditions", stretch(12, 12, 12, 302), spacing=10, padding=(4, 4, 4, 4))
+    body.add(card("ConditionsCard", hband("t", 400, -242), radius=18))  # its height follows the rows shown
+    body.add(label("TxtConditionsTitle", hband("t", 40, -248, 20, 20), text="", size=26, color="#3070F6", align="MiddleLeft"))
+    lists = scroll("Conditions", stretch(12, 10, 12, 292), spacing=10, padding=(4, 4, 4, 4))
     inner = lists.child("Viewport").child("Content")
     city = vlist("CityGroup", laid(), spacing=8, fit=True, children=[vlist("CityContent", laid(), fit=True)])
     city.active = False
@@ -502,6 +514,7 @@ def ui_view_transport_upgrade():
     conf.add(cc)
     root.add(conf)
     root.add(button("BtnClose", at("tr", (72, 72), (-20, -19)), accent=RED, icon="close", icon_only=True, radius=36, size=32))
+    centred_column(root, body, 680, 118, 12)
     return root
 
 

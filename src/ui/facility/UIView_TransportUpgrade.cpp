@@ -209,17 +209,7 @@ void UIView_TransportUpgrade::RefreshBaseInfo() {
     SetActive("Body/ConditionsCard", !top);
     SetActive("Body/TxtConditionsTitle", !top);
     SetText("Body/TxtConditionsTitle", TextManager::instance().GetTextFormat("下一级条件", _level + 1));
-    // The card holds its title and the rows shown, and never runs past the view.
-    float rows = 0, groups = 0;
-    for (const char* list : {"SecurityGroup/SecurityContent", "BuildingGroup/BuildingContent"})
-        if (SceneObject* o = Obj(std::string("Body/Conditions/Viewport/Content/") + list); o && o->ActiveInHierarchy()) {
-            groups += 1;
-            for (SceneObject* row : o->Children()) rows += row->ActiveSelf() ? 1.0f : 0.0f;
-        }
-    const float wanted = 56 + 24 + groups * (34 + 10) + rows * (64 + 8);
-    RectTransform* body = Find<RectTransform>("Body");
-    const float room = body ? body->Rect().height - 246 : wanted;
-    if (RectTransform* cardRect = Find<RectTransform>("Body/ConditionsCard")) cardRect->SetSizeDelta({0, std::min(wanted, room)});
+    FitConditionsCard();
     // Entries of reached levels show their outline.
     if (SceneObject* list = Obj("Body/LevelCard/LevelScroll/Viewport/LevelContent"))
         for (int i = 0; i < _maxLevel; ++i)
@@ -227,6 +217,23 @@ void UIView_TransportUpgrade::RefreshBaseInfo() {
                 if (Image* o = facilityui::FindImage(item, "outline"))
                     o->SetColor(facilityui::Hex(_level >= i + 1 ? "#3070F6" : "#E1E3E9"));
     RefreshBtnUpgradeState();
+}
+
+void UIView_TransportUpgrade::FitConditionsCard() {
+    // The card holds its title and the rows shown, and never runs past the view (whose height follows the
+    // window and the UI scale).
+    float rows = 0, groups = 0;
+    for (const char* list : {"SecurityGroup/SecurityContent", "BuildingGroup/BuildingContent"})
+        if (SceneObject* o = Obj(std::string("Body/Conditions/Viewport/Content/") + list); o && o->ActiveInHierarchy()) {
+            groups += 1;
+            for (SceneObject* row : o->Children()) rows += row->ActiveSelf() ? 1.0f : 0.0f;
+        }
+    const float wanted = 52 + 20 + groups * (34 + 10) + rows * (64 + 8);
+    RectTransform* body = Find<RectTransform>("Body");
+    const float room = body ? body->Rect().height - kConditionsTop : wanted;
+    RectTransform* cardRect = Find<RectTransform>("Body/ConditionsCard");
+    const float height = std::max(0.0f, std::min(wanted, room));
+    if (cardRect && std::abs(cardRect->SizeDelta().y - height) > 0.5f) cardRect->SetSizeDelta({0, height});
 }
 
 bool UIView_TransportUpgrade::SetCostItem(SceneObject* costItem, EnumCurrency costType, float costNum) {
@@ -293,6 +300,7 @@ void UIView_TransportUpgrade::OnUpdate(float elapseSeconds, float realElapseSeco
             content->SetAnchoredPosition({_trackFrom + (_trackTo - _trackFrom) * _trackTween, 0});
         if (_trackTween >= 1) _trackTween = -1;
     }
+    FitConditionsCard();
     if (SceneObject* panel = FindObject("upgradePanel"); panel && panel->ActiveSelf()) _panelShownFor += realElapseSeconds;
     if (_isReady) {
         _pulse += realElapseSeconds;

@@ -13,6 +13,7 @@ class UIView_TransportUpgrade : public FacilityForm<UIViewBase> {
 public:
     static constexpr float LevelSpace = 210;
     static constexpr float kTrackOffset = 120;
+    static constexpr float kConditionsTop = 242; // where the conditions card starts below the body's top
 
     void OnInit(int serialId, const std::string& name, terminus::UIGroup& group, const UserData& data) override;
     void OnOpen(const UserData& userData) override;
@@ -24,6 +25,7 @@ public:
     void RefreshSecurity();
     void RefreshBuilding();
     void RefreshBaseInfo();
+    void FitConditionsCard();
     void RefreshBtnUpgradeState();
     void OnBtnUpgradeClick();
     void SetUpgradePanel();
