@@ -77,6 +77,7 @@ TEST(Replay, AWindowSessionReplaysHeadlessToTheSameSummary) {
                                                "at 2 click UIPopup_OfflineTime/Content/Body/BtnCollect\n"
                                                "at 3 UpgradeLevel 2\n"
                                                "at 4 tap Station/Buildings/Room_13_Security\n"
+                                               "at 4.5 close UIPopup_Security\n"
                                                "at 5 open UIPopup_OfflineTime\n"
                                                "at 6 hold UIPopup_OfflineTime/Content/Body/BtnCollect 0.5\n"
                                                "at 8 UpgradeParking 1\n";
