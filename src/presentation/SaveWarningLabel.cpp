@@ -1,5 +1,6 @@
 #include "presentation/SaveWarningLabel.h"
 
+#include "config/TextManager.h"
 #include "core/FrameLoop.h"
 #include "persistence/SaveComponent.h"
 #include "platform/scene/Canvas.h"
@@ -11,9 +12,7 @@ namespace terminus {
 
 SaveWarningLabel* SaveWarningLabel::Find() { return SceneWorld::Current().FindObjectOfType<SaveWarningLabel>(true); }
 
-std::string SaveWarningLabel::TextFor(const std::string& failure) {
-    return "<color=#FFD24A>Progress is not being saved</color>: " + failure + ". The game keeps trying.";
-}
+std::string SaveWarningLabel::TextFor(const std::string& failure) { return TextManager::instance().GetTextFormat("存档失败提示", failure); }
 
 void SaveWarningLabel::Install() {
     static int key;
@@ -23,7 +22,10 @@ void SaveWarningLabel::Install() {
         if (!ctx.Find<SaveComponent>()) return;
         const std::string& failure = SaveComponent::Get().Manager().SaveFailure();
         SaveWarningLabel* label = Find();
-        if (failure.empty() ? (label && label->IsShown()) : (!label || !label->IsShown() || label->_failure != failure)) Show(failure);
+        const int language = static_cast<int>(TextManager::instance().CurLanguageType());
+        if (failure.empty() ? (label && label->IsShown())
+                            : (!label || !label->IsShown() || label->_failure != failure || label->_language != language))
+            Show(failure);
     });
 }
 
@@ -37,14 +39,15 @@ void SaveWarningLabel::Show(const std::string& failure) {
         canvasObj.AddComponent<RectTransform>();
         canvasObj.AddComponent<Canvas>().SetSortingOrder(kSortingOrder);
         world.DontDestroyOnLoad(canvasObj);
-        // A dark rounded card along the bottom edge with the text on it.
+        // A dark rounded card along the top edge, under the currency bar and clear of the main
+        // view's bottom buttons, with the text on it.
         SceneObject& card = world.CreateObject("SaveWarningCard", &canvasObj);
         card.SetLayer("UI");
         auto& rect = card.AddComponent<RectTransform>();
-        rect.SetAnchors({0, 0}, {1, 0});
-        rect.SetPivot({0.5f, 0});
+        rect.SetAnchors({0, 1}, {1, 1});
+        rect.SetPivot({0.5f, 1});
         rect.SetSizeDelta({-48, 110});
-        rect.SetAnchoredPosition({0, 24});
+        rect.SetAnchoredPosition({0, -96});
         auto& back = card.AddComponent<Image>();
         back.SetColor({0.12f, 0.1f, 0.1f, 0.85f});
         back.SetCornerRadius(18);
@@ -65,6 +68,7 @@ void SaveWarningLabel::Show(const std::string& failure) {
         label->_text.Reset(&text);
     }
     label->_failure = failure;
+    label->_language = static_cast<int>(TextManager::instance().CurLanguageType());
     if (Text* t = label->_text.Get()) t->SetText(failure.empty() ? std::string() : TextFor(failure));
     label->Object().SetActive(!failure.empty());
 }

@@ -29,6 +29,7 @@ public:
 private:
     ObjectHandle<Text> _text;
     std::string _failure;
+    int _language = 0; // the language the text was written in
 };
 
 } // namespace terminus

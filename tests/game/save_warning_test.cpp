@@ -43,14 +43,14 @@ TEST_F(SaveWarningTest, AFailingSaveShowsItsCauseUntilASaveSucceeds) {
     Earn();
     Seconds(3);
     EXPECT_TRUE(Shown());
-    // On the screen, along its bottom edge, over the station.
+    // On the screen, along its top edge under the currency bar, over the station.
     const auto* card = SaveWarningLabel::Find()->Object().Find("SaveWarningCard");
     ASSERT_NE(card, nullptr);
     const UiRect r = UiSystem::ScreenRect(*card->GetComponent<RectTransform>());
     EXPECT_GE(r.x, 0);
     EXPECT_LE(r.x + r.width, 1280);
-    EXPECT_GE(r.y, 0);
-    EXPECT_LT(r.y, 360) << "in the lower half";
+    EXPECT_GE(r.y, 360) << "in the upper half, clear of the bottom buttons";
+    EXPECT_LE(r.y + r.height, 720 - 80) << "under the currency bar";
 
     RawExec("CREATE TABLE kv(key TEXT PRIMARY KEY, value TEXT NOT NULL)");
     EXPECT_TRUE(Until([] { return !Shown(); }, 40)) << "gone once the retried save succeeds";
