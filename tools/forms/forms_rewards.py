@@ -403,14 +403,13 @@ def scroll_panel(name):
     return image(name, stretch(), color=[1, 1, 1, 0], raycast=True, active=False).comp("RectMask")
 
 
-CURRENCY_BAR = 112  # the height the currency bar covers at the top of the window
-HEADER_H = 72
+CURRENCY_BAR = 0  # the currency bar steps aside while a view shows: the header takes the top
+HEADER_H = 90
 
 
 def ui_view_explore():
     root = view("UIView_Explore", background="#23324F")
     s = safe(root)
-    # The currency bar covers the top CURRENCY_BAR units of every view: the header sits under it.
     head = image("Header", hband("t", HEADER_H, -CURRENCY_BAR), color=TITLE_BAR)
     head.add(glyph("Icon", at("l", (52, 52), (20, 0)), "compass", size=34))
     head.add(label("Title", stretch(84, 8, 90, 8), key="探索", size=36, color=WHITE, align="MiddleLeft"))
