@@ -54,7 +54,18 @@ void UIPopup_OfflineTime::OnInit(int serialId, const std::string& name, terminus
         }
         Collect(3);
     });
-    BindClick("Content/Body/ManagerOffer/BtnManager", [] { OpenFormOrLog("UIView_Store"); });
+    // The offer buys in place through the store's own purchase (which charges first); a refusal says why.
+    BindClick("Content/Body/ManagerOffer/BtnManager", [this] {
+        const StoreDataItem* manager = OfflineManagerItem();
+        if (!manager) return;
+        const Outcome outcome = StoreDataMgr::instance().Buy(manager->Id);
+        if (!outcome.Ok()) {
+            MyGameEntry::UI().ShowToast(outcome.kind == OutcomeKind::NotEnoughCurrency ? TextManager::instance().GetText("钻石不足")
+                                                                                       : outcome.reason);
+            return;
+        }
+        Refresh();
+    });
     // Subscribed once for the popup object's life (nothing to allocate at each opening); they act
     // while it is open.
     auto refresh = [this] {

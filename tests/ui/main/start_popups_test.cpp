@@ -17,6 +17,7 @@
 #include "game/Script.h"
 #include "persistence/FrequentSaveData.h"
 #include "persistence/SaveComponent.h"
+#include "persistence/StoreSaveData.h"
 #include "persistence/TimerSaveData.h"
 #include "platform/ads/DesktopAdNetwork.h"
 #include "platform/json/Json.h"
@@ -243,6 +244,38 @@ TEST_F(StartPopupsTest, TheRepairButtonShowsWhileAVehicleWaitsAndGlidesTheCamera
     BuildingUtils::RemoveRepairItem(*vehicle);
     Frames(2);
     EXPECT_FALSE(repair->ActiveSelf());
+}
+
+} // namespace
+} // namespace terminus::testing
+
+namespace terminus::testing {
+namespace {
+
+TEST_F(StartPopupsTest, TheOfflineManagerOfferBuysInPlaceAndRaisesTheCap) {
+    StartAway(10 * 3600, 500);
+    ASSERT_TRUE(Until([] { return Open("UIPopup_OfflineTime"); }, 2));
+    Seconds(1.1f);
+    EXPECT_EQ(TextOf("Content/Body/RewardWell/Max/TxtMax"), "2h MAX");
+    const double before = OfflineEarnings::GetReward();
+    EXPECT_EQ(ScriptPlayer::Click("UIPopup_OfflineTime/Content/Body/ManagerOffer/BtnManager"), "done");
+    Frames(2);
+    EXPECT_FLOAT_EQ(Diamonds(), 100) << "the store's price, once";
+    EXPECT_TRUE(SaveComponent::Get().GetSaveData<StoreSaveData>().IsOfflineManagerOn);
+    EXPECT_EQ(TextOf("Content/Body/RewardWell/Max/TxtMax"), "6h MAX");
+    EXPECT_GT(OfflineEarnings::GetReward(), before) << "the hours past two are paid now";
+    EXPECT_TRUE(Open("UIPopup_OfflineTime")) << "the popup stays for the collect";
+}
+
+TEST_F(StartPopupsTest, TooFewDiamondsForTheOfflineManagerChargeNothing) {
+    StartAway(10 * 3600, 80);
+    ASSERT_TRUE(Until([] { return Open("UIPopup_OfflineTime"); }, 2));
+    Seconds(1.1f);
+    ScriptPlayer::Click("UIPopup_OfflineTime/Content/Body/ManagerOffer/BtnManager");
+    Frames(2);
+    EXPECT_FLOAT_EQ(Diamonds(), 80);
+    EXPECT_FALSE(SaveComponent::Get().GetSaveData<StoreSaveData>().IsOfflineManagerOn);
+    EXPECT_EQ(TextOf("Content/Body/RewardWell/Max/TxtMax"), "2h MAX");
 }
 
 } // namespace
