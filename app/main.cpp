@@ -267,6 +267,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (recorder.IsOpen()) recorder.Attach(game);
+    script.SetKeyHook([&game](const std::string& name) { return game.HandleKey(name); });
     if (!headless) {
         terminus::WindowRunOptions run;
         run.view.width = windowWidth;

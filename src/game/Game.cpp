@@ -10,10 +10,10 @@
 #include <fmt/format.h>
 
 #include "agents/AgentStation.h"
+#include "core/EnterGameHooks.h"
 #include "core/Events.h"
 #include "core/FrameLoop.h"
 #include "core/Global.h"
-#include "core/EnterGameHooks.h"
 #include "core/MyGameEntry.h"
 #include "core/PlayerPrefs.h"
 #include "core/UIComponent.h"
@@ -39,6 +39,7 @@
 #include "platform/storage/KvStore.h"
 #include "platform/time/Time.h"
 #include "platform/time/Timers.h"
+#include "platform/ui/UiSystem.h"
 #include "presentation/AudioManager.h"
 #include "presentation/HUDManager.h"
 #include "presentation/PausedLabel.h"
@@ -46,8 +47,8 @@
 #include "services/AdManager.h"
 #include "services/ServicesStartup.h"
 #include "tasks/TaskUtils.h"
-#include "tutorial/TutorialStartup.h"
 #include "tutorial/GuideManager.h"
+#include "tutorial/TutorialStartup.h"
 #include "ui/UiStartup.h"
 #include "ui/main/MainForms.h"
 #include "ui/stats/PlayStatistics.h"
@@ -366,13 +367,35 @@ bool Game::HandleKey(std::string_view keyName) {
         std::string_view key;
         void (Game::*action)();
     };
-    static constexpr Shortcut kShortcuts[] = {{"Space", &Game::TogglePause}, {"Escape", &Game::Back}};
+    static constexpr Shortcut kShortcuts[] = {{"Space", &Game::TogglePause},
+                                              {"Escape", &Game::Back},
+                                              {"Tab", &Game::FocusNext},
+                                              {"ShiftTab", &Game::FocusPrevious},
+                                              {"Return", &Game::ActivateFocus}};
     for (const Shortcut& s : kShortcuts)
         if (s.key == keyName) {
             (this->*s.action)();
             return true;
         }
     return false;
+}
+
+void Game::FocusNext() {
+    if (!_started || _quit) return;
+    ContextScope scope(*_ctx);
+    UiSystem::Current().MoveFocus(1);
+}
+
+void Game::FocusPrevious() {
+    if (!_started || _quit) return;
+    ContextScope scope(*_ctx);
+    UiSystem::Current().MoveFocus(-1);
+}
+
+void Game::ActivateFocus() {
+    if (!_started || _quit) return;
+    ContextScope scope(*_ctx);
+    UiSystem::Current().ActivateFocus();
 }
 
 void Game::Quit() {

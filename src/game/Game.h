@@ -79,8 +79,13 @@ public:
     void TogglePause() { SetPaused(!_playerPaused); }
     // Esc: closes the popup on top, or opens the settings when no popup shows.
     void Back();
-    // Keyboard shortcuts by key name ("Space" pauses and unpauses, "Escape" goes back); false for a key
-    // with no action.
+    // Keyboard play of the screens: the focus to the next or previous control a tap could reach, and
+    // a press of the focused one.
+    void FocusNext();
+    void FocusPrevious();
+    void ActivateFocus();
+    // Keyboard shortcuts by key name ("Space" pauses and unpauses, "Escape" goes back, "Tab" and
+    // "ShiftTab" move the focus, "Return" presses it); false for a key with no action.
     bool HandleKey(std::string_view keyName);
     // Saves everything and shuts the services down; safe to call twice.
     void Quit();

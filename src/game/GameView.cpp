@@ -201,6 +201,9 @@ void GameView::HandleShortcut(window::Shortcut shortcut) {
     case window::Shortcut::ToggleFullscreen: _window.SetFullscreen(!_window.IsFullscreen()); break;
     case window::Shortcut::Screenshot: SaveScreenshotToDataFolder(); break;
     case window::Shortcut::TogglePause: _game.SetPaused(!_game.IsPaused()); break;
+    case window::Shortcut::FocusNext: _game.HandleKey("Tab"); break;
+    case window::Shortcut::FocusPrevious: _game.HandleKey("ShiftTab"); break;
+    case window::Shortcut::Activate: _game.HandleKey("Return"); break;
     case window::Shortcut::None: break;
     }
 }

@@ -175,7 +175,7 @@ void ScriptPlayer::Release() {
 std::string ScriptPlayer::KnownActions() {
     std::string names;
     for (const auto& [name, entry] : ActionTable()) names += name + ", ";
-    return names + "tap, repair, click, hold, open, close, language, screenshot";
+    return names + "tap, repair, click, hold, open, close, language, key, screenshot";
 }
 
 bool ScriptPlayer::Parse(const std::string& text, std::string& error) {
@@ -212,7 +212,7 @@ bool ScriptPlayer::Parse(const std::string& text, std::string& error) {
         } else if (a.action == "language") {
             if (a.args.size() != 1 || (a.args[0] != "en" && a.args[0] != "s_cn" && a.args[0] != "t_cn"))
                 return fail("language takes en, s_cn or t_cn");
-        } else if (a.action == "click" || a.action == "open" || a.action == "close" || a.action == "screenshot") {
+        } else if (a.action == "click" || a.action == "open" || a.action == "close" || a.action == "screenshot" || a.action == "key") {
             if (a.args.size() != 1) return fail(a.action + " takes one argument");
         } else if (a.action == "hold") {
             double seconds = 0;
@@ -316,6 +316,8 @@ void ScriptPlayer::Update(double gameSeconds, std::ostream& out) {
             if (result == "done") _releaseAt = gameSeconds + std::stod(a.args[1]);
         } else if (a.action == "screenshot") {
             result = _screenshot ? _screenshot(a.args[0]) : "not_possible_now (no window)";
+        } else if (a.action == "key") {
+            result = !_key ? "not_possible_now (no game)" : _key(a.args[0]) ? "done" : "not_possible_now (no key '" + a.args[0] + "')";
         } else {
             result = Run(a);
         }

@@ -4,7 +4,7 @@
 // vehicle waiting for repair), and the screens' actions: "click <form>/<path>" (a press and release at
 // the widget's centre through the input system, refused when the widget is hidden, covered or cannot
 // be used), "hold <form>/<path> <seconds>" (released that many game seconds later), "open <form>",
-// "close <form>", "language en|s_cn|t_cn" and, in a window, "screenshot FILE". Blank lines and lines starting with '#' are skipped. Each action runs
+// "close <form>", "language en|s_cn|t_cn", "key <name>" and, in a window, "screenshot FILE". Blank lines and lines starting with '#' are skipped. Each action runs
 // once the running game has reached its time, in file order, and reports its outcome as one line.
 #include <cstdint>
 #include <functional>
@@ -42,6 +42,9 @@ public:
     // Writes what the window shows to a PNG file: "done", or why not.
     using ScreenshotHook = std::function<std::string(const std::string& path)>;
     void SetScreenshotHook(ScreenshotHook hook) { _screenshot = std::move(hook); }
+    // "key <name>": a keyboard shortcut by name (the game's HandleKey: "Tab", "Return", "Escape", ...).
+    using KeyHook = std::function<bool(const std::string& name)>;
+    void SetKeyHook(KeyHook hook) { _key = std::move(hook); }
     // Hears every action as it runs, with the game time it ran at (a recording writes them).
     using ActionObserver = std::function<void(double gameSeconds, const ScriptAction& action)>;
     void SetActionObserver(ActionObserver observer) { _observer = std::move(observer); }
@@ -54,6 +57,7 @@ private:
     std::vector<ScriptAction> _actions;
     std::optional<double> _releaseAt; // game time at which a hold ends
     ScreenshotHook _screenshot;
+    KeyHook _key;
     ActionObserver _observer;
     size_t _next = 0;
 };

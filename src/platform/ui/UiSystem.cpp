@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/CutOut.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/CutOut.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Layout.h"
@@ -217,6 +217,141 @@ void UiSystem::UpdateLayout(SceneWorld& world) {
     _laidOut.clear();
     for (Canvas* c : roots) _laidOut.emplace_back(c);
     RunLayoutControllers();
+    // The ring's own hit tests run the layout again: not from inside its update.
+    if ((_keyFocus || _focusRing) && !_inFocusUpdate) {
+        _inFocusUpdate = true;
+        UpdateFocusRing(world);
+        _inFocusUpdate = false;
+    }
+}
+
+std::vector<Widget*> UiSystem::FocusCandidates(SceneWorld& world) {
+    // A popup over a dim holds the keyboard while it shows: the one whose dim draws last.
+    const SceneObject* modal = nullptr;
+    {
+        std::vector<const Graphic*> dims;
+        for (PopupPanel* p : world.FindObjectsOfType<PopupPanel>())
+            if (p->IsVisible() && p->Dim()) dims.push_back(p->Dim());
+        if (!dims.empty()) {
+            DrawOrder(world, _items);
+            for (auto it = _items.rbegin(); it != _items.rend() && !modal; ++it)
+                if (std::find(dims.begin(), dims.end(), it->graphic) != dims.end())
+                    modal = it->graphic->Object().GetComponentInParent<PopupPanel>()
+                        ? &it->graphic->Object().GetComponentInParent<PopupPanel>()->Object()
+                        : nullptr;
+        }
+    }
+    auto under = [](const SceneObject& o, const SceneObject* root) {
+        for (const SceneObject* p = &o; p; p = p->Parent())
+            if (p == root) return true;
+        return false;
+    };
+    std::vector<Widget*> out;
+    for (Widget* w : world.FindObjectsOfType<Widget>()) {
+        if (modal && !under(w->Object(), modal)) continue;
+        if (!w->HandlesPointer() || !w->IsActiveAndEnabled() || !w->IsInteractable() || !w->Rect()) continue;
+        if (!dynamic_cast<Button*>(w) && !dynamic_cast<Toggle*>(w)) continue;
+        if (WidgetAt(ScreenCenter(*w->Rect())) != w) continue; // covered, clipped or not hit
+        out.push_back(w);
+    }
+    // Reading order: rows from the top of the screen (y grows upwards), then left to right.
+    std::sort(out.begin(), out.end(), [](Widget* a, Widget* b) {
+        const Vec2 ca = ScreenCenter(*a->Rect()), cb = ScreenCenter(*b->Rect());
+        if (std::fabs(ca.y - cb.y) > 8) return ca.y > cb.y;
+        return ca.x < cb.x;
+    });
+    return out;
+}
+
+void UiSystem::MoveFocus(int step) {
+    SceneWorld& world = SceneWorld::Current();
+    UpdateLayout(world);
+    _inFocusUpdate = true;
+    std::vector<Widget*> candidates = FocusCandidates(world);
+    _inFocusUpdate = false;
+    if (candidates.empty()) {
+        ClearKeyboardFocus();
+        return;
+    }
+    const auto n = static_cast<int>(candidates.size());
+    auto at = std::find(candidates.begin(), candidates.end(), _keyFocus.Get());
+    int index = at == candidates.end() ? (step >= 0 ? -1 : 0) : static_cast<int>(at - candidates.begin());
+    index = ((index + step) % n + n) % n;
+    _keyFocus.Reset(candidates[static_cast<size_t>(index)]);
+    _inFocusUpdate = true;
+    UpdateFocusRing(world);
+    _inFocusUpdate = false;
+}
+
+bool UiSystem::ActivateFocus() {
+    Widget* w = _keyFocus.Get();
+    if (!w || !w->IsActiveAndEnabled() || !w->IsInteractable()) return false;
+    if (auto* b = dynamic_cast<Button*>(w)) return b->Click();
+    if (auto* t = dynamic_cast<Toggle*>(w)) return t->Click();
+    return false;
+}
+
+void UiSystem::ClearKeyboardFocus() {
+    _keyFocus.Reset(nullptr);
+    if (SceneObject* ring = _focusRing.Get(); ring && ring->ActiveSelf()) ring->SetActive(false);
+}
+
+std::optional<UiRect> UiSystem::FocusRingRect() const {
+    const SceneObject* ring = _focusRing.Get();
+    if (!ring || !ring->ActiveInHierarchy() || ring->ChildCount() == 0) return std::nullopt;
+    return ScreenRect(*ring->Child(0)->GetComponent<RectTransform>());
+}
+
+void UiSystem::UpdateFocusRing(SceneWorld& world) {
+    Widget* w = _keyFocus.Get();
+    // A focused control that can no longer be reached (hidden, covered, closed) loses the focus.
+    if (w && (!w->IsActiveAndEnabled() || !w->IsInteractable() || !w->Rect() || WidgetAt(ScreenCenter(*w->Rect())) != w)) {
+        ClearKeyboardFocus();
+        return;
+    }
+    if (!w) return;
+    SceneObject* ring = _focusRing.Get();
+    if (!ring) {
+        ring = &world.CreateObject("KeyboardFocusRing");
+        ring->SetLayer("UI");
+        ring->AddComponent<RectTransform>();
+        ring->AddComponent<Canvas>().SetSortingOrder(32000);
+        world.DontDestroyOnLoad(*ring);
+        SceneObject& frame = world.CreateObject("Ring", ring);
+        frame.SetLayer("UI");
+        auto& rt = frame.AddComponent<RectTransform>();
+        rt.SetAnchors({0, 0}, {0, 0});
+        rt.SetPivot({0, 0});
+        // Four bars along the frame's edges (anchor min, anchor max, size, position).
+        constexpr float kBar = 4;
+        const struct {
+            const char* name;
+            Vec2 min, max, size;
+        } bars[] = {{"Top", {0, 1}, {1, 1}, {0, kBar}},
+                    {"Bottom", {0, 0}, {1, 0}, {0, kBar}},
+                    {"Left", {0, 0}, {0, 1}, {kBar, 0}},
+                    {"Right", {1, 0}, {1, 1}, {kBar, 0}}};
+        for (const auto& b : bars) {
+            SceneObject& bar = world.CreateObject(b.name, &frame);
+            bar.SetLayer("UI");
+            auto& brt = bar.AddComponent<RectTransform>();
+            brt.SetAnchors(b.min, b.max);
+            brt.SetPivot({(b.min.x + b.max.x) / 2, (b.min.y + b.max.y) / 2});
+            brt.SetSizeDelta(b.size);
+            auto& image = bar.AddComponent<Image>();
+            image.SetColor({1.0f, 0.78f, 0.18f, 1});
+            image.SetCornerRadius(2);
+            image.SetRaycastTarget(false);
+        }
+        _focusRing.Reset(ring);
+    }
+    if (!ring->ActiveSelf()) ring->SetActive(true);
+    const UiRect r = ScreenRect(*w->Rect());
+    auto* rt = ring->Child(0)->GetComponent<RectTransform>();
+    constexpr float kPad = 6;
+    const Vec2 pos{r.x - kPad, r.y - kPad}, size{r.width + 2 * kPad, r.height + 2 * kPad};
+    if (rt->AnchoredPosition() != pos) rt->SetAnchoredPosition(pos);
+    if (rt->SizeDelta() != size) rt->SetSizeDelta(size);
 }
 
 void UiSystem::UpdateLayout() { UpdateLayout(SceneWorld::Current()); }

@@ -13,6 +13,7 @@
 // hover, the mouse wheel and keyboard text here; pointer presses come through the input system.
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -173,6 +174,17 @@ public:
     void SendText(std::string_view utf8);
     void SendKey(TextKey key);
 
+    // Keyboard play: the focus moves over the controls a tap could reach now (usable, shown, not
+    // covered: so only those of the popup on top), in reading order (rows from the top, left to
+    // right), `step` places forward or back, wrapping; a ring is drawn around the focused control.
+    // ActivateFocus presses it (a button's or a toggle's click); false when nothing is focused.
+    void MoveFocus(int step);
+    bool ActivateFocus();
+    Widget* KeyboardFocus() const { return _keyFocus.Get(); }
+    void ClearKeyboardFocus();
+    // The ring's rectangle on the screen while it shows.
+    std::optional<UiRect> FocusRingRect() const;
+
     // Labels with a text key (Text::SetTextKey) take their text again (language change), inactive
     // ones included.
     void RefreshTextKeys(SceneWorld& world);
@@ -196,6 +208,11 @@ private:
     };
     std::vector<Pending> _pending; // scratch of the layout pass
     uint64_t _laidOutVersion = 0, _laidOutChildren = 0; // what the last layout pass saw
+    void UpdateFocusRing(SceneWorld& world);
+    std::vector<Widget*> FocusCandidates(SceneWorld& world);
+    ObjectHandle<Widget> _keyFocus;
+    bool _inFocusUpdate = false;
+    ObjectHandle<SceneObject> _focusRing; // its own canvas over everything, made at the first focus
     ObjectHandle<Widget> _hovered;
     ObjectHandle<Widget> _textFocus;
     TextInputHandler _textInputHandler;

@@ -11,6 +11,9 @@ enum class Shortcut {
     ToggleFullscreen, // F11
     Screenshot, // F12: a PNG of the window into the data folder
     TogglePause, // Space: stop and restart the game clock
+    FocusNext, // Tab, Right, Down: the keyboard focus to the next control
+    FocusPrevious, // Shift+Tab, Left, Up: to the previous one
+    Activate, // Enter: press the focused control
 };
 
 struct KeyBinding {
@@ -21,8 +24,8 @@ struct KeyBinding {
 
 // Every binding, in the order a help screen would list them.
 std::span<const KeyBinding> ShortcutTable();
-// The action of a key (an SDL key code); None for a key without one.
-Shortcut ShortcutForKey(int key);
+// The action of a key (an SDL key code) with Shift held or not; None for a key without one.
+Shortcut ShortcutForKey(int key, bool shift = false);
 const char* ShortcutName(Shortcut shortcut);
 
 } // namespace terminus::window

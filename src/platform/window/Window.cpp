@@ -205,7 +205,7 @@ void Window::HandleEvent(const SDL_Event& e, InputSystem* input) {
         break;
     case SDL_KEYDOWN:
         if (e.key.repeat == 0) {
-            Shortcut s = ShortcutForKey(e.key.keysym.sym);
+            Shortcut s = ShortcutForKey(e.key.keysym.sym, (e.key.keysym.mod & KMOD_SHIFT) != 0);
             if (s != Shortcut::None && onShortcut) onShortcut(s);
         }
         break;

@@ -132,16 +132,23 @@ TEST_F(WindowTest, WheelWindowStateAndKeysReachTheirCallbacks) {
     Send(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
     EXPECT_EQ(focus, (std::vector<bool>{true, false, true}));
 
-    for (SDL_Keycode k : {SDLK_ESCAPE, SDLK_F11, SDLK_F12, SDLK_SPACE, SDLK_a}) {
+    const std::pair<SDL_Keycode, Uint16> keys[] = {{SDLK_ESCAPE, 0}, {SDLK_F11, 0},    {SDLK_F12, 0},
+                                                   {SDLK_SPACE, 0},  {SDLK_TAB, 0},    {SDLK_TAB, KMOD_LSHIFT},
+                                                   {SDLK_DOWN, 0},   {SDLK_LEFT, 0},   {SDLK_RETURN, 0},
+                                                   {SDLK_a, 0}};
+    for (auto [k, mod] : keys) {
         SDL_Event key{};
         key.type = SDL_KEYDOWN;
         key.key.keysym.sym = k;
+        key.key.keysym.mod = mod;
         Send(key);
         key.key.repeat = 1; // held keys do not repeat the action
         Send(key);
     }
-    EXPECT_EQ(shortcuts, (std::vector<Shortcut>{Shortcut::Back, Shortcut::ToggleFullscreen, Shortcut::Screenshot, Shortcut::TogglePause}));
-    EXPECT_EQ(ShortcutTable().size(), 4u);
+    EXPECT_EQ(shortcuts, (std::vector<Shortcut>{Shortcut::Back, Shortcut::ToggleFullscreen, Shortcut::Screenshot, Shortcut::TogglePause,
+                                                Shortcut::FocusNext, Shortcut::FocusPrevious, Shortcut::FocusNext,
+                                                Shortcut::FocusPrevious, Shortcut::Activate}));
+    EXPECT_EQ(ShortcutTable().size(), 11u);
 
     Send(WindowEvent(SDL_WINDOWEVENT_CLOSE));
     SDL_Event quit{};

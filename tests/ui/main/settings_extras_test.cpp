@@ -5,6 +5,7 @@
 #include "game/Script.h"
 #include "persistence/FrequentSaveData.h"
 #include "persistence/SaveComponent.h"
+#include "platform/ui/UiSystem.h"
 #include "tutorial/GuideManager.h"
 
 namespace terminus::testing {
@@ -48,6 +49,38 @@ TEST_F(SettingsExtrasTest, TheStatisticsButtonOpensTheCharts) {
     OpenSettings();
     ASSERT_EQ(ScriptPlayer::Click("UIPopup_Setting/Content/Body/BtnStatistics"), "done");
     EXPECT_TRUE(Until([&] { return Open("UIPopup_Statistics"); }, 2));
+}
+
+} // namespace
+} // namespace terminus::testing
+
+namespace terminus::testing {
+namespace {
+
+// Keyboard play: Esc opens the settings, Tab walks only the popup's controls (the main view lies under
+// its dim), Enter on the close button closes it.
+TEST_F(SettingsExtrasTest, TheKeyboardWalksThePopupOnTopAndPressesWithEnter) {
+    ASSERT_TRUE(game->HandleKey("Escape"));
+    ASSERT_TRUE(Until([&] { return Open("UIPopup_Setting"); }, 2));
+    Seconds(0.6f);
+    SceneObject& popup = MyGameEntry::UI().Manager().GetUIFormByShortName("UIPopup_Setting")->Object();
+    auto inPopup = [&](const Widget* w) {
+        for (const SceneObject* o = w ? &w->Object() : nullptr; o; o = o->Parent())
+            if (o == &popup) return true;
+        return false;
+    };
+    SceneObject* close = popup.Find("Content/BtnClose");
+    ASSERT_NE(close, nullptr);
+    bool reached = false;
+    for (int i = 0; i < 40 && !reached; ++i) {
+        ASSERT_TRUE(game->HandleKey("Tab"));
+        const Widget* focus = UiSystem::Current().KeyboardFocus();
+        ASSERT_TRUE(inPopup(focus)) << "only the popup on top takes the focus";
+        reached = &focus->Object() == close;
+    }
+    ASSERT_TRUE(reached) << "Tab reaches the close button";
+    ASSERT_TRUE(game->HandleKey("Return"));
+    EXPECT_TRUE(Until([&] { return !Open("UIPopup_Setting"); }, 2));
 }
 
 } // namespace
