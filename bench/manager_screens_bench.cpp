@@ -5,10 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
+#include "StationSupport.h"
 
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "core/MyGameEntry.h"
@@ -16,7 +16,6 @@
 #include "economy/ManagerDataMgr.h"
 #include "game/Game.h"
 #include "platform/log/Log.h"
-#include "platform/storage/KvStore.h"
 #include "ui/manager/ManagerForms.h"
 
 namespace fs = std::filesystem;
@@ -24,33 +23,11 @@ using namespace terminus;
 
 namespace {
 
-struct ManagerStation {
-    fs::path dir;
-    std::unique_ptr<Game> game;
+struct ManagerStation : bench::FullStation {
     std::unique_ptr<ContextScope> scope;
-    std::string error;
 
-    ManagerStation() {
-        log::SetLevel(log::Level::Error);
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("terminus-manager-bench-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(dir);
-        {
-            KvStore store;
-            if (!store.Open((dir / "save.db").string())) {
-                error = store.LastError();
-                return;
-            }
-            store.Save("BuildingSaveData", bench::FullStationSave());
-            store.Save("FrequentSaveData", bench::RichWalletSave());
-        }
-        GameOptions options;
-        options.dataDir = dir.string();
-        game = std::make_unique<Game>(options);
-        if (!game->RunUntilGame(error)) {
-            game.reset();
-            return;
-        }
+    ManagerStation() : FullStation("manager") {
+        if (!game) return;
         scope = std::make_unique<ContextScope>(game->Ctx());
         // The bus stop's three managers hired, one at work.
         ManagerDataMgr& mgr = ManagerDataMgr::instance();
@@ -65,13 +42,7 @@ struct ManagerStation {
         for (int i = 0; i < 60; ++i) game->Frame();
         return dynamic_cast<T*>(MyGameEntry::UI().GetUIForm(name));
     }
-    ~ManagerStation() {
-        scope.reset();
-        if (game) game->Quit();
-        game.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    ~ManagerStation() { scope.reset(); }
 };
 
 ManagerStation& Station() {

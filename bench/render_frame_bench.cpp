@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
+#include "StationSupport.h"
 
 #include <epoxy/gl.h>
 #include <sys/resource.h>
@@ -18,7 +19,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "agents/AgentStation.h"
@@ -29,7 +29,6 @@
 #include "game/StationNav.h"
 #include "platform/log/Log.h"
 #include "platform/scene/SceneWorld.h"
-#include "platform/storage/KvStore.h"
 #include "platform/time/Time.h"
 #include "world/BuildingUtils.h"
 #include "world/ItemTransportation.h"
@@ -48,64 +47,14 @@ double PeakRssMb() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-void Attend() {
-    if (auto* v = dynamic_cast<ItemTransportation*>(BuildingUtils::GetRepairItemFirst())) v->RepairOk();
-}
-
 // The station filled with passengers and a hidden window over it; made once for all benchmarks.
-struct Station {
-    fs::path dir;
-    std::unique_ptr<Game> game;
+struct Station : bench::FullStation {
     std::unique_ptr<GameView> view;
-    std::string error;
     double simulationPeakMb = 0; // the filled station before any window or GL
 
-    Station() {
-        log::SetLevel(log::Level::Error);
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("terminus-render-bench-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(dir);
-        {
-            KvStore store;
-            if (!store.Open((dir / "save.db").string())) {
-                error = store.LastError();
-                return;
-            }
-            store.Save("BuildingSaveData", bench::FullStationSave());
-            store.Save("FrequentSaveData",
-                       R"({"CurrencyDict":{"1":1e12,"2":1e6,"3":0.0,"4":0.0,"5":0.0,"10":0.0,"100":0.0,"101":0.0,"201":0.0,"202":0.0}})");
-        }
-        GameOptions options;
-        options.dataDir = dir.string();
-        game = std::make_unique<Game>(options);
-        if (!game->RunUntilGame(error)) {
-            Fail();
-            return;
-        }
-        for (int guard = 0; guard < 100000 && Scanning(); ++guard) game->Frame();
-        {
-            ContextScope scope(game->Ctx());
-            MyGameEntry::Time().SetTimeScale(10);
-        }
-        game->RunSeconds(600, error, [&] {
-            Attend();
-            return AgentStation::PassengersNow() >= kPassengers;
-        });
-        {
-            ContextScope scope(game->Ctx());
-            MyGameEntry::Time().SetTimeScale(1);
-        }
-        for (int guard = 0; guard < 1000 && Passengers() < kPassengers; ++guard) {
-            game->RunScriptStep([&] {
-                Attend();
-                for (int i = 0; i < 10 && AgentStation::PassengersNow() < kPassengers; ++i) game->Station()->SpawnCustomer();
-            });
-            game->Frame();
-        }
-        game->RunSeconds(10, error, [] {
-            Attend();
-            return false;
-        });
+    Station() : FullStation("render") {
+        if (!game) return;
+        Fill(kPassengers);
         simulationPeakMb = PeakRssMb();
         view = std::make_unique<GameView>(*game);
         ViewOptions vo;
@@ -121,21 +70,7 @@ struct Station {
         view.reset();
         game.reset();
     }
-    bool Scanning() {
-        ContextScope scope(game->Ctx());
-        return StationNavIsScanning();
-    }
-    int Passengers() {
-        ContextScope scope(game->Ctx());
-        return AgentStation::PassengersNow();
-    }
-    ~Station() {
-        view.reset();
-        if (game) game->Quit();
-        game.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    ~Station() { view.reset(); }
 };
 
 Station& Shared() {
@@ -150,7 +85,7 @@ void BM_SimulationFrame(benchmark::State& state) {
     ContextScope scope(s.game->Ctx());
     for (auto _ : state) {
         s.game->Frame();
-        Attend();
+        bench::FullStation::Attend();
     }
     state.counters["passengers"] = AgentStation::PassengersNow();
 }
@@ -173,7 +108,7 @@ void BM_RenderFrameCpu(benchmark::State& state) {
         collect += c, prepare += st.prepareSeconds, submit += st.submitSeconds;
         glFinish();
         s.game->Frame(); // the station keeps moving between frames
-        Attend();
+        bench::FullStation::Attend();
     }
     const double n = static_cast<double>(state.iterations());
     {

@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
+#include "StationSupport.h"
 
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
@@ -27,7 +28,6 @@
 #include <map>
 #include <memory>
 #include <new>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -42,7 +42,6 @@
 #include "platform/log/Log.h"
 #include "platform/nav/NavWorld.h"
 #include "platform/random/Random.h"
-#include "platform/storage/KvStore.h"
 #include "platform/time/Time.h"
 #include "platform/time/Timers.h"
 #include "tools_map/SceneIndex.h"
@@ -115,59 +114,13 @@ void PrintAllocTrace(const AllocTrace& trace, double frames) {
         std::fprintf(stderr, "%8.2f/frame  %s\n", sorted[i].first / frames, sorted[i].second.c_str());
 }
 
-// A game on a fresh data folder holding the fully built station, in the running game.
-struct StationGame {
-    fs::path dir;
-    std::unique_ptr<Game> game;
-    std::string error;
-    double navBuildSeconds = 0;
-
-    explicit StationGame(float speed) {
-        log::SetLevel(log::Level::Error);
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("terminus-frame-bench-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(dir);
-        {
-            KvStore store;
-            if (!store.Open((dir / "save.db").string())) {
-                error = store.LastError();
-                return;
-            }
-            store.Save("BuildingSaveData", bench::FullStationSave());
-            store.Save("FrequentSaveData", bench::RichWalletSave());
-        }
-        GameOptions options;
-        options.dataDir = dir.string();
-        options.speed = speed;
-        game = std::make_unique<Game>(options);
-        if (!game->RunUntilGame(error)) {
-            game.reset();
-            return;
-        }
-        // The navigation is built over the first frames; it is a one-time cost, timed apart.
-        auto t0 = std::chrono::steady_clock::now();
-        for (int guard = 0; guard < 100000 && Scanning(); ++guard) game->Frame();
-        navBuildSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-    bool Scanning() {
-        ContextScope scope(game->Ctx());
-        return StationNavIsScanning();
-    }
-    ~StationGame() {
-        if (game) game->Quit();
-        game.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    // The player at the screen: a vehicle that waits for repair is repaired at once (an unattended
-    // station stops the lines that break down, and the benchmark would measure which ones did).
-    static bool Attend() {
-        if (auto* v = dynamic_cast<ItemTransportation*>(BuildingUtils::GetRepairItemFirst())) v->RepairOk();
-        return false;
-    }
-    int Passengers() {
-        ContextScope scope(game->Ctx());
-        return AgentStation::PassengersNow();
+// The benchmarks' full station at a time scale, its taxis counted.
+struct StationGame : bench::FullStation {
+    explicit StationGame(float speed) : FullStation("frame", Options(speed)) {}
+    static GameOptions Options(float speed) {
+        GameOptions o;
+        o.speed = speed;
+        return o;
     }
     int Taxis() {
         ContextScope scope(game->Ctx());
@@ -178,27 +131,9 @@ struct StationGame {
 void BM_StationFrame(benchmark::State& state) {
     StationGame sg(1);
     if (!sg.game) return state.SkipWithError(sg.error.c_str());
-    // Fill the station: ten minutes of game time at a raised time scale, then passengers added at the
-    // entrance, ten a frame, up to the count wanted, and ten more game seconds for them to spread; the
-    // frames are timed at the time scale of the argument (1: the normal one).
-    {
-        ContextScope scope(sg.game->Ctx());
-        MyGameEntry::Time().SetTimeScale(10);
-    }
-    sg.game->RunSeconds(600, sg.error, [&] { return StationGame::Attend() || sg.Passengers() >= kPassengers; });
-    {
-        ContextScope scope(sg.game->Ctx());
-        MyGameEntry::Time().SetTimeScale(1);
-    }
-    for (int guard = 0; guard < 1000 && sg.Passengers() < kPassengers; ++guard) {
-        sg.game->RunScriptStep([&] {
-            StationGame::Attend();
-            for (int i = 0; i < 10 && AgentStation::PassengersNow() < kPassengers; ++i) sg.game->Station()->SpawnCustomer();
-        });
-        sg.game->Frame();
-    }
+    // Fill the station, then time the frames at the time scale of the argument (1: the normal one).
     const char* settle = std::getenv("TERMINUS_BENCH_SETTLE");
-    sg.game->RunSeconds(settle ? std::atof(settle) : 10, sg.error, &StationGame::Attend);
+    sg.Fill(kPassengers, settle ? std::atof(settle) : 10);
     ContextScope scope(sg.game->Ctx());
     MyGameEntry::Time().SetTimeScale(static_cast<float>(state.range(0)));
     const int before = sg.Passengers();

@@ -12,10 +12,10 @@
 #include <functional>
 #include <memory>
 #include <new>
-#include <random>
 #include <string>
 
 #include "BenchSupport.h"
+#include "StationSupport.h"
 #include "agents/AgentStation.h"
 #include "core/MyGameEntry.h"
 #include "core/UIComponent.h"
@@ -28,7 +28,6 @@
 #include "platform/log/Log.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/SceneWorld.h"
-#include "platform/storage/KvStore.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Panels.h"
 #include "platform/ui/UiSystem.h"
@@ -61,75 +60,14 @@ namespace fs = std::filesystem;
 constexpr int kPassengers = 500;
 constexpr int kFrames = 1200;
 
-// A game on a fresh data folder holding the fully built station, in the running game, its screens
-// open, at a portrait phone's window.
-struct StationGame {
-    fs::path dir;
-    std::unique_ptr<Game> game;
-    std::string error;
-
-    StationGame() {
-        log::SetLevel(log::Level::Error);
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("terminus-ui-bench-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(dir);
-        {
-            KvStore store;
-            if (!store.Open((dir / "save.db").string())) {
-                error = store.LastError();
-                return;
-            }
-            store.Save("BuildingSaveData", bench::FullStationSave());
-            store.Save("FrequentSaveData", bench::RichWalletSave());
-        }
-        GameOptions options;
-        options.dataDir = dir.string();
-        game = std::make_unique<Game>(options);
-        if (!game->RunUntilGame(error)) {
-            game.reset();
-            return;
-        }
-        for (int guard = 0; guard < 100000 && Scanning(); ++guard) game->Frame();
+// The benchmarks' full station, its screens open, at a portrait phone's window.
+struct StationGame : bench::FullStation {
+    StationGame() : FullStation("ui") {
+        if (!game) return;
         game->RunScriptStep([] { Screen::Current().SetSize(720, 1280); });
         for (int i = 0; i < 120; ++i) game->Frame(); // screens loaded and shown
     }
-    bool Scanning() {
-        ContextScope scope(game->Ctx());
-        return StationNavIsScanning();
-    }
-    ~StationGame() {
-        if (game) game->Quit();
-        game.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    static bool Attend() {
-        if (auto* v = dynamic_cast<ItemTransportation*>(BuildingUtils::GetRepairItemFirst())) v->RepairOk();
-        return false;
-    }
-    // The station with its passengers, as the simulation frame benchmark fills it.
-    void Fill() {
-        {
-            ContextScope scope(game->Ctx());
-            MyGameEntry::Time().SetTimeScale(10);
-        }
-        game->RunSeconds(600, error, [] { return Attend() || AgentStation::PassengersNow() >= kPassengers; });
-        {
-            ContextScope scope(game->Ctx());
-            MyGameEntry::Time().SetTimeScale(1);
-        }
-        for (int guard = 0; guard < 1000; ++guard) {
-            bool full = false;
-            game->RunScriptStep([&] {
-                Attend();
-                for (int i = 0; i < 10 && AgentStation::PassengersNow() < kPassengers; ++i) game->Station()->SpawnCustomer();
-                full = AgentStation::PassengersNow() >= kPassengers;
-            });
-            game->Frame();
-            if (full) break;
-        }
-        game->RunSeconds(10, error, [] { return Attend(); });
-    }
+    void Fill() { FullStation::Fill(kPassengers); }
 };
 
 StationGame& Shared() {
