@@ -13,36 +13,19 @@
 
 #include <nlohmann/json.hpp>
 
+#include "TestFiles.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int exitCode;
-    std::string out;
-};
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) {
-        if (c == '\'') q += "'\\''";
-        else q += c;
-    }
-    return q + "'";
-}
+using Result = terminus::testing::CommandRun;
+std::string Quote(const std::string& s) { return terminus::testing::ShellQuote(s); }
 
 // Runs the game binary with the arguments; stdout (and stderr when asked) captured.
 Result RunGame(const std::string& args, bool withStderr = false) {
-    std::string cmd = Quote(std::string(TERMINUS_TEST_BINARY_DIR) + "/terminus") + " " + args + (withStderr ? " 2>&1" : " 2>/dev/null");
-    Result r{-1, {}};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return terminus::testing::RunCommand(Quote(std::string(TERMINUS_TEST_BINARY_DIR) + "/terminus") + " " + args +
+                                         (withStderr ? " 2>&1" : " 2>/dev/null"));
 }
 
 std::string LastLine(const std::string& text) {

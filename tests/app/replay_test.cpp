@@ -2,6 +2,7 @@
 // a start save that is not the recorded one and a recording that never ended.
 #include <gtest/gtest.h>
 
+#include "TestFiles.h"
 #include "TestTempDir.h"
 
 #include <sys/wait.h>
@@ -18,34 +19,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-struct Result {
-    int exitCode = -1;
-    std::string out;
-};
+using terminus::testing::ReadFile;
+using Result = terminus::testing::CommandRun;
+std::string Quote(const std::string& s) { return terminus::testing::ShellQuote(s); }
 
 Result RunGame(const std::string& args) {
-    const std::string cmd = Quote(std::string(TERMINUS_TEST_BINARY_DIR) + "/terminus") + " --assets " + Quote(TERMINUS_SOURCE_ASSETS) +
-        " --log-level error " + args + " 2>&1";
-    Result r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return terminus::testing::RunCommand(Quote(std::string(TERMINUS_TEST_BINARY_DIR) + "/terminus") + " --assets " +
+                                         Quote(TERMINUS_SOURCE_ASSETS) + " --log-level error " + args + " 2>&1");
 }
 
 std::string LineAfter(const std::string& text, const std::string& prefix) {
@@ -83,7 +63,7 @@ TEST(Replay, AWindowSessionReplaysHeadlessToTheSameSummary) {
                                                "at 8 UpgradeParking 1\n";
     const fs::path recording = dir.path / "session.rec";
     Result window = RunGame("--seconds 12 --size 720x1280 --data-dir " + Quote(played.string()) + " --script " +
-                        Quote((dir.path / "session.txt").string()) + " --record " + Quote(recording.string()));
+                            Quote((dir.path / "session.txt").string()) + " --record " + Quote(recording.string()));
     ASSERT_EQ(window.exitCode, 0) << window.out;
     const std::string rec = ReadFile(recording);
     EXPECT_NE(rec.find(" click UIPopup_OfflineTime/Content/Body/BtnCollect\n"), std::string::npos) << rec;

@@ -2,6 +2,7 @@
 // must be readable by the game's table classes.
 #include <gtest/gtest.h>
 
+#include "TestFiles.h"
 #include "TestServices.h"
 #include "TestTempDir.h"
 
@@ -24,23 +25,11 @@ using namespace terminus;
 
 namespace {
 
+using terminus::testing::ReadFile;
+using terminus::testing::ShellQuote;
+
 fs::path RepoRoot() { return fs::path(TERMINUS_SOURCE_ASSETS).parent_path(); }
 fs::path CommittedAssets() { return fs::path(TERMINUS_SOURCE_ASSETS); }
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Single-quoted for the shell; an embedded quote becomes '\''.
-std::string ShellQuote(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
-    }
-    return out + "'";
-}
 
 bool HasPython() { return std::system("python3 --version > /dev/null 2>&1") == 0; }
 

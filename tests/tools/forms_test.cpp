@@ -3,6 +3,7 @@
 // screen class of its name.
 #include <gtest/gtest.h>
 
+#include "TestFiles.h"
 #include "TestTempDir.h"
 
 #include <cstdlib>
@@ -16,18 +17,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using terminus::testing::ReadFile;
+using terminus::testing::ShellQuote;
+
 fs::path Assets() { return fs::path(TERMINUS_SOURCE_ASSETS); }
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string ShellQuote(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 std::set<std::string> FormFiles(const fs::path& assets) {
     std::set<std::string> out;

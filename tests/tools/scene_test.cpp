@@ -3,6 +3,7 @@
 // named scenery, the points, and walkable graphs on which every tag-0 place reaches the exit.
 #include <gtest/gtest.h>
 
+#include "TestFiles.h"
 #include "TestTempDir.h"
 
 #include <DetourNavMesh.h>
@@ -30,21 +31,13 @@ using mapview::SceneIndex;
 
 namespace {
 
+using terminus::testing::ReadFile;
+using terminus::testing::ShellQuote;
+
 fs::path Assets() { return fs::path(TERMINUS_SOURCE_ASSETS); }
 fs::path RepoRoot() { return Assets().parent_path(); }
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 json::Value ReadJson(const fs::path& path) { return json::Value::parse(ReadFile(path)); }
-
-std::string ShellQuote(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 struct TempDir : terminus::testing::TempDir {
     TempDir() : terminus::testing::TempDir("terminus_scene") {}

@@ -4,6 +4,7 @@
 
 #include "TestServices.h"
 
+#include "TestFiles.h"
 #include "TestTempDir.h"
 
 #include <algorithm>
@@ -32,18 +33,10 @@ using namespace terminus;
 
 namespace {
 
+using terminus::testing::ReadFile;
+using terminus::testing::ShellQuote;
+
 fs::path Assets() { return fs::path(TERMINUS_SOURCE_ASSETS); }
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string ShellQuote(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 // Every file under the folders the generator owns, relative to the asset root.
 std::set<std::string> OwnedFiles(const fs::path& root) {
