@@ -426,6 +426,7 @@ int RunInWindow(Game& game, const WindowRunOptions& options, ScriptPlayer* scrip
     view.Close();
     game.Quit();
     if (options.recorder) options.recorder->Close(game.GameSeconds(), game.SummaryLine());
+    if (script) script->SetScreenshotHook({}); // it points at this function's pending shot
     return exitCode;
 }
 

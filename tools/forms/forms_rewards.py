@@ -403,19 +403,18 @@ def scroll_panel(name):
     return image(name, stretch(), color=[1, 1, 1, 0], raycast=True, active=False).comp("RectMask")
 
 
-CURRENCY_BAR = 0  # the currency bar steps aside while a view shows: the header takes the top
-HEADER_H = 90
+HEADER_H = 90  # the currency bar steps aside while a view shows: the header takes the top
 
 
 def ui_view_explore():
     root = view("UIView_Explore", background="#23324F")
     s = safe(root)
-    head = image("Header", hband("t", HEADER_H, -CURRENCY_BAR), color=TITLE_BAR)
+    head = image("Header", hband("t", HEADER_H), color=TITLE_BAR)
     head.add(glyph("Icon", at("l", (52, 52), (20, 0)), "compass", size=34))
     head.add(label("Title", stretch(84, 8, 90, 8), key="探索", size=36, color=WHITE, align="MiddleLeft"))
     head.add(close_button("BtnClose", pos=(-16, -8)))
     s.add(head)
-    area = Node("Panels", stretch(0, 0, 0, CURRENCY_BAR + HEADER_H))
+    area = Node("Panels", stretch(0, 0, 0, HEADER_H))
 
     # The expeditions scroll inside the panel when the window is too short for all three.
     ready = scroll_panel("goReadyToGoPanel")

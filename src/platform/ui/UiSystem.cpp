@@ -236,9 +236,7 @@ std::vector<Widget*> UiSystem::FocusCandidates(SceneWorld& world) {
             DrawOrder(world, _items);
             for (auto it = _items.rbegin(); it != _items.rend() && !modal; ++it)
                 if (std::find(dims.begin(), dims.end(), it->graphic) != dims.end())
-                    modal = it->graphic->Object().GetComponentInParent<PopupPanel>()
-                        ? &it->graphic->Object().GetComponentInParent<PopupPanel>()->Object()
-                        : nullptr;
+                    if (const PopupPanel* p = it->graphic->Object().GetComponentInParent<PopupPanel>()) modal = &p->Object();
         }
     }
     auto under = [](const SceneObject& o, const SceneObject* root) {

@@ -8,6 +8,7 @@
 #include "core/GameEvents.h"
 #include "core/MyGameEntry.h"
 #include "core/UIComponent.h"
+#include "economy/DataTools.h"
 #include "economy/EconomyHooks.h"
 #include "platform/assets/AssetDatabase.h"
 #include "platform/log/Log.h"
@@ -102,10 +103,7 @@ const char* GoodsGlyph(int goodsId) {
     return kGlyphs[(i < 0 ? 0 : i) % 8];
 }
 
-std::string ShopName(int roomId) {
-    const SupermarketItemConfig* row = SupermarketConfig::SupermarketItemConfigsDic().Find(roomId);
-    return row ? Text(row->name) : std::string();
-}
+std::string ShopName(int roomId) { return DataTools::instance().GetTransportBuildingName(roomId); }
 
 std::string GoodsName(int goodsId) {
     const GoodsItemConfig* row = GoodsConfig::GoodsItemConfigsDic().Find(goodsId);

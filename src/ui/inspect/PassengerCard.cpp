@@ -5,10 +5,10 @@
 
 #include <fmt/format.h>
 
-#include "config/ConfigTables.h"
 #include "config/TextManager.h"
 #include "core/Events.h"
 #include "core/MyGameEntry.h"
+#include "economy/DataTools.h"
 #include "platform/input/Camera.h"
 #include "platform/input/Finger.h"
 #include "platform/input/InputSystem.h"
@@ -43,16 +43,6 @@ const char* StateKey(std::string_view state) {
     if (state == "CustomerQueueState") return "状态_排队";
     if (state == "CustomerUseState") return "状态_使用";
     return "状态_等待";
-}
-
-// The room's name in the player's language.
-std::string RoomDisplayName(EnumRoomID room) {
-    const int id = static_cast<int>(room);
-    if (id >= 2 && id <= 12) return TransportBuildingConfig::GetTransportBuildingName(id);
-    static constexpr const char* kKeys[] = {"停车场", "安检机标题", "超市", "咖啡店", "汉堡店", "糖果店", "牛奶店", "冰淇淋店"};
-    if (id == 1) return TextManager::instance().GetText(kKeys[0]);
-    if (id >= 13 && id <= 19) return TextManager::instance().GetText(kKeys[id - 12]);
-    return {};
 }
 
 // The colour of the passenger's look: its first coloured mesh.
@@ -150,7 +140,8 @@ void UITop_PassengerCard::Refresh(EntityCustomer& passenger) {
     const TextManager& texts = TextManager::instance();
     std::string going = texts.GetText(IntentKey(passenger.CurIntentName()));
     if (const ItemBase* target = passenger.Target())
-        if (std::string room = RoomDisplayName(target->RoomID()); !room.empty()) going += " · " + room;
+        if (std::string room = DataTools::instance().GetTransportBuildingName(static_cast<int>(target->RoomID())); !room.empty())
+            going += " · " + room;
     SetValue("Going", going);
     SetValue("Now", texts.GetText(StateKey(passenger.CurFsmStateName())));
     const int seconds = static_cast<int>(std::max(0.0, MyGameEntry::Time().Time() - passenger.ShownAt()));

@@ -118,8 +118,9 @@ void UITop_TopCurrency::OnUpdate(float, float) {
     bool viewShowing = false;
     if (terminus::UIGroup* views = MyGameEntry::UI().Manager().GetUIGroup("UIView"))
         for (UIForm* f : views->GetAllUIForms()) {
-            const std::string name = UIManager::ShortName(f->UIFormAssetName());
-            viewShowing = viewShowing || (name != "UIView_Main" && name != "UIView_Loading" && f->Object().ActiveInHierarchy());
+            const std::string_view name = f->UIFormAssetName();
+            viewShowing =
+                viewShowing || (!name.ends_with("UIView_Main") && !name.ends_with("UIView_Loading") && f->Object().ActiveInHierarchy());
         }
     if (SceneObject* panel = _topPanel.Get(); panel && panel->ActiveSelf() == viewShowing) panel->SetActive(!viewShowing);
 }
