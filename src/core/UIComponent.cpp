@@ -207,9 +207,11 @@ UIForm* DefaultUIHelper::GetUIFormInPool(const std::string& uiFormAssetName) con
 
 // ---- UIManager ----
 
-std::string UIManager::ShortName(std::string_view path) {
-    size_t slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+std::string UIManager::ShortName(std::string_view path) { return std::string(ShortNameView(path)); }
+
+std::string_view UIManager::ShortNameView(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 UIManager::UIManager(std::string mainViewPath)
@@ -375,10 +377,10 @@ UIForm* UIManager::GetUIForm(const std::string& uiFormAssetName) const {
 }
 
 UIForm* UIManager::GetUIFormByShortName(const std::string& nameOrPath) const {
-    std::string name = ShortName(nameOrPath);
+    // Asked every frame by some screens: nothing is copied.
+    const std::string_view name = ShortNameView(nameOrPath);
     for (auto& g : m_UIGroups)
-        for (UIForm* f : g->GetAllUIForms())
-            if (ShortName(f->UIFormAssetName()) == name) return f;
+        if (UIForm* f = g->FindUIForm([name](const UIForm& form) { return ShortNameView(form.UIFormAssetName()) == name; })) return f;
     return nullptr;
 }
 

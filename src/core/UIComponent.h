@@ -66,6 +66,12 @@ public:
     bool HasUIForm(const std::string& uiFormAssetName) const;
     UIForm* GetUIForm(const std::string& uiFormAssetName) const;
     std::vector<UIForm*> GetAllUIForms() const;
+    // The most recent open form the predicate takes, or null; copies nothing (per-frame checks).
+    template <class Pred> UIForm* FindUIForm(Pred pred) const {
+        for (const auto& h : m_UIForms)
+            if (UIForm* f = h.Get(); f && pred(*f)) return f;
+        return nullptr;
+    }
 
     // Puts the form at the front unless the group holds it already.
     void AddUIForm(UIForm& form);
@@ -130,6 +136,7 @@ class UIManager {
 public:
     // The short name of a path: the part after the last "/".
     static std::string ShortName(std::string_view path);
+    static std::string_view ShortNameView(std::string_view path);
 
     explicit UIManager(std::string mainViewPath);
     UIManager(const UIManager&) = delete;

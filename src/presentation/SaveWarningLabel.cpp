@@ -17,15 +17,18 @@ std::string SaveWarningLabel::TextFor(const std::string& failure) { return TextM
 void SaveWarningLabel::Install() {
     static int key;
     FrameHooks::Get().Remove(&key);
-    FrameHooks::Get().Add(FramePhase::Draw, &key, [](float, float) {
+    // The label is looked up once it exists, not searched for in the scene every frame.
+    FrameHooks::Get().Add(FramePhase::Draw, &key, [shown = ObjectHandle<SaveWarningLabel>()](float, float) mutable {
         Context& ctx = Context::Current();
         if (!ctx.Find<SaveComponent>()) return;
         const std::string& failure = SaveComponent::Get().Manager().SaveFailure();
-        SaveWarningLabel* label = Find();
+        SaveWarningLabel* label = shown.Get();
+        if (failure.empty() && !(label && label->IsShown())) return;
         const int language = static_cast<int>(TextManager::instance().CurLanguageType());
-        if (failure.empty() ? (label && label->IsShown())
-                            : (!label || !label->IsShown() || label->_failure != failure || label->_language != language))
+        if (failure.empty() || !label || !label->IsShown() || label->_failure != failure || label->_language != language) {
             Show(failure);
+            shown.Reset(Find());
+        }
     });
 }
 

@@ -115,13 +115,11 @@ void UITop_TopCurrency::OnClose(bool isShutdown, const UserData& data) {
 void UITop_TopCurrency::OnUpdate(float, float) {
     // A full-screen view (the store, the administration, ...) has its own header where the bar would
     // sit: the bar steps aside while one shows, and comes back over the main view.
-    bool viewShowing = false;
-    if (terminus::UIGroup* views = MyGameEntry::UI().Manager().GetUIGroup("UIView"))
-        for (UIForm* f : views->GetAllUIForms()) {
-            const std::string_view name = f->UIFormAssetName();
-            viewShowing =
-                viewShowing || (!name.ends_with("UIView_Main") && !name.ends_with("UIView_Loading") && f->Object().ActiveInHierarchy());
-        }
+    terminus::UIGroup* views = MyGameEntry::UI().Manager().GetUIGroup("UIView");
+    const bool viewShowing = views && views->FindUIForm([](const UIForm& f) {
+        const std::string_view name = UIManager::ShortNameView(f.UIFormAssetName());
+        return name != "UIView_Main" && name != "UIView_Loading" && f.Object().ActiveInHierarchy();
+    });
     if (SceneObject* panel = _topPanel.Get(); panel && panel->ActiveSelf() == viewShowing) panel->SetActive(!viewShowing);
 }
 
