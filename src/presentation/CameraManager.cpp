@@ -7,6 +7,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/scene/SceneWorld.h"
 #include "platform/tween/TweenShortcuts.h"
+#include "platform/ui/Accessibility.h"
 
 namespace terminus {
 
@@ -101,7 +102,8 @@ void MyDragCamera::OnCameraFocus(const Vec3& worldPos, bool isZeroPoint, std::fu
     _delayAction = std::move(delayAction);
     Vec3 target = CenterOn(worldPos, isZeroPoint ? 0.0f : worldPos.y);
     _isMoving = true;
-    auto glide = DOMove(Object(), target, kFocusDuration);
+    // With reduced motion the camera is there at once (the action still runs on the next tween step).
+    auto glide = DOMove(Object(), target, UiAccess::ReducedMotion() ? 0.0f : kFocusDuration);
     glide->SetUnscaledTime();
     _glide = glide;
     std::weak_ptr<Tween> self = glide;

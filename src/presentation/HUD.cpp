@@ -13,6 +13,7 @@
 #include "platform/input/Selectable.h"
 #include "platform/random/Random.h"
 #include "platform/tween/TweenShortcuts.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/UiSystem.h"
 #include "presentation/AudioManager.h"
 #include "presentation/HUDManager.h"
@@ -270,6 +271,7 @@ void HUDCountdown::Setup(int roomId, std::function<void()> clickCb) {
     hand->SetActive(true);
     if (RectTransform* r = hand->GetComponent<RectTransform>()) {
         r->SetAnchoredPosition({r->AnchoredPosition().x, kHandStartY});
+        if (UiAccess::ReducedMotion()) return; // the hand points without bobbing
         // The hand's last hint tween is played again (same hand, same curve and loops).
         if (_hint && !_hint->IsActive()) {
             _hint->Restart(kHandEndY, 0.5f);

@@ -20,6 +20,7 @@
 #include "platform/input/Screen.h"
 #include "platform/log/Log.h"
 #include "platform/tween/TweenShortcuts.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/CutOut.h"
 #include "platform/ui/UiAnimation.h"
 #include "platform/ui/UiSystem.h"
@@ -413,7 +414,7 @@ void GuideManager::SetDialog(const std::string& text, DialogPos) {
         } else {
             TweenService::Current().Kill(ch, true); // a pop still under way ends shown
             ch->SetLocalScale(Vec3::One());
-            DOScale(*ch, 1.06f, 0.12f)->SetLoops(2, LoopType::Yoyo).SetUnscaledTime();
+            if (!UiAccess::ReducedMotion()) DOScale(*ch, 1.06f, 0.12f)->SetLoops(2, LoopType::Yoyo).SetUnscaledTime();
         }
     }
 }
@@ -522,16 +523,18 @@ void GuideManager::PointFinger(const Vec2& screen, std::function<void()> arrived
     const float angle = std::atan2(bob.x, -bob.y) * 57.29578f;
     finger->SetLocalRotation(Quat::Euler(0, 0, angle));
     const Vec2 target = ToOverlay(screen);
-    if (!finger->ActiveSelf()) {
+    // With reduced motion the hand stands at the target and does not bob.
+    const bool still = UiAccess::ReducedMotion();
+    if (!finger->ActiveSelf() || still) {
         finger->SetActive(true);
-        rt->SetAnchoredPosition(target + bob * 4.0f);
+        rt->SetAnchoredPosition(still ? target : target + bob * 4.0f);
     }
     log::Info(fmt::format("手指移动位置:({:.0f}, {:.0f})", target.x, target.y));
     ObjectHandle<RectTransform> handle(rt);
-    auto move = DOAnchorPos(*rt, target, 0.5f);
+    auto move = DOAnchorPos(*rt, target, still ? 0.0f : 0.5f);
     move->SetUnscaledTime();
-    move->OnComplete([handle, target, bob, arrived = std::move(arrived)] {
-        if (RectTransform* r = handle.Get()) {
+    move->OnComplete([handle, target, bob, still, arrived = std::move(arrived)] {
+        if (RectTransform* r = handle.Get(); r && !still) {
             auto loop = DOAnchorPos(*r, target + bob, 0.5f);
             loop->SetEase(Ease::OutSine).SetLoops(-1, LoopType::Yoyo).SetUnscaledTime();
         }

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "platform/log/Log.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/CutOut.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
@@ -44,7 +45,7 @@ void UITop_Guide::OnInit(int serialId, const std::string& uiFormAssetName, termi
 
 void UITop_Guide::OnUpdate(float, float realElapseSeconds) {
     SceneObject* c = _continue.Get();
-    if (!c || !c->ActiveInHierarchy()) return;
+    if (!c || !c->ActiveInHierarchy() || UiAccess::ReducedMotion()) return;
     auto* rt = c->GetComponent<RectTransform>();
     if (!rt) return;
     _bob = std::fmod(_bob + realElapseSeconds, 1.0f);

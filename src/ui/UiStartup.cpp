@@ -7,6 +7,7 @@
 #include "platform/context/Context.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/scene/SceneWorld.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/UiHooks.h"
 #include "platform/ui/UiSystem.h"
 #include "ui/inspect/PassengerCard.h"
@@ -22,6 +23,8 @@ struct LanguageRefresh {};
 
 void BuildUiServices(Context& ctx) {
     ctx.Make<PlayStatistics>();
+    // A grey control's mark under the colour-blind palette: the icon font's padlock.
+    UiAccess::Current().markGlyph = "\uf023";
     ctx.Get<EnterGameHooks>().Add([] { PlayStatistics::Get().Start(); });
     ctx.Get<AgentHooks>().InspectPassenger = [](EntityCustomer& passenger) { UITop_PassengerCard::Inspect(passenger); };
     // Labels with a text key show the current language's text and take it again at every change.

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "platform/ui/Accessibility.h"
 #include "presentation/CameraManager.h"
 #include "presentation/PresentationTestSupport.h"
 
@@ -107,6 +108,15 @@ TEST_F(DragCameraTest, FocusGlideEndsWithThePointInTheCentreAndRunsItsAction) {
     EXPECT_NEAR(Center().x, 30, 1e-2);
     EXPECT_NEAR(Center().z, 40, 1e-2);
     EXPECT_FLOAT_EQ(cam->Position().y, 60);
+
+    // With reduced motion the camera is there at the next step, and the action has run.
+    UiAccess::Current().SetReducedMotion(true);
+    CameraManager::GetInstance()->OnCameraFocus({-20, 0, 10}, false, [&] { ++arrived; });
+    Frame();
+    EXPECT_FALSE(CameraManager::GetInstance()->IsMoving());
+    EXPECT_EQ(arrived, 2);
+    EXPECT_NEAR(Center().x, -20, 1e-2);
+    EXPECT_NEAR(Center().z, 10, 1e-2);
 }
 
 TEST_F(DragCameraTest, ASecondFocusRunsTheFirstActionAtOnceAndGlidesToItsOwnTarget) {

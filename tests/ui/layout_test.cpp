@@ -20,6 +20,7 @@
 #include "core/UIComponent.h"
 #include "platform/render/Fonts.h"
 #include "platform/scene/SceneWorld.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/InputField.h"
@@ -167,7 +168,16 @@ struct FormLayoutTest : RunningStation {
     }
 };
 
-TEST_F(FormLayoutTest, EveryFormFitsEveryWindowLanguageAndScale) {
+// Each accessibility choice changes what the forms show (the marks of grey controls, the popups'
+// animation), so the whole check runs once with none and once with each of them.
+enum class Access { None, ColorBlind, ReducedMotion };
+
+struct FormLayoutAccessTest : FormLayoutTest, ::testing::WithParamInterface<Access> {};
+
+TEST_P(FormLayoutAccessTest, EveryFormFitsEveryWindowLanguageAndScale) {
+    UiAccess& access = UiAccess::Current();
+    access.SetColorBlind(GetParam() == Access::ColorBlind, &SceneWorld::Current());
+    access.SetReducedMotion(GetParam() == Access::ReducedMotion);
     const std::vector<std::string> forms = FormNames();
     ASSERT_FALSE(forms.empty());
     struct Window {
@@ -217,7 +227,18 @@ TEST_F(FormLayoutTest, EveryFormFitsEveryWindowLanguageAndScale) {
             if (shown++ < 12) report += "  " + f + "\n";
     }
     EXPECT_TRUE(report.empty()) << report;
+    access.SetColorBlind(false, &SceneWorld::Current());
+    access.SetReducedMotion(false);
 }
+
+INSTANTIATE_TEST_SUITE_P(Access, FormLayoutAccessTest, ::testing::Values(Access::None, Access::ColorBlind, Access::ReducedMotion),
+                         [](const ::testing::TestParamInfo<Access>& param) {
+                             switch (param.param) {
+                             case Access::ColorBlind: return std::string("ColorBlind");
+                             case Access::ReducedMotion: return std::string("ReducedMotion");
+                             default: return std::string("Default");
+                             }
+                         });
 
 } // namespace
 } // namespace terminus::testing

@@ -194,8 +194,8 @@ def switch_button(name, rect):
     return btn
 
 
-def slider_row(name, offset, key, value_name):
-    row = setting_row(name, offset, key)
+def slider_row(name, offset, key, value_name, height=46):
+    row = setting_row(name, offset, key, height)
     row.add(slider("Slider", at("r", (132, 24), (-82, 0)), min_value=0, max_value=100, value=100, whole=True))
     row.add(label(value_name, at("r", (56, 36), (-6, 0)), text="100%", size=20, color=INK_SOFT))
     return row
@@ -208,22 +208,35 @@ def half_row(name, rect, key, control):
     return row
 
 
+def half_rows(offset, height, left, right):
+    """Two half-width rows side by side, each (name, text key, control), their top at `offset`."""
+    (ln, lk, lc), (rn, rk, rc) = left, right
+    return [half_row(ln, region(0, 1, 0.5, 1, 0, offset - height, 4, -offset), lk, lc),
+            half_row(rn, region(0.5, 1, 1, 1, 4, offset - height, 0, -offset), rk, rc)]
+
+
 def ui_popup_setting():
-    root = popup("UIPopup_Setting", 440, 440, title_key="设置")
+    root = popup("UIPopup_Setting", 440, POPUP_MAX, title_key="设置")
     b = body(root)
-    b.add(half_row("Music", region(0, 1, 0.5, 1, 0, -46, 4, 0), "音乐", switch_button("BtnMusic", at("r", (80, 34), (-6, 0)))))
-    b.add(half_row("Sound", region(0.5, 1, 1, 1, 4, -46, 0, 0), "音效", switch_button("BtnSound", at("r", (80, 34), (-6, 0)))))
-    b.add(slider_row("MusicVolume", -52, "音乐音量", "TxtValue"))
-    b.add(slider_row("SoundVolume", -104, "音效音量", "TxtValue"))
-    scale = setting_row("UiScale", -156, "界面大小")
+    row_h, pitch = 42, 46
+
+    def switch(name):
+        return switch_button(name, at("r", (80, 34), (-6, 0)))
+
+    b.add(*half_rows(0, row_h, ("Music", "音乐", switch("BtnMusic")), ("Sound", "音效", switch("BtnSound"))))
+    b.add(slider_row("MusicVolume", -pitch, "音乐音量", "TxtValue", row_h))
+    b.add(slider_row("SoundVolume", -2 * pitch, "音效音量", "TxtValue", row_h))
+    scale = setting_row("UiScale", -3 * pitch, "界面大小", row_h)
     scale.add(slider("Slider", at("r", (132, 24), (-82, 0)), min_value=75, max_value=200, value=100, whole=True))
     scale.add(label("TxtValue", at("r", (56, 36), (-6, 0)), text="100%", size=20, color=INK_SOFT))
     b.add(scale)
-    b.add(half_row("Fullscreen", region(0, 1, 0.5, 1, 0, -254, 4, 208), "全屏",
-                   switch_button("BtnFullscreen", at("r", (80, 34), (-6, 0)))))
-    b.add(half_row("Notation", region(0.5, 1, 1, 1, 4, -254, 0, 208), "数字格式",
-                   button("BtnNotation", at("r", (86, 34), (-6, 0)), text="12.3K", accent=BLUE, size=18, radius=16)))
-    lang = setting_row("Language", -260, "语言")
+    b.add(*half_rows(-4 * pitch, row_h, ("Fullscreen", "全屏", switch("BtnFullscreen")),
+                     ("Notation", "数字格式", button("BtnNotation", at("r", (86, 34), (-6, 0)), text="12.3K", accent=BLUE,
+                                                   size=18, radius=16))))
+    # Our additions for accessibility: the colour-blind-safe palette and reduced motion.
+    b.add(*half_rows(-6 * pitch, row_h, ("ColorBlind", "色盲模式", switch("BtnColorBlind")),
+                     ("ReducedMotion", "减少动画", switch("BtnReducedMotion"))))
+    lang = setting_row("Language", -5 * pitch, "语言", row_h)
     lbtn = image("BtnLanguage", at("r", (150, 34), (-8, 0)), color=BLUE, radius=16, raycast=True)
     lbtn.comp("Button")
     lbtn.add(label("TxtCurLanguage", stretch(8, 2, 30, 2), text="English", size=20, color=WHITE))
@@ -236,7 +249,7 @@ def ui_popup_setting():
     b.add(button("BtnStatistics", at("br", (116, 30), (-122, 0)), key="统计", accent=BLUE, size=17, radius=15))
     b.add(button("BtnSkipTutorial", at("br", (116, 30), (0, 0)), key="跳过教程", accent=GREY, size=17, radius=15))
     # The language list opens over the rows above the language button.
-    langs = image("Languages", at("tr", (170, 152), (-8, -106)), color=WHITE, radius=12, raycast=True,
+    langs = image("Languages", at("tr", (170, 152), (-8, -5 * pitch + 152 + 2)), color=WHITE, radius=12, raycast=True,
                   outline=[0.8, 0.83, 0.9, 1], outlineWidth=2.0, active=False)
     rows = vlist("Rows", stretch(4, 4, 4, 4), spacing=4, control_h=True)
     row = element(image("Row", laid(), color=CARD_ALT, radius=10, raycast=True), height=44)

@@ -215,8 +215,10 @@ def card(name, rect, color=CARD, radius=RADIUS, shadow=True, children=None, acti
 
 
 def marker(name="RedPoint", pos=(-6, -6), active=False):
-    """The red attention point at a control's top-right corner."""
-    return image(name, at("tr", (22, 22), pos), color=RED, radius=11, active=active, outline=WHITE, outlineWidth=2.0)
+    """The red attention point at a control's top-right corner; its "!" tells it by shape as well."""
+    point = image(name, at("tr", (22, 22), pos), color=RED, radius=11, active=active, outline=WHITE, outlineWidth=2.0)
+    point.add(label("Mark", stretch(), text="!", size=16, color=WHITE, rich=False))
+    return point
 
 
 def bar(name, rect, fill=BAR_FILL, back=BAR_BG, amount=0.0, radius=None, text=None, text_size=SMALL_SIZE):

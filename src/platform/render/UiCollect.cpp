@@ -6,6 +6,7 @@
 
 #include "platform/render/Renderer.h"
 #include "platform/scene/SceneWorld.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/CutOut.h"
 #include "platform/ui/UiSystem.h"
 
@@ -37,12 +38,13 @@ void CollectUi(SceneWorld& world, RenderFrame& frame) {
     // The draw order carries each graphic's placement and clip: nothing is walked again here.
     static thread_local std::vector<UiDrawItem> items;
     system.DrawOrder(world, items);
+    const bool safePalette = UiAccess::ColorBlind();
     for (const UiDrawItem& item : items) {
         Graphic* g = item.graphic;
         DrawUi e;
         e.rect = ScreenRect(item);
         if (!(e.rect.width > 0) || !(e.rect.height > 0)) continue;
-        e.color = g->GetColor();
+        e.color = safePalette ? UiAccess::SafeColor(g->GetColor()) : g->GetColor();
         e.color.a = item.alpha;
         if (e.color.a <= 0.002f) continue;
         if (item.grayscale) {
@@ -96,6 +98,9 @@ void CollectUi(SceneWorld& world, RenderFrame& frame) {
             if (text->Runs().empty()) continue;
             e.kind = DrawUi::Kind::Text;
             e.runs = text->Runs();
+            if (safePalette)
+                for (TextRun& run : e.runs)
+                    if (run.color) run.color = UiAccess::SafeColor(*run.color);
             e.fontSize = static_cast<float>(text->FontSize());
             // Best fit draws every run at the size the layout chose.
             e.textScale = scale * static_cast<float>(text->ResolvedFontSize()) / static_cast<float>(std::max(1, text->FontSize()));

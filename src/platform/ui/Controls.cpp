@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/scene/SceneWorld.h"
+#include "platform/ui/Accessibility.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UiFields.h"
 #include "platform/ui/UiSystem.h"
 
@@ -48,6 +52,45 @@ void UiControl::SetGray(bool gray) {
     if (Grayscale* effect = Object().GetComponent<Grayscale>()) effect->SetEnabled(gray);
     else if (SceneObject* child = Object().FindChild("Gray"); child && child->ActiveSelf() != gray) child->SetActive(gray);
     RefreshTint();
+    if (_marked || UiAccess::ColorBlind()) RefreshStateMark();
+}
+
+void UiControl::RefreshStateMark() {
+    const UiAccess& access = UiAccess::Current();
+    SceneObject& owner = Object();
+    SceneObject* mark = owner.FindChild("StateMark");
+    const bool show = access.IsColorBlind() && _gray;
+    if (!show) {
+        if (mark && mark->ActiveSelf()) mark->SetActive(false);
+        return;
+    }
+    if (!mark) {
+        _marked = true;
+        // A disc at the control's top-left corner, inside its rectangle, out of its layout and of hits.
+        mark = &owner.World().CreateObject("StateMark", &owner);
+        auto& rt = mark->AddComponent<RectTransform>();
+        rt.SetAnchors({0, 1}, {0, 1});
+        rt.SetPivot({0, 1});
+        rt.SetSizeDelta({access.markSize, access.markSize});
+        rt.SetAnchoredPosition({2, -2});
+        mark->AddComponent<LayoutElement>().SetIgnoreLayout(true);
+        auto& disc = mark->AddComponent<Image>();
+        disc.SetColor(access.markDisc);
+        disc.SetCornerRadius(access.markSize * 0.5f);
+        disc.SetRaycastTarget(false);
+        SceneObject& glyph = owner.World().CreateObject("Glyph", mark);
+        auto& grt = glyph.AddComponent<RectTransform>();
+        grt.SetAnchors({0, 0}, {1, 1});
+        grt.SetSizeDelta({0, 0});
+        auto& text = glyph.AddComponent<Text>();
+        text.SetText(access.markGlyph);
+        text.SetFontSize(static_cast<int>(std::lround(access.markSize * 0.62f)));
+        text.SetColor(access.markColor);
+        text.SetAlignment(Text::Alignment::MiddleCenter);
+        text.SetRaycastTarget(false);
+    }
+    mark->SetAsLastSibling();
+    if (!mark->ActiveSelf()) mark->SetActive(true);
 }
 
 void UiControl::OnPointerDown(const PointerEvent& e) {

@@ -42,6 +42,8 @@ public:
     // control can be used is left as it was.
     bool IsGray() const { return _gray; }
     void SetGray(bool gray);
+    // Under the colour-blind palette a grey control also carries a mark (see UiAccess).
+    void RefreshStateMark();
     const Color& GrayTint() const { return _grayTint; }
     void SetGrayTint(const Color& c) {
         _grayTint = c;
@@ -75,7 +77,7 @@ private:
     ObjectHandle<Graphic> _target;
     ColorBlock _colors;
     Color _grayTint{0.6f, 0.6f, 0.6f, 1};
-    bool _pressed = false, _hovered = false, _gray = false;
+    bool _pressed = false, _hovered = false, _gray = false, _marked = false;
     ObjectHandle<Widget> _dragTarget;
 };
 

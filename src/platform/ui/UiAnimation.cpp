@@ -9,6 +9,7 @@
 #include "platform/scene/SceneWorld.h"
 #include "platform/tween/TweenService.h"
 #include "platform/tween/TweenShortcuts.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/UiFields.h"
 
 namespace terminus {
@@ -33,13 +34,19 @@ std::string WholeNumber(double v) {
 
 SequencePtr PopIn(SceneObject& object, float duration, std::function<void()> done) {
     CanvasGroup& group = GroupOf(object);
-    object.SetLocalScale({0.8f, 0.8f, 1});
+    // With reduced motion the popup keeps its size and only fades in.
+    const bool still = UiAccess::ReducedMotion();
+    object.SetLocalScale(still ? Vec3{1, 1, 1} : Vec3{0.8f, 0.8f, 1});
     group.SetAlpha(0);
     SequencePtr seq = TweenService::Current().NewSequence();
-    auto scale = DOScale(object, Vec3{1, 1, 1}, duration);
-    scale->SetEase(Ease::OutBack);
     auto fade = DOFade(group, 1.0f, duration);
-    seq->Append(scale).Join(fade);
+    if (still) {
+        seq->Append(fade);
+    } else {
+        auto scale = DOScale(object, Vec3{1, 1, 1}, duration);
+        scale->SetEase(Ease::OutBack);
+        seq->Append(scale).Join(fade);
+    }
     seq->SetUnscaledTime(true).SetTarget(object);
     if (done) seq->OnComplete(std::move(done));
     return seq;
@@ -48,11 +55,15 @@ SequencePtr PopIn(SceneObject& object, float duration, std::function<void()> don
 SequencePtr PopOut(SceneObject& object, float duration, std::function<void()> done) {
     CanvasGroup& group = GroupOf(object);
     SequencePtr seq = TweenService::Current().NewSequence();
-    auto scale = DOScale(object, Vec3{0.8f, 0.8f, 1}, duration);
-    scale->SetEase(Ease::InQuad);
     auto fade = DOFade(group, 0.0f, duration);
     fade->SetEase(Ease::InQuad);
-    seq->Append(scale).Join(fade);
+    if (UiAccess::ReducedMotion()) {
+        seq->Append(fade);
+    } else {
+        auto scale = DOScale(object, Vec3{0.8f, 0.8f, 1}, duration);
+        scale->SetEase(Ease::InQuad);
+        seq->Append(scale).Join(fade);
+    }
     seq->SetUnscaledTime(true).SetTarget(object);
     if (done) seq->OnComplete(std::move(done));
     return seq;
@@ -168,14 +179,16 @@ SceneObject* ToastPool::Show(std::string_view text, float restY) {
         label->SetAlpha(0);
     }
     if (bg) bg->SetAlpha(0);
-    if (rt) rt->SetAnchoredPosition({0, -away});
+    // With reduced motion a toast appears where it rests and only fades in and out.
+    const bool still = UiAccess::ReducedMotion();
+    if (rt) rt->SetAnchoredPosition({0, still ? restY : -away});
     if (!o.ActiveSelf()) o.SetActive(true);
     o.SetAsLastSibling(); // the newest over the others
 
     const Timing& t = _timing;
     SequencePtr seq = TweenService::Current().NewSequence();
     const float leaveAt = t.rise + t.stay;
-    if (rt) {
+    if (rt && !still) {
         auto rise = DOAnchorPosAxis(*rt, 1, restY, t.rise);
         rise->SetEase(Ease::OutQuart);
         seq->Insert(0, rise);

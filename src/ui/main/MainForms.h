@@ -45,11 +45,15 @@ struct UiPrefs {
     static constexpr const char* kSoundVolume = "SoundVolumePercent";
     static constexpr const char* kUiScale = "UiScalePercent";
     static constexpr const char* kNotation = "NumberNotation";
+    static constexpr const char* kColorBlind = "ColorBlindPalette";
+    static constexpr const char* kReducedMotion = "ReducedMotion";
     static constexpr int kMinScale = 75, kMaxScale = 200;
     static int MusicVolume();
     static int SoundVolume();
     static int UiScale();
     static int Notation();
+    static bool ColorBlind();
+    static bool ReducedMotion();
     // Mixer level of a 0-100 % slider: 0 dB at 100 %, 20·log10 below, silence (-80 dB) at 0.
     static float VolumeToDb(int percent);
     // Stores and applies at once: mixer levels, the master canvas's scale, the number notation.
@@ -57,6 +61,9 @@ struct UiPrefs {
     static void SetSoundVolume(int percent);
     static void SetUiScale(int percent);
     static void SetNotation(int notation);
+    // The accessibility choices (see UiAccess): the palette refreshes the marks of every open control.
+    static void SetColorBlind(bool on);
+    static void SetReducedMotion(bool on);
     // Applies everything stored (at the start of the station).
     static void ApplyAll();
     static void ApplyVolumes();

@@ -12,6 +12,8 @@
 #include "persistence/SaveComponent.h"
 #include "persistence/SettingSaveDate.h"
 #include "platform/audio/Audio.h"
+#include "platform/scene/SceneWorld.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/UiSystem.h"
@@ -42,6 +44,8 @@ int UiPrefs::MusicVolume() { return Pref(kMusicVolume, 100, 0, 100); }
 int UiPrefs::SoundVolume() { return Pref(kSoundVolume, 100, 0, 100); }
 int UiPrefs::UiScale() { return Pref(kUiScale, 100, kMinScale, kMaxScale); }
 int UiPrefs::Notation() { return Pref(kNotation, 0, 0, 1); }
+bool UiPrefs::ColorBlind() { return Pref(kColorBlind, 0, 0, 1) == 1; }
+bool UiPrefs::ReducedMotion() { return Pref(kReducedMotion, 0, 0, 1) == 1; }
 
 float UiPrefs::VolumeToDb(int percent) {
     if (percent <= 0) return -80;
@@ -78,10 +82,22 @@ void UiPrefs::SetNotation(int notation) {
     if (was != Global::Get().NumberNotation) EventManager::Get().OnChangeLanguage.BroadCastEvent();
 }
 
+void UiPrefs::SetColorBlind(bool on) {
+    Store(kColorBlind, on ? 1 : 0, ColorBlind() ? 1 : 0);
+    UiAccess::Current().SetColorBlind(ColorBlind(), &SceneWorld::Current());
+}
+
+void UiPrefs::SetReducedMotion(bool on) {
+    Store(kReducedMotion, on ? 1 : 0, ReducedMotion() ? 1 : 0);
+    UiAccess::Current().SetReducedMotion(ReducedMotion());
+}
+
 void UiPrefs::ApplyAll() {
     ApplyVolumes();
     ApplyUiScale();
     Global::Get().NumberNotation = Notation();
+    UiAccess::Current().SetReducedMotion(ReducedMotion());
+    UiAccess::Current().SetColorBlind(ColorBlind(), &SceneWorld::Current());
 }
 
 FullscreenHook& FullscreenHook::Current() {
@@ -129,6 +145,8 @@ namespace {
 constexpr const char* kMusicBtn = "Content/Body/Music/BtnMusic";
 constexpr const char* kSoundBtn = "Content/Body/Sound/BtnSound";
 constexpr const char* kFullBtn = "Content/Body/Fullscreen/BtnFullscreen";
+constexpr const char* kColorBlindBtn = "Content/Body/ColorBlind/BtnColorBlind";
+constexpr const char* kMotionBtn = "Content/Body/ReducedMotion/BtnReducedMotion";
 constexpr const char* kLanguagesRoot = "Content/Body/Languages/Rows";
 // The slider rows: music and sound volume, UI scale.
 constexpr std::array<const char*, 3> kSliderRows = {"Content/Body/MusicVolume", "Content/Body/SoundVolume", "Content/Body/UiScale"};
@@ -187,6 +205,14 @@ void UIPopup_Setting::OnInit(int serialId, const std::string& name, terminus::UI
         hook.setFullscreen(on);
         RefreshSwitch(kFullBtn, on);
     });
+    BindClick(kColorBlindBtn, [this] {
+        UiPrefs::SetColorBlind(!UiPrefs::ColorBlind());
+        RefreshSwitch(kColorBlindBtn, UiPrefs::ColorBlind());
+    });
+    BindClick(kMotionBtn, [this] {
+        UiPrefs::SetReducedMotion(!UiPrefs::ReducedMotion());
+        RefreshSwitch(kMotionBtn, UiPrefs::ReducedMotion());
+    });
     auto slider = [this](const char* row, auto set) {
         if (Slider* s = Find<Slider>(std::string(row) + "/Slider"))
             s->OnValueChanged.Add(this, [this, row, set](float v) {
@@ -200,7 +226,7 @@ void UIPopup_Setting::OnInit(int serialId, const std::string& name, terminus::UI
     slider("Content/Body/SoundVolume", [](int p) { UiPrefs::SetSoundVolume(p); });
     slider("Content/Body/UiScale", [](int p) { UiPrefs::SetUiScale(p); });
 
-    for (const char* path : {kMusicBtn, kSoundBtn, kFullBtn}) {
+    for (const char* path : {kMusicBtn, kSoundBtn, kFullBtn, kColorBlindBtn, kMotionBtn}) {
         SceneObject* button = FindObject(path);
         _switches.push_back({path, button ? button->Find("On") : nullptr, button ? button->Find("Off") : nullptr});
     }
@@ -242,6 +268,8 @@ void UIPopup_Setting::OnOpen(const UserData& data) {
     RefreshSwitch(kFullBtn, hook.isFullscreen && hook.isFullscreen());
     RefreshNotation();
     RefreshSkipTutorial();
+    RefreshSwitch(kColorBlindBtn, UiPrefs::ColorBlind());
+    RefreshSwitch(kMotionBtn, UiPrefs::ReducedMotion());
 }
 
 void UIPopup_Setting::RefreshSkipTutorial() {

@@ -15,6 +15,7 @@
 #include "persistence/SaveComponent.h"
 #include "platform/random/Random.h"
 #include "platform/tween/TweenShortcuts.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/UiAnimation.h"
 #include "platform/ui/UiSystem.h"
 #include "presentation/AudioManager.h"
@@ -145,7 +146,7 @@ void UITop_TopCurrency::RefreshCurrency(int c) {
     _showed[i] = end;
     if (!text) return;
     if (_tweens[i] && _tweens[i]->IsActive()) _tweens[i]->Kill();
-    if (start == end) {
+    if (start == end || UiAccess::ReducedMotion()) {
         text->SetText(Big(end));
         return;
     }
@@ -199,6 +200,9 @@ void UITop_TopCurrency::ShowCurrencyEffect(const Event::UIRect& startRect, int c
         return (a.x - end.x) * (a.x - end.x) + (a.y - end.y) * (a.y - end.y) <
             (b.x - end.x) * (b.x - end.x) + (b.y - end.y) * (b.y - end.y);
     });
+    // With reduced motion the balances change in place and nothing flies (the draws above still run,
+    // so the game's random sequence is the same either way).
+    if (UiAccess::ReducedMotion()) return;
     const Vec2 targetSize = targetRect->Size();
     const float endScale = std::min(targetSize.x / kIconSize, targetSize.y / kIconSize);
     const EnumCurrency currency = static_cast<EnumCurrency>(currencyType);

@@ -1,12 +1,18 @@
-// The settings popup's additions: the statistics button opens the charts, and the skip button counts
-// every guide as completed, pays nothing and then hides.
+// The settings popup's additions: the statistics button opens the charts, the skip button counts
+// every guide as completed, pays nothing and then hides, and the accessibility switches take effect at
+// once and stay across a restart.
 #include "game/RunningStation.h"
 
+#include "core/Events.h"
 #include "game/Script.h"
 #include "persistence/FrequentSaveData.h"
 #include "persistence/SaveComponent.h"
+#include "platform/ui/Accessibility.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/UiSystem.h"
 #include "tutorial/GuideManager.h"
+#include "ui/main/MainForms.h"
+#include "util/GlobalTools.h"
 
 namespace terminus::testing {
 namespace {
@@ -43,6 +49,47 @@ TEST_F(SettingsExtrasTest, SkippingTheTutorialCompletesEveryGuideAndPaysNothing)
     // A new guide moment starts nothing any more.
     guides.TriggerGuideInGame(GuideId::ShortDistanceBusBuild);
     EXPECT_FALSE(guides.IsGuideRunning());
+}
+
+TEST_F(SettingsExtrasTest, TheAccessibilitySwitchesActAtOnceAndStayAcrossARestart) {
+    OpenSettings();
+    UIForm& popup = *MyGameEntry::UI().Manager().GetUIFormByShortName("UIPopup_Setting");
+    // A control of the open popup in its grey look takes its mark as soon as the palette changes.
+    Button* notation = popup.Object().Find("Content/Body/Notation/BtnNotation")->GetComponent<Button>();
+    notation->SetGray(true);
+    ASSERT_EQ(ScriptPlayer::Click("UIPopup_Setting/Content/Body/ColorBlind/BtnColorBlind"), "done");
+    ASSERT_EQ(ScriptPlayer::Click("UIPopup_Setting/Content/Body/ReducedMotion/BtnReducedMotion"), "done");
+    Frames(1);
+    EXPECT_TRUE(UiAccess::ColorBlind());
+    EXPECT_TRUE(UiAccess::ReducedMotion());
+    EXPECT_TRUE(Shown("Content/Body/ColorBlind/BtnColorBlind/On"));
+    EXPECT_TRUE(Shown("Content/Body/ReducedMotion/BtnReducedMotion/On"));
+    EXPECT_TRUE(Shown("Content/Body/Notation/BtnNotation/StateMark"));
+    notation->SetGray(false);
+
+    // Reduced motion: a reward flies no icon and the balance shows its new value at once.
+    auto* bar = dynamic_cast<UITop_TopCurrency*>(MyGameEntry::UI().GetUIForm("UITop_TopCurrency"));
+    ASSERT_NE(bar, nullptr);
+    MyGameEntry::Event().Fire(nullptr, Event::CurrencyEffectEventArgs::Create({400, 300, 80, 40}, static_cast<int>(EnumCurrency::Coin)));
+    SaveComponent::Get().GetSaveData<FrequentSaveData>().AddCurrency(EnumCurrency::Coin, 5000);
+    Frames(2);
+    EXPECT_EQ(bar->FlyingCount(), 0u);
+    const Text* coins = bar->Object().Find("SafeArea/TopPanel/Row1/Coin/TxtMoneyNum")->GetComponent<Text>();
+    EXPECT_EQ(coins->GetText(),
+              GlobalTools::serializeNumber(SaveComponent::Get().GetSaveData<FrequentSaveData>().GetCurrency(EnumCurrency::Coin), 0));
+
+    game->Quit();
+    scope.reset();
+    game.reset();
+    Start();
+    EXPECT_TRUE(UiAccess::ColorBlind());
+    EXPECT_TRUE(UiAccess::ReducedMotion());
+    OpenSettings();
+    EXPECT_TRUE(Shown("Content/Body/ColorBlind/BtnColorBlind/On"));
+    ASSERT_EQ(ScriptPlayer::Click("UIPopup_Setting/Content/Body/ColorBlind/BtnColorBlind"), "done");
+    Frames(1);
+    EXPECT_FALSE(UiAccess::ColorBlind());
+    EXPECT_TRUE(Shown("Content/Body/ColorBlind/BtnColorBlind/Off"));
 }
 
 TEST_F(SettingsExtrasTest, TheStatisticsButtonOpensTheCharts) {
