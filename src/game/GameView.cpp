@@ -427,6 +427,11 @@ int RunInWindow(Game& game, const WindowRunOptions& options, ScriptPlayer* scrip
     game.Quit();
     if (options.recorder) options.recorder->Close(game.GameSeconds(), game.SummaryLine());
     if (script) script->SetScreenshotHook({}); // it points at this function's pending shot
+    // A progress that could not be kept is a failed run, as it is headless.
+    if (!game.FinalSaveFailure().empty()) {
+        err << "terminus: the final state could not be saved: " << game.FinalSaveFailure() << "\n";
+        exitCode = 1;
+    }
     return exitCode;
 }
 

@@ -1,6 +1,7 @@
 // The headless game end to end: start-up chain, summary, restart on the same save, clear start errors.
 #include <gtest/gtest.h>
 
+#include "RefusingSaveHelper.h"
 #include "TestTempDir.h"
 
 #include <filesystem>
@@ -51,17 +52,7 @@ TEST(GameTest, HeadlessRunReachesTheRunningGameAndReportsTheStation) {
     EXPECT_TRUE(fs::exists(dir.path() / "save.db"));
 }
 
-// A store that refuses every write, as a full disk or a read-only file does.
-class RefusingSaveHelper : public ISaveHelper {
-public:
-    void Load(SaveManager& m, const SaveRecordType& t) override { _inner.Load(m, t); }
-    bool Save(SaveData&) override { return false; }
-    void ClearSave(SaveData&) override {}
-    std::string LastError() const override { return "database or disk is full"; }
-
-private:
-    DefaultSaveHelper _inner;
-};
+using testing::RefusingSaveHelper;
 
 TEST(GameTest, FinalStateThatCannotBeSavedIsReportedNotSummarisedAsStored) {
     TempDir dir;

@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "../platform/render/GlTestSupport.h"
+#include "RefusingSaveHelper.h"
 #include "TestTempDir.h"
 #include "agents/EntityCustomer.h"
 #include "agents/EntityTaxi.h"
@@ -342,6 +344,25 @@ TEST_F(GameViewTest, TheWindowSizeIsRememberedBetweenRuns) {
     ASSERT_TRUE(view->Open(vo, error)) << error;
     EXPECT_EQ(view->GetWindow().WindowWidth(), 700);
     EXPECT_EQ(view->GetWindow().WindowHeight(), 500);
+}
+
+// A window run whose last state cannot be saved fails, as a headless one does.
+TEST_F(GameViewTest, AWindowRunWhoseFinalSaveFailsExitsWithAnError) {
+    Open(320, 240);
+    view.reset(); // the run opens its own window
+    game->RunScriptStep([] {
+        SaveComponent::Get().SetSaveHelper(std::make_unique<testing::RefusingSaveHelper>());
+        SaveComponent::Get().GetSaveData<FrequentSaveData>().SetDataChange();
+    });
+    WindowRunOptions run;
+    run.view.width = 320;
+    run.view.height = 240;
+    run.view.hidden = true;
+    run.view.vsync = false;
+    run.seconds = 0.2;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunInWindow(*game, run, nullptr, out, err), 1);
+    EXPECT_NE(err.str().find("the final state could not be saved: database or disk is full"), std::string::npos) << err.str();
 }
 
 } // namespace

@@ -40,12 +40,9 @@ TEST_F(WorldInputTest, ATapOnARoomOpensThePanelItsStateCalls) {
         const char* form; // nullptr: nothing opens
     };
     const Case cases[] = {
-        {"Room_13_Security", "UIPopup_Security"},
-        {"Room_1_Parking", "UIPopup_ParkingLotUpgrade"},
-        {"Room_17_Candy", "UIPopup_ShopBuild"},
-        {"Room_14_SuperMarket", "UIPopup_ShopBuild"},
-        {"Reception", "UIView_Administration"},
-        {"Room_15_Coffee", nullptr}, // the ship is not built
+        {"Room_13_Security", "UIPopup_Security"}, {"Room_1_Parking", "UIPopup_ParkingLotUpgrade"},
+        {"Room_17_Candy", "UIPopup_ShopBuild"},   {"Room_14_SuperMarket", "UIPopup_ShopBuild"},
+        {"Reception", "UIView_Administration"},   {"Room_15_Coffee", nullptr}, // the ship is not built
         {"Room_2_ShortDistanceBus", nullptr}, // neither bought nor building
     };
     for (const Case& c : cases) {
