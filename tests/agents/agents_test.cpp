@@ -296,6 +296,32 @@ TEST_F(AgentTest, TaxiLooksAreKeptAcrossShowsSoEachModelLoadsOnce) {
     EXPECT_LT(total, kShows);
 }
 
+// A hidden passenger's look waits in the pool for whoever picks its asset next, so over waves of
+// passengers each asset loads only as many looks as were ever worn at once.
+TEST_F(AgentTest, PassengerLooksLoadOnlyForNewPeaksOfWearers) {
+    Build();
+    std::map<std::string, int> loads, peak;
+    auto look = std::make_shared<const SceneTemplate>(*SceneTemplate::FromJson(*json::Parse(R"({"name": "Look"})")));
+    WorldHooks::Get().LoadModel = [&](const std::string& asset, std::function<void(std::shared_ptr<const SceneTemplate>)> done) {
+        ++loads[asset];
+        done(look);
+    };
+    for (int wave = 0; wave < 4; ++wave) {
+        std::vector<EntityCustomer*> shown;
+        std::map<std::string, int> wearing;
+        for (int i = 0; i < 40; ++i) {
+            EntityCustomer* c = SpawnCustomer();
+            ASSERT_NE(c, nullptr);
+            ASSERT_NE(c->replaceObj.Get(), nullptr) << "wave " << wave << " passenger " << i << " wears a look";
+            ++wearing[c->LookAsset()];
+            shown.push_back(c);
+        }
+        for (auto& [asset, n] : wearing) peak[asset] = std::max(peak[asset], n);
+        for (EntityCustomer* c : shown) EntityUtils::HideEntity(*c);
+    }
+    EXPECT_EQ(loads, peak);
+}
+
 TEST_F(AgentTest, WalkerGlidesOnTheSpotAndKeepsItsPathForTheSamePoint) {
     Build();
     EntityCustomer* c = SpawnCustomer({5, 0, 5});
