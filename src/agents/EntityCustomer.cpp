@@ -146,7 +146,7 @@ void EntityCustomer::SetRoleModel() {
         if (!c || !tmpl || generation != c->_modelGeneration || !c->IsShown()) return;
         if (SceneObject* old = c->replaceObj.Get()) old->Destroy();
         SceneObject* at = c->placePoint.Get() ? c->placePoint.Get() : &c->Object();
-        c->WearLook(SceneWorld::Current().Instantiate(*tmpl, at));
+        c->WearLook(LookPool::Get().Make(c->_pickedAsset, *tmpl, *at));
     });
 }
 

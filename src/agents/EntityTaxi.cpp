@@ -133,7 +133,7 @@ void EntityTaxi::SetRoleModel() {
             return;
         }
         if (SceneObject* old = t->replaceObj.Get()) old->Destroy();
-        t->replaceObj.Reset(&SceneWorld::Current().Instantiate(*tmpl, &t->Object()));
+        t->replaceObj.Reset(&LookPool::Get().Make(t->_pickedAsset, *tmpl, t->Object()));
         t->_lookAsset = t->_pickedAsset;
     });
 }
