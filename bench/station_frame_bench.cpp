@@ -57,8 +57,8 @@ using namespace terminus;
 // With TERMINUS_ALLOC_TRACE set, the call stacks of the timed frames' allocations are printed too.
 namespace {
 std::atomic<uint64_t> g_allocations{0};
-constexpr int kTraceDepth = 8;
-constexpr size_t kTraceMax = 100000;
+constexpr int kTraceDepth = 20;
+constexpr size_t kTraceMax = 60000;
 struct AllocTrace {
     bool on = false;
     bool inside = false;
@@ -110,7 +110,7 @@ void PrintAllocTrace(const AllocTrace& trace, double frames) {
     std::vector<std::pair<int, std::string>> sorted;
     for (auto& [k, c] : stacks) sorted.emplace_back(c, k);
     std::sort(sorted.rbegin(), sorted.rend());
-    for (size_t i = 0; i < sorted.size() && i < 60; ++i)
+    for (size_t i = 0; i < sorted.size() && i < 2000; ++i)
         std::fprintf(stderr, "%8.2f/frame  %s\n", sorted[i].first / frames, sorted[i].second.c_str());
 }
 

@@ -5,6 +5,8 @@
 #include "agents/AgentHooks.h"
 #include "agents/EntityCustomer.h"
 #include "agents/EntityGroups.h"
+#include "agents/LookPool.h"
+#include "config/Constant.h"
 #include "core/MyGameEntry.h"
 #include "platform/time/Time.h"
 
@@ -28,6 +30,14 @@ AgentStation& AgentStation::Install() {
         EntityUtils::CreateRoleManagerEntity(static_cast<EnumRoomID>(buildingId));
     };
     EntityGroupService::Current().InstallFrameHook();
+    // Every passenger and taxi look is made once early in the run, not at its first rare pick.
+    std::vector<std::string> looks;
+    for (std::string_view name : Constant::Config::CustomerNames)
+        looks.push_back(std::string(Constant::Config::CustomerModelFolder) + std::string(name));
+    for (int group = 0; !Constant::Config::TaxiNames(group).empty(); ++group)
+        for (std::string_view name : Constant::Config::TaxiNames(group))
+            looks.push_back(std::string(Constant::Config::TaxiModelFolder) + std::string(name));
+    LookPool::Get().Warm(std::move(looks));
     return ref;
 }
 

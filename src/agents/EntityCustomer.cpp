@@ -93,11 +93,19 @@ void EntityCustomer::OnHide() {
     ClearTargetItem();
     if (fsm) fsm->Stop(); // kept for the next show
     ClearIntent();
+    ParkLook();
+}
+
+// A hidden passenger wears no look: its look waits in the pool, where the next passenger shown with
+// that asset takes it instead of loading another while this shell sits idle.
+void EntityCustomer::ParkLook() {
+    if (SceneObject* look = replaceObj.Get()) LookPool::Get().Give(_lookAsset, *look);
+    replaceObj.Reset();
+    _roleAnimator.Reset();
 }
 
 void EntityCustomer::OnRecycle() {
-    if (SceneObject* look = replaceObj.Get()) LookPool::Get().Give(_lookAsset, *look);
-    replaceObj.Reset();
+    ParkLook();
     DestroyFsm();
 }
 
@@ -124,15 +132,8 @@ void EntityCustomer::SetRoleModel() {
     _pickedAsset.append(names[static_cast<size_t>(idx)]);
     const unsigned generation = ++_modelGeneration;
     SceneObject* parent = placePoint.Get() ? placePoint.Get() : &Object();
-    // The look it wore last time when it is the one picked, else a parked one of that asset.
-    SceneObject* look = replaceObj.Get();
-    if (look && _lookAsset != _pickedAsset) {
-        LookPool::Get().Give(_lookAsset, *look);
-        replaceObj.Reset();
-        look = nullptr;
-    }
-    if (!look) look = LookPool::Get().Take(_pickedAsset, *parent);
-    if (look) {
+    ParkLook(); // a shell shown again wears none; one shown twice without hiding gives its look back
+    if (SceneObject* look = LookPool::Get().Take(_pickedAsset, *parent)) {
         WearLook(*look);
         return;
     }
@@ -145,7 +146,7 @@ void EntityCustomer::SetRoleModel() {
         if (!c || !tmpl || generation != c->_modelGeneration || !c->IsShown()) return;
         if (SceneObject* old = c->replaceObj.Get()) old->Destroy();
         SceneObject* at = c->placePoint.Get() ? c->placePoint.Get() : &c->Object();
-        c->WearLook(SceneWorld::Current().Instantiate(*tmpl, at));
+        c->WearLook(LookPool::Get().Make(c->_pickedAsset, *tmpl, *at));
     });
 }
 

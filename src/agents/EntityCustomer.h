@@ -44,6 +44,10 @@ public:
 
     void SetRoleModel();
     void WearLook(SceneObject& look);
+    // The asset of the look worn (empty before the first).
+    const std::string& LookAsset() const { return _lookAsset; }
+    // Gives the look worn back to the look pool (none is worn after).
+    void ParkLook();
     void CreateFsm();
     void DestroyFsm();
     void SetMove(bool isMove);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "agents/LookPool.h"
 #include "core/FrameLoop.h"
 #include "core/MyGameEntry.h"
 #include "platform/log/Log.h"
@@ -133,6 +134,7 @@ int EntityGroupService::FreeCount(const std::string& groupName) const {
 
 void EntityGroupService::Update(float dt) {
     if (auto* nav = Context::Current().Find<nav::NavWorld>()) nav->Step(dt);
+    if (auto* looks = Context::Current().Find<LookPool>()) looks->WarmStep();
     _scratch.clear();
     for (auto& [name, g] : _groups) {
         // Instances whose objects died with their scene leave the group.

@@ -97,9 +97,13 @@ void EntityTaxi::OnHide() {
         if (bay->IsMeUsed(this)) bay->EndUseItem(this);
     _itemPark.Reset();
     EntityUtils::RemoveFromTaxiLists(*this);
+    ParkLook();
 }
 
-void EntityTaxi::OnRecycle() {
+void EntityTaxi::OnRecycle() { ParkLook(); }
+
+// A hidden taxi wears no look: its look waits in the pool for the next taxi shown with that asset.
+void EntityTaxi::ParkLook() {
     if (SceneObject* look = replaceObj.Get()) LookPool::Get().Give(_lookAsset, *look);
     replaceObj.Reset();
 }
@@ -112,15 +116,8 @@ void EntityTaxi::SetRoleModel() {
     _pickedAsset.assign(Constant::Config::TaxiModelFolder);
     _pickedAsset.append(names[static_cast<size_t>(rand.Range(0, static_cast<int>(names.size())))]);
     unsigned generation = ++_modelGeneration;
-    // The look it wore last time when it is the one picked, else a parked one of that asset.
-    SceneObject* look = replaceObj.Get();
-    if (look && _lookAsset != _pickedAsset) {
-        LookPool::Get().Give(_lookAsset, *look);
-        replaceObj.Reset();
-        look = nullptr;
-    }
-    if (!look) look = LookPool::Get().Take(_pickedAsset, Object());
-    if (look) {
+    ParkLook(); // a shell shown again wears none; one shown twice without hiding gives its look back
+    if (SceneObject* look = LookPool::Get().Take(_pickedAsset, Object())) {
         replaceObj.Reset(look);
         _lookAsset = _pickedAsset;
         return;
@@ -136,7 +133,7 @@ void EntityTaxi::SetRoleModel() {
             return;
         }
         if (SceneObject* old = t->replaceObj.Get()) old->Destroy();
-        t->replaceObj.Reset(&SceneWorld::Current().Instantiate(*tmpl, &t->Object()));
+        t->replaceObj.Reset(&LookPool::Get().Make(t->_pickedAsset, *tmpl, t->Object()));
         t->_lookAsset = t->_pickedAsset;
     });
 }

@@ -50,6 +50,8 @@ protected:
 
 private:
     void SetRoleModel();
+    // Gives the look worn back to the look pool (none is worn after).
+    void ParkLook();
     void EaseSpeed(float dt);
     void PauseIfPlaying();
     void ResumeIfNotPlaying();

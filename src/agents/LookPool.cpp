@@ -1,7 +1,10 @@
 #include "agents/LookPool.h"
 
+#include <algorithm>
+
 #include "platform/context/Context.h"
 #include "platform/scene/SceneWorld.h"
+#include "world/WorldSupport.h"
 
 namespace terminus {
 
@@ -9,6 +12,9 @@ LookPool& LookPool::Get() { return Context::Current().Get<LookPool>(); }
 
 SceneObject* LookPool::Root() {
     if (SceneObject* r = _root.Get(); r && !r->IsDestroying()) return r;
+    // A new root: the looks of the scene that held the last one went with it.
+    _parked.clear();
+    _made.clear();
     SceneObject& r = SceneWorld::Current().CreateObject("LookPool");
     r.SetActive(false);
     _root.Reset(&r);
@@ -33,11 +39,54 @@ void LookPool::Give(const std::string& asset, SceneObject& look) {
     auto& list = _parked[asset];
     std::erase_if(list, [](const ObjectHandle<SceneObject>& h) { return !h.Get(); });
     if (list.size() >= kMaxPerAsset || look.IsDestroying()) {
+        if (auto made = _made.find(asset); made != _made.end() && made->second > 0) --made->second;
         look.Destroy();
         return;
     }
     look.SetParent(Root(), false);
     list.emplace_back(&look);
+}
+
+SceneObject& LookPool::Make(const std::string& asset, const SceneTemplate& tmpl, SceneObject& parent) {
+    SceneObject* root = Root();
+    size_t& made = _made[asset];
+    auto& list = _parked[asset];
+    const size_t spares = std::min((made + 3) / 4, kMaxPerAsset > list.size() ? kMaxPerAsset - list.size() : 0);
+    SceneWorld& world = SceneWorld::Current();
+    for (size_t i = 0; i < spares; ++i) list.emplace_back(&world.Instantiate(tmpl, root));
+    made += spares + 1;
+    return world.Instantiate(tmpl, &parent);
+}
+
+size_t LookPool::Made(const std::string& asset) const {
+    auto it = _made.find(asset);
+    return it == _made.end() ? 0 : it->second;
+}
+
+void LookPool::Warm(std::vector<std::string> assets) {
+    _warm = std::move(assets);
+    _warmNext = 0;
+}
+
+void LookPool::WarmStep() {
+    if (_warmLoading) return;
+    while (_warmNext < _warm.size() && Made(_warm[_warmNext]) > 0) ++_warmNext;
+    if (_warmNext >= _warm.size()) return;
+    auto& load = WorldHooks::Get().LoadModel;
+    if (!load) return;
+    _warmLoading = true;
+    std::weak_ptr<LookPool*> self = _self;
+    const std::string& asset = _warm[_warmNext++];
+    load(asset, [self, asset](std::shared_ptr<const SceneTemplate> tmpl) {
+        auto pool = self.lock();
+        if (!pool) return;
+        LookPool& p = **pool;
+        p._warmLoading = false;
+        if (!tmpl || p.Made(asset) > 0) return;
+        SceneObject* root = p.Root();
+        p._parked[asset].emplace_back(&SceneWorld::Current().Instantiate(*tmpl, root));
+        ++p._made[asset];
+    });
 }
 
 } // namespace terminus

@@ -1,12 +1,19 @@
 #pragma once
 // Models (looks) of entities that hid, kept by asset and handed to the next entity that picks the same
 // asset: a pooled passenger shown again with a look seen before costs no load and no instantiation.
-// Parked looks wait, inactive, under one root object of the active scene.
+// Parked looks wait, inactive, under one root object of the active scene. A look that has to be made
+// brings spares along (a quarter of the asset's looks so far, rounded up), so the pool grows ahead of the number
+// of passengers wearing one asset at once and the station soon stops making looks.
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/scene/SceneObject.h"
+
+namespace terminus {
+class SceneTemplate;
+}
 
 namespace terminus {
 
@@ -17,6 +24,16 @@ public:
     SceneObject* Take(const std::string& asset, SceneObject& parent);
     // Parks `look` for a later Take of `asset`; beyond kMaxPerAsset it is destroyed instead.
     void Give(const std::string& asset, SceneObject& look);
+    // A new look of `asset` from its template under `parent`, with its spares parked.
+    SceneObject& Make(const std::string& asset, const SceneTemplate& tmpl, SceneObject& parent);
+    // Looks of `asset` made and not destroyed by the pool (worn or parked).
+    size_t Made(const std::string& asset) const;
+    // Queues one look of each asset to be made ahead of its first wearer, so an asset picked rarely
+    // (a taxi model of a few percent) is not loaded in the middle of play. WarmStep makes them one at
+    // a time (a load in flight at most), skipping assets already made.
+    void Warm(std::vector<std::string> assets);
+    void WarmStep();
+    bool IsWarm() const { return _warmNext >= _warm.size() && !_warmLoading; }
 
     static constexpr size_t kMaxPerAsset = 64;
 
@@ -24,6 +41,11 @@ private:
     SceneObject* Root();
     ObjectHandle<SceneObject> _root;
     std::map<std::string, std::vector<ObjectHandle<SceneObject>>, std::less<>> _parked;
+    std::map<std::string, size_t, std::less<>> _made;
+    std::vector<std::string> _warm;
+    size_t _warmNext = 0;
+    bool _warmLoading = false;
+    std::shared_ptr<LookPool*> _self = std::make_shared<LookPool*>(this); // what a load's reply finds the pool by
 };
 
 } // namespace terminus

@@ -41,18 +41,24 @@ void EventPool::Fire(void* sender, std::unique_ptr<GameEventArgs> e) {
 }
 
 void EventPool::Update() {
+    if (_snapshots.size() <= _dispatchDepth) _snapshots.resize(_dispatchDepth + 1);
+    std::vector<std::shared_ptr<Sub>>& snapshot = _snapshots[_dispatchDepth];
     for (;;) {
         std::pair<void*, std::unique_ptr<GameEventArgs>> item;
         {
             std::lock_guard lock(_queueMutex);
-            if (_queue.empty()) break;
-            item = std::move(_queue.front());
-            _queue.pop_front();
+            if (_queueHead == _queue.size()) {
+                _queue.clear();
+                _queueHead = 0;
+                break;
+            }
+            item = std::move(_queue[_queueHead++]);
         }
         GameEventArgs& e = *item.second;
         auto it = _subs.find(e.Id());
         if (it != _subs.end()) {
-            auto snapshot = it->second; // handlers may subscribe or unsubscribe while we dispatch
+            snapshot.assign(it->second.begin(), it->second.end()); // handlers may subscribe or unsubscribe while we dispatch
+            ++_dispatchDepth;
             for (auto& sub : snapshot) {
                 if (sub->removed) continue;
                 try {
@@ -63,6 +69,8 @@ void EventPool::Update() {
                     log::Error("Event handler failed with an unknown exception");
                 }
             }
+            --_dispatchDepth;
+            snapshot.clear();
         }
         GameEventArgs* raw = item.second.get();
         raw->ReturnToPool(std::move(item.second));
@@ -71,7 +79,7 @@ void EventPool::Update() {
 
 size_t EventPool::QueuedCount() const {
     std::lock_guard lock(_queueMutex);
-    return _queue.size();
+    return _queue.size() - _queueHead;
 }
 
 size_t EventPool::HandlerCount(int id) const {

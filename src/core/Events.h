@@ -71,8 +71,13 @@ private:
         bool removed = false;
     };
     std::unordered_map<int, std::vector<std::shared_ptr<Sub>>> _subs;
-    std::deque<std::pair<void*, std::unique_ptr<GameEventArgs>>> _queue;
+    // Queued events from _queueHead on; emptied (its storage kept) once a pass has delivered them all.
+    std::vector<std::pair<void*, std::unique_ptr<GameEventArgs>>> _queue;
+    size_t _queueHead = 0;
     mutable std::mutex _queueMutex;
+    // The handlers of the event being delivered, one list per nesting of Update, kept for their storage.
+    std::deque<std::vector<std::shared_ptr<Sub>>> _snapshots;
+    size_t _dispatchDepth = 0;
 };
 
 // Typed broadcast with any number of arguments.

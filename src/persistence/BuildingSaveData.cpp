@@ -19,6 +19,17 @@ json::Value ItemData::ToJson() const {
     return o;
 }
 
+void ItemData::WriteText(savejson::TextWriter& w) const {
+    w.BeginObject();
+    w.Key("_id");
+    w.Int(_id);
+    w.Key("_level");
+    w.Int(_level);
+    w.Key("_leftBuildTime");
+    w.Int(_leftBuildTime);
+    w.EndObject();
+}
+
 bool ItemData::FromJson(const json::Value& o) {
     if (!o.is_object()) return false;
     using savejson::Read;
@@ -55,6 +66,21 @@ json::Value RoomData::ToJson() const {
     for (const ItemData& item : _items) items.push_back(item.ToJson());
     o["_items"] = std::move(items);
     return o;
+}
+
+void RoomData::WriteText(savejson::TextWriter& w) const {
+    w.BeginObject();
+    w.Key("_level");
+    w.Int(_level);
+    w.Key("_leftBuildTime");
+    w.Int(_leftBuildTime);
+    w.Key("_unclaimedIncome");
+    w.Int(_unclaimedIncome);
+    w.Key("_items");
+    w.BeginArray();
+    for (const ItemData& item : _items) item.WriteText(w);
+    w.EndArray();
+    w.EndObject();
 }
 
 bool RoomData::FromJson(const json::Value& o) {
@@ -183,6 +209,19 @@ json::Value BuildingSaveData::ToJson() const {
     json::Value o = json::Value::object();
     o["BuildingSaveDataDic"] = std::move(rooms);
     return o;
+}
+
+void BuildingSaveData::WriteText(std::string& out) const {
+    savejson::TextWriter w(out);
+    w.BeginObject();
+    w.Key("BuildingSaveDataDic");
+    w.BeginObject();
+    for (const auto& [id, room] : BuildingSaveDataDic) {
+        w.Key(id);
+        room.WriteText(w);
+    }
+    w.EndObject();
+    w.EndObject();
 }
 
 bool BuildingSaveData::FromJson(const json::Value& o) {

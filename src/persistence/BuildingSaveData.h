@@ -6,6 +6,10 @@
 
 #include "persistence/SaveData.h"
 
+namespace terminus::savejson {
+class TextWriter;
+}
+
 namespace terminus {
 
 // Cashier item of the supermarket and the shops.
@@ -24,6 +28,7 @@ public:
     void SetLeftBuildTime(int leftTime) { _leftBuildTime = leftTime; }
 
     json::Value ToJson() const;
+    void WriteText(savejson::TextWriter& w) const; // the text of ToJson
     bool FromJson(const json::Value& o);
 
 private:
@@ -54,6 +59,7 @@ public:
     const std::vector<ItemData>& Items() const { return _items; }
 
     json::Value ToJson() const;
+    void WriteText(savejson::TextWriter& w) const; // the text of ToJson
     bool FromJson(const json::Value& o);
 
 private:
@@ -98,6 +104,7 @@ public:
     void LoadDone() override;
 
     json::Value ToJson() const override;
+    void WriteText(std::string& out) const override;
     bool FromJson(const json::Value& o) override;
     bool Validate() override;
 

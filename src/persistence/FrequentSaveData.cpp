@@ -104,6 +104,14 @@ json::Value FrequentSaveData::ToJson() const {
     return o;
 }
 
+void FrequentSaveData::WriteText(std::string& out) const {
+    savejson::TextWriter w(out);
+    w.BeginObject();
+    w.Key("CurrencyDict");
+    w.IntMap(CurrencyDict);
+    w.EndObject();
+}
+
 bool FrequentSaveData::FromJson(const json::Value& o) { return savejson::ReadIntMap(o, "CurrencyDict", CurrencyDict); }
 
 bool FrequentSaveData::Validate() {

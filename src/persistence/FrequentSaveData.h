@@ -51,6 +51,7 @@ public:
     std::string StartFault() const override { return _startFault; }
 
     json::Value ToJson() const override;
+    void WriteText(std::string& out) const override;
     bool FromJson(const json::Value& o) override;
     bool Validate() override;
 

@@ -4,6 +4,7 @@
 
 #include "core/MyGameEntry.h"
 #include "persistence/SaveManager.h"
+#include "platform/json/Json.h"
 #include "platform/time/Time.h"
 
 namespace terminus {
@@ -24,6 +25,8 @@ void SaveData::SetDataChange() {
         _pendingWrite = true;
     }
 }
+
+void SaveData::WriteText(std::string& out) const { json::AppendTo(out, ToJson()); }
 
 void SaveData::SetDataChangedFalse() {
     _nextAutoSaveTime = std::numeric_limits<double>::max();

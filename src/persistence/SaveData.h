@@ -36,6 +36,9 @@ public:
 
     // The persisted members in their text form.
     virtual json::Value ToJson() const = 0;
+    // Appends the stored text: json::Dump(ToJson()), which a record that is written often prints
+    // directly (no tree) with the same bytes.
+    virtual void WriteText(std::string& out) const;
     // Reads the persisted members of a stored text; members absent from it keep the constructor's
     // defaults. False when a member has the wrong type (the record is then invalid).
     virtual bool FromJson(const json::Value& o) = 0;

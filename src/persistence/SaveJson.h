@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/json/Json.h"
@@ -77,5 +78,83 @@ template <class V> json::Value IntMapValue(const std::map<int, V>& m) {
     }
     return o;
 }
+
+// Prints a record's text straight into a kept buffer, with the bytes json::Dump prints for the same
+// tree (commas placed by the writer), so a record that writes often allocates nothing once the buffer
+// has grown to its size.
+class TextWriter {
+public:
+    explicit TextWriter(std::string& out) : _out(out) {}
+    void BeginObject() { Open('{'); }
+    void EndObject() { Close('}'); }
+    void BeginArray() { Open('['); }
+    void EndArray() { Close(']'); }
+    // The member name of the value that follows.
+    void Key(std::string_view name) {
+        Separate();
+        json::AppendQuoted(_out, name);
+        Colon();
+    }
+    // A decimal key of an int-keyed map ("12").
+    void Key(int key) {
+        Separate();
+        _out += '"';
+        json::AppendInteger(_out, key);
+        _out += '"';
+        Colon();
+    }
+    void Int(int64_t v) {
+        Separate();
+        json::AppendInteger(_out, v);
+    }
+    // A float member, as FloatValue prints.
+    void Float(float v) {
+        Separate();
+        json::AppendFloating(_out, static_cast<double>(v));
+    }
+    void Bool(bool v) {
+        Separate();
+        _out += v ? "true" : "false";
+    }
+    void String(std::string_view v) {
+        Separate();
+        json::AppendQuoted(_out, v);
+    }
+    // An int-keyed map as IntMapValue builds it.
+    template <class V> void IntMap(const std::map<int, V>& m) {
+        BeginObject();
+        for (const auto& [k, v] : m) {
+            Key(k);
+            if constexpr (std::is_same_v<V, float>) Float(v);
+            else if constexpr (std::is_same_v<V, bool>) Bool(v);
+            else Int(v);
+        }
+        EndObject();
+    }
+
+private:
+    // A comma before every element but a container's first and a member's value.
+    void Separate() {
+        if (_afterKey) _afterKey = false;
+        else if (!_first) _out += ',';
+        _first = false;
+    }
+    void Colon() {
+        _out += ':';
+        _afterKey = true;
+    }
+    void Open(char c) {
+        Separate();
+        _out += c;
+        _first = true;
+    }
+    void Close(char c) {
+        _out += c;
+        _first = false;
+    }
+    std::string& _out;
+    bool _first = true;
+    bool _afterKey = false;
+};
 
 } // namespace terminus::savejson

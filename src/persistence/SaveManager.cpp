@@ -117,7 +117,10 @@ void DefaultSaveHelper::Load(SaveManager& saveManager, const SaveRecordType& typ
 bool DefaultSaveHelper::Save(SaveData& saveData) {
     if (!Global::Get().MaySave()) return true;
     KvStore& store = MyGameEntry::Storage();
-    if (store.Save(saveData.TypeName(), json::Dump(saveData.ToJson()))) {
+    _key.assign(saveData.TypeName());
+    _text.clear();
+    saveData.WriteText(_text);
+    if (store.Save(_key, _text)) {
         _lastError.clear();
         return true;
     }

@@ -72,6 +72,7 @@ public:
 
 private:
     std::string _lastError;
+    std::string _key, _text; // the record being written, kept for their storage
     std::vector<std::pair<std::string, std::string>> _failedWrites; // kept for its storage
 };
 

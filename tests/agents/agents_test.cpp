@@ -6,6 +6,8 @@
 #include "AgentTestSupport.h"
 #include "agents/CustomerStates.h"
 #include "agents/EntityManager.h"
+#include "agents/LookPool.h"
+#include "config/Constant.h"
 #include "core/Global.h"
 #include "economy/ManagerDataMgr.h"
 #include "persistence/ManagerSaveData.h"
@@ -294,6 +296,76 @@ TEST_F(AgentTest, TaxiLooksAreKeptAcrossShowsSoEachModelLoadsOnce) {
         total += n;
     }
     EXPECT_LT(total, kShows);
+}
+
+// A hidden passenger's look waits in the pool for whoever picks its asset next, and a look that must
+// be made brings spares: over waves of passengers an asset loads only when more passengers wear it at
+// once than looks of it were made before.
+TEST_F(AgentTest, PassengerLooksLoadOnlyBeyondTheLooksMade) {
+    Build();
+    std::map<std::string, int> loads;
+    auto look = std::make_shared<const SceneTemplate>(*SceneTemplate::FromJson(*json::Parse(R"({"name": "Look"})")));
+    WorldHooks::Get().LoadModel = [&](const std::string& asset, std::function<void(std::shared_ptr<const SceneTemplate>)> done) {
+        ++loads[asset];
+        done(look);
+    };
+    LookPool& pool = LookPool::Get();
+    int lastWaveLoads = 0;
+    for (int wave = 0; wave < 6; ++wave) {
+        SCOPED_TRACE(wave);
+        std::map<std::string, size_t> madeBefore;
+        for (std::string_view name : Constant::Config::CustomerNames) {
+            const std::string asset = std::string(Constant::Config::CustomerModelFolder) + std::string(name);
+            madeBefore[asset] = pool.Made(asset);
+        }
+        loads.clear();
+        std::vector<EntityCustomer*> shown;
+        std::map<std::string, size_t> wearing;
+        for (int i = 0; i < 40; ++i) {
+            EntityCustomer* c = SpawnCustomer();
+            ASSERT_NE(c, nullptr);
+            ASSERT_NE(c->replaceObj.Get(), nullptr) << "passenger " << i << " wears a look";
+            ++wearing[c->LookAsset()];
+            shown.push_back(c);
+        }
+        for (auto& [asset, n] : loads) EXPECT_GT(wearing[asset], madeBefore[asset]) << asset << " loaded with enough looks made";
+        for (auto& [asset, n] : wearing) EXPECT_GE(pool.Made(asset), n) << asset;
+        for (EntityCustomer* c : shown) EntityUtils::HideEntity(*c);
+        lastWaveLoads = 0;
+        for (auto& [asset, n] : loads) lastWaveLoads += n;
+    }
+    EXPECT_LT(lastWaveLoads, 40 / 4) << "the pool has grown past the waves";
+}
+
+// Warming makes one parked look of each listed asset, one load in flight at a time, and none for an
+// asset that has looks already; the first wearer then loads nothing.
+TEST_F(AgentTest, WarmingMakesOneLookOfEachAssetAheadOfItsWearers) {
+    Build();
+    std::vector<std::pair<std::string, std::function<void(std::shared_ptr<const SceneTemplate>)>>> pending;
+    WorldHooks::Get().LoadModel = [&](const std::string& asset, std::function<void(std::shared_ptr<const SceneTemplate>)> done) {
+        pending.emplace_back(asset, std::move(done));
+    };
+    auto look = std::make_shared<const SceneTemplate>(*SceneTemplate::FromJson(*json::Parse(R"({"name": "Look"})")));
+    LookPool& pool = LookPool::Get();
+    SceneObject& worn = SceneWorld::Current().CreateObject("Worn");
+    pool.Make("B", *look, worn); // B has a look already
+    pool.Warm({"A", "B", "C"});
+    std::vector<std::string> loaded;
+    for (int frame = 0; frame < 10; ++frame) {
+        Step(0.1f);
+        ASSERT_LE(pending.size(), 1u) << "one load in flight";
+        if (pending.empty()) continue;
+        loaded.push_back(pending.front().first);
+        auto reply = std::move(pending.front().second);
+        pending.clear();
+        reply(look);
+    }
+    EXPECT_EQ(loaded, (std::vector<std::string>{"A", "C"}));
+    EXPECT_TRUE(pool.IsWarm());
+    EXPECT_EQ(pool.Made("A"), 1u);
+    EXPECT_EQ(pool.Made("C"), 1u);
+    EXPECT_NE(pool.Take("A", worn), nullptr);
+    EXPECT_EQ(pool.Take("A", worn), nullptr);
 }
 
 TEST_F(AgentTest, WalkerGlidesOnTheSpotAndKeepsItsPathForTheSamePoint) {

@@ -1,7 +1,11 @@
 // Stored text of every record kind: the exact text written, and reading it back gives the same text.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "TestServices.h"
@@ -11,6 +15,7 @@
 #include "persistence/FrequentSaveData.h"
 #include "persistence/GuideSaveDate.h"
 #include "persistence/ManagerSaveData.h"
+#include "persistence/SaveManager.h"
 #include "persistence/SettingSaveDate.h"
 #include "persistence/StoreSaveData.h"
 #include "persistence/TaskSaveData.h"
@@ -129,6 +134,9 @@ TEST_P(RecordTextTest, WritesExactTextAndReadsItBack) {
     std::unique_ptr<SaveData> record = c.make();
     c.fill(*record);
     EXPECT_EQ(json::Dump(record->ToJson()), c.text);
+    std::string written = "kept"; // the store's buffer: the text is appended to what it holds
+    record->WriteText(written);
+    EXPECT_EQ(written, "kept" + std::string(c.text));
 
     std::unique_ptr<SaveData> back = c.make();
     auto parsed = json::Parse(c.text);
@@ -139,6 +147,63 @@ TEST_P(RecordTextTest, WritesExactTextAndReadsItBack) {
 
 INSTANTIATE_TEST_SUITE_P(AllRecords, RecordTextTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<TextCase>& param) { return std::string(param.param.name); });
+
+// The records written often print their text without a tree: byte for byte the tree's text over
+// values at the edges (no rooms, rooms without items, negative and extreme numbers, floats of every
+// magnitude), and the start's reader takes it back to the same record.
+TEST(RecordTextTest, DirectTextIsTheTreesText) {
+    Context ctx;
+    ContextScope scope(ctx);
+    terminus::testing::BuildThroughPersistence(ctx);
+    auto same = [](const SaveData& record, const std::function<std::unique_ptr<SaveData>()>& make) {
+        std::string direct;
+        record.WriteText(direct);
+        EXPECT_EQ(direct, json::Dump(record.ToJson()));
+        std::unique_ptr<SaveData> back = make();
+        bool repaired = false;
+        EXPECT_EQ(ReadStoredRecordText(*back, direct, repaired), "") << direct;
+        std::string again;
+        back->WriteText(again);
+        EXPECT_EQ(again, direct);
+    };
+
+    BuildingSaveData building;
+    same(building, Maker<BuildingSaveData>()); // no rooms
+    building.BuildingSaveDataDic[-3];
+    same(building, Maker<BuildingSaveData>());
+    building.InitSaveData();
+    building.BuildingSaveDataDic[7].SetUnclaimedIncome(std::numeric_limits<int>::max());
+    building.BuildingSaveDataDic[7].SetItemLeftBuildTime(std::numeric_limits<int>::min(), 12);
+    building.BuildingSaveDataDic[20].SetLeftBuildTime(86400);
+    same(building, Maker<BuildingSaveData>());
+
+    FrequentSaveData wallet;
+    const float edges[] = {0.0f,
+                           -0.0f,
+                           0.1f,
+                           1.0f / 3,
+                           150.0f,
+                           123456.789f,
+                           16777217.0f,
+                           1e-7f,
+                           1e-45f,
+                           1e15f,
+                           1e16f,
+                           1e20f,
+                           std::numeric_limits<float>::max(),
+                           std::numeric_limits<float>::min()};
+    int id = 0;
+    for (float v : edges) wallet.CurrencyDict[id++] = v;
+    uint32_t bits = 12345;
+    for (int i = 0; i < 2000; ++i) { // floats of every exponent, from their bits
+        bits = bits * 1664525u + 1013904223u;
+        float v = 0;
+        const uint32_t positive = bits & 0x7FFFFFFFu; // a negative balance would be repaired on reading
+        std::memcpy(&v, &positive, sizeof v);
+        if (std::isfinite(v)) wallet.CurrencyDict[id++] = v;
+    }
+    same(wallet, Maker<FrequentSaveData>());
+}
 
 // A member of the wrong type makes the whole text unreadable; an absent or null member keeps the
 // constructor's default.

@@ -6,28 +6,19 @@
 
 namespace terminus {
 
-std::vector<ParticleSystem*> ParticleSystem::Below() const {
-    std::vector<ParticleSystem*> out;
-    for (SceneObject* child : Object().Children())
-        for (ParticleSystem* p : child->GetComponentsInChildren<ParticleSystem>(true)) out.push_back(p);
-    return out;
-}
-
 void ParticleSystem::Play(bool withChildren) {
     // An effect on an inactive object cannot run (it would never end).
     if (IsActiveAndEnabled() && !_playing) {
         _playing = true;
         _time = 0;
     }
-    if (withChildren)
-        for (ParticleSystem* p : Below()) p->Play(false);
+    if (withChildren) ForEachBelow([](ParticleSystem& p) { p.Play(false); });
 }
 
 void ParticleSystem::Stop(bool withChildren) {
     _playing = false;
     _time = 0;
-    if (withChildren)
-        for (ParticleSystem* p : Below()) p->Stop(false);
+    if (withChildren) ForEachBelow([](ParticleSystem& p) { p.Stop(false); });
 }
 
 void ParticleSystem::Restart(bool withChildren) {
@@ -37,10 +28,9 @@ void ParticleSystem::Restart(bool withChildren) {
 
 bool ParticleSystem::IsAlive(bool withChildren) const {
     if (_playing) return true;
-    if (withChildren)
-        for (ParticleSystem* p : Below())
-            if (p->_playing) return true;
-    return false;
+    bool alive = false;
+    if (withChildren) ForEachBelow([&](const ParticleSystem& p) { alive = alive || p._playing; });
+    return alive;
 }
 
 void ParticleSystem::SetDuration(float seconds) {

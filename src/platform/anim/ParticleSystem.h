@@ -62,7 +62,17 @@ public:
     void Update(float elapseSeconds, float realElapseSeconds) override;
 
 private:
-    std::vector<ParticleSystem*> Below() const;
+    // Calls `f` on every particle system below this object (its children's subtrees, inactive ones
+    // included), depth-first in child order; nothing is collected.
+    template <class F> void ForEachBelow(F&& f) const { ForEachBelow(Object(), f); }
+    template <class F> static void ForEachBelow(const SceneObject& o, F& f) {
+        for (size_t i = 0; i < o.ChildCount(); ++i) {
+            const SceneObject& child = *o.Child(i);
+            for (size_t k = 0; k < child.ComponentCount(); ++k)
+                if (auto* p = dynamic_cast<ParticleSystem*>(child.ComponentAt(k))) f(*p);
+            ForEachBelow(child, f);
+        }
+    }
 
     float _duration = 1;
     float _startDelay = 0;

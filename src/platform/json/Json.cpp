@@ -223,6 +223,11 @@ std::string Dump(const Value& value) {
     return out;
 }
 
+void AppendTo(std::string& out, const Value& value) { AppendValue(out, value); }
+void AppendQuoted(std::string& out, std::string_view s) { AppendString(out, s); }
+void AppendInteger(std::string& out, int64_t v) { AppendShortest(out, v); }
+void AppendFloating(std::string& out, double v) { AppendWithDecimalPoint(out, v); }
+
 std::optional<Value> Parse(std::string_view text, std::string* error) {
     if (!DepthWithinLimit(text)) {
         if (error) *error = "JSON nesting deeper than " + std::to_string(kMaxDepth) + " levels";

@@ -26,6 +26,13 @@ std::string Dump(const Value& value);
 // Parses; nullopt (and the parser's message in *error) on malformed text or nesting deeper than 512.
 std::optional<Value> Parse(std::string_view text, std::string* error = nullptr);
 
+// Dump's pieces, appending to the caller's buffer, for writers that print a text without building a
+// tree: each prints the same bytes Dump prints for the same value.
+void AppendTo(std::string& out, const Value& value);
+void AppendQuoted(std::string& out, std::string_view s);
+void AppendInteger(std::string& out, int64_t v);
+void AppendFloating(std::string& out, double v); // as a floating value prints ("150.0", "0.1" for 0.1f)
+
 // Int-keyed maps as objects with decimal keys.
 template <class V> Value FromIntMap(const std::map<int, V>& m) {
     Value o = Value::object();

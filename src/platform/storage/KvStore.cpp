@@ -164,6 +164,7 @@ struct KvStore::Writer {
     std::mutex mutex;
     std::condition_variable wake, idle;
     std::vector<Entry> queue;
+    std::vector<Entry> spare; // written entries, their buffers kept for the next values queued
     Entry current; // the value being written (its buffers are kept for the next)
     bool writing = false, stop = false;
     size_t written = 0;
@@ -177,7 +178,11 @@ struct KvStore::Writer {
             for (Entry& q : queue)
                 if (q.key == key) e = &q;
             if (!e) {
-                queue.emplace_back();
+                if (spare.empty()) queue.emplace_back();
+                else {
+                    queue.push_back(std::move(spare.back()));
+                    spare.pop_back();
+                }
                 e = &queue.back();
                 e->key = key;
             }
@@ -192,6 +197,7 @@ struct KvStore::Writer {
             wake.wait(lock, [this] { return stop || !queue.empty(); });
             if (queue.empty()) break; // stopping with nothing left
             std::swap(current, queue.front());
+            spare.push_back(std::move(queue.front()));
             queue.erase(queue.begin());
             writing = true;
             lock.unlock();

@@ -178,6 +178,7 @@ private:
     struct Entry {
         ObjectHandle<SceneObject> row;
         int id = 0;
+        int shownSecond = -1; // the newbie countdown's second on the row
     };
     std::vector<Entry> _entries;
 };
@@ -193,6 +194,7 @@ protected:
 
 private:
     int _id = -1;
+    int _shownSecond = -1; // the countdown's second on the screen
 };
 
 class UIView_Explore : public UIViewBase {

@@ -1,6 +1,7 @@
 // The store view with its entry kinds, and the newbie popup (one newbie entry).
 #include <algorithm>
 #include <fmt/format.h>
+#include <utility>
 
 #include "config/Constant.h"
 #include "config/TextManager.h"
@@ -180,11 +181,13 @@ void Refresh(SceneObject& row, const StoreDataItem& item) {
     }
 }
 
-void UpdateCountdown(SceneObject& row, const StoreDataItem& item) {
+// `shown` (when given) holds the second the row shows: the text is formatted only when it changes.
+void UpdateCountdown(SceneObject& row, const StoreDataItem& item, int* shown = nullptr) {
     if (item.Type != EnumStoreItemType::Newbie) return;
     const StoreSaveData* record = SaveComponent::Get().FindSaveData<StoreSaveData>();
     const int64_t left = record ? std::max<int64_t>(0, record->NewbieDeadline - MyGameEntry::Wall().LocalNowTicks()) : 0;
     const int64_t seconds = std::min<int64_t>(left / kTicksPerSecond, std::numeric_limits<int>::max());
+    if (shown && std::exchange(*shown, static_cast<int>(seconds)) == seconds) return;
     Put(row, "Countdown/txtTime", GameTools::GetTimeStr(static_cast<int>(seconds), TimeStrType::Hhmmss, true, false));
 }
 
@@ -291,10 +294,10 @@ void UIView_Store::RefreshAll() {
 }
 
 void UIView_Store::OnUpdate(float, float) {
-    for (const Entry& e : _entries) {
+    for (Entry& e : _entries) {
         SceneObject* row = e.row.Get();
         const StoreDataItem* item = StoreDataMgr::instance().GetStoreDataItem(e.id);
-        if (row && item && item->Type == EnumStoreItemType::Newbie) storeentry::UpdateCountdown(*row, *item);
+        if (row && item && item->Type == EnumStoreItemType::Newbie) storeentry::UpdateCountdown(*row, *item, &e.shownSecond);
     }
 }
 
@@ -313,6 +316,7 @@ void UIPopup_Newbie::OnOpen(const UserData& userData) {
     RewardPopupBase::OnOpen(userData);
     const StoreDataItem* item = StoreDataMgr::instance().GetStoreDataItemByType(EnumStoreItemType::Newbie);
     _id = item ? item->Id : -1;
+    _shownSecond = -1;
     if (SceneObject* row = FindObject("Content/Body/NewbiePackItem"); row && item) {
         storeentry::Setup(*row, *item);
         storeentry::Refresh(*row, *item);
@@ -323,13 +327,14 @@ void UIPopup_Newbie::OnOpen(const UserData& userData) {
 void UIPopup_Newbie::OnUpdateTexts() {
     const StoreDataItem* item = _id >= 0 ? StoreDataMgr::instance().GetStoreDataItem(_id) : nullptr;
     if (SceneObject* row = FindObject("Content/Body/NewbiePackItem"); row && item) storeentry::Setup(*row, *item);
+    _shownSecond = -1;
 }
 
 void UIPopup_Newbie::OnUpdate(float, float) {
     const StoreDataItem* item = _id >= 0 ? StoreDataMgr::instance().GetStoreDataItem(_id) : nullptr;
     SceneObject* row = item ? FindObject("Content/Body/NewbiePackItem") : nullptr;
     if (!row) return;
-    storeentry::UpdateCountdown(*row, *item);
+    storeentry::UpdateCountdown(*row, *item, &_shownSecond);
     if (!item->IsCanBuy()) CloseSelf(); // the offer ended while the popup was open
 }
 

@@ -11,6 +11,7 @@
 #include "economy/StoreDataItem.h"
 #include "economy/StoreDataMgr.h"
 #include "platform/time/Time.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollView.h"
 #include "ui/rewards/RewardForms.h"
@@ -141,6 +142,31 @@ TEST_F(StoreView, DailyLimitAndThirtyDayPackFollowTheirRecord) {
     EXPECT_DOUBLE_EQ(Balance(EnumCurrency::Diamond), diamonds + 10 - 300 + 30);
     EXPECT_TRUE(pack->Find("Claimed")->ActiveSelf());
     EXPECT_FALSE(pack->Find("BtnClaim")->ActiveSelf());
+}
+
+// The newbie popup counts down on the wall clock: its text follows each new second (and is formatted
+// only then).
+TEST_F(StoreView, NewbieCountdownFollowsTheWallClock) {
+    auto manual = std::make_unique<ManualWallClock>(MyGameEntry::Wall().UtcNowTicks());
+    ManualWallClock* clock = manual.get();
+    Context::Current().Get<WallClockService>().SetClock(std::move(manual));
+    auto& store = SaveComponent::Get().GetSaveData<StoreSaveData>();
+    store.IsShowNewbie = true;
+    store.NewbieDeadline = MyGameEntry::Wall().LocalNowTicks() + (3600 + 61) * kTicksPerSecond + kTicksPerSecond / 2;
+    Open("UIPopup_Newbie");
+    auto text = [this] {
+        return Form("UIPopup_Newbie")->Object().Find("Content/Body/NewbiePackItem/Countdown/txtTime")->GetComponent<Text>()->GetText();
+    };
+    EXPECT_EQ(text(), "01h 01m 01s"); // the clock stands while the popup opens
+    clock->AddSeconds(0.3);
+    Frames(2);
+    EXPECT_EQ(text(), "01h 01m 01s");
+    clock->AddSeconds(1);
+    Frames(2);
+    EXPECT_EQ(text(), "01h 01m 00s");
+    clock->AddSeconds(3600);
+    Frames(2);
+    EXPECT_EQ(text(), "00h 01m 00s");
 }
 
 TEST_F(StoreView, CurrencyEntryOpensTheExchangeWithItsPriceAndCoins) {
