@@ -165,13 +165,14 @@ SceneObject* DefaultUIHelper::InstantiateUIForm(const AssetPtr& uiFormAsset) {
         return nullptr;
     }
     std::string error;
-    auto tmpl = SceneTemplate::FromAsset(*uiFormAsset, &error);
+    auto tmpl = SceneTemplate::Shared(*uiFormAsset, &error);
     if (!tmpl) {
         log::Error(fmt::format("UI form asset '{0}' is not a valid template: {1}", uiFormAsset->Path(), error));
         return nullptr;
     }
+    // Named as the form is from the start (rather than "(Clone)", taken off again below).
     SceneObject& master = MasterCanvas();
-    return &master.World().Instantiate(*tmpl, &master);
+    return &master.World().Instantiate(*tmpl, &master, tmpl->Name());
 }
 
 UIForm* DefaultUIHelper::CreateUIForm(SceneObject* uiFormInstance, UIGroup&, const UserData&) {

@@ -352,12 +352,12 @@ void ContentSizeFitter::RunLayout() {
 bool ChildTemplate::SetField(const std::string& field, const json::Value& value) {
     if (field != "template") return false;
     std::string error;
-    auto tmpl = SceneTemplate::FromJson(value, &error);
+    auto tmpl = SceneTemplate::Nested(value, &error);
     if (!tmpl) {
         log::Warning(fmt::format("Row template refused: {0}", error));
         return false;
     }
-    _template = std::make_shared<const SceneTemplate>(std::move(*tmpl));
+    _template = std::move(tmpl);
     return true;
 }
 
