@@ -87,6 +87,7 @@ bool LayoutGroup::SetField(const std::string& field, const json::Value& value) {
 const std::vector<RectTransform*>& LayoutGroup::LayoutChildren() const {
     _children.clear();
     const SceneObject& o = Object();
+    _children.reserve(o.ChildCount());
     for (size_t i = 0; i < o.ChildCount(); ++i) {
         SceneObject* child = o.Child(i);
         if (!child->ActiveSelf() || child->IsDestroying()) continue;
