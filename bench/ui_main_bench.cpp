@@ -1,7 +1,7 @@
 // The cost of the station's screens: building the UI draw list with the main view and the currency
 // bar open over the fully built station, beside a simulation frame of the same station filled with
-// passengers (as station_frame_bench times it); and the heap allocations of opening a popup, the first
-// time (template read, objects made) and the later times (the kept object shown again).
+// passengers (as station_frame_bench times it); and the heap allocations of opening a popup: reading
+// its template, its first opening and the later ones.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -13,10 +13,12 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "BenchSupport.h"
 #include "StationSupport.h"
 #include "agents/AgentStation.h"
+#include "core/Enums.h"
 #include "core/MyGameEntry.h"
 #include "core/UIComponent.h"
 #include "game/Game.h"
@@ -27,6 +29,7 @@
 #include "platform/input/Screen.h"
 #include "platform/log/Log.h"
 #include "platform/render/Renderer.h"
+#include "platform/scene/SceneTemplate.h"
 #include "platform/scene/SceneWorld.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Panels.h"
@@ -119,14 +122,36 @@ void BM_MainUiDrawList(benchmark::State& state) {
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / std::max(1, n);
 }
 
-// Opening a popup and running the frames until it is shown, less the same frames without it: the
-// allocations of reading the template, of the first opening (the template read already) and of the
-// later ones, and the objects the popup has.
+// The popups (and views opened over the main view) measured, with the user data their callers give.
+struct PopupCase {
+    const char* name;
+    UserData userData;
+};
+const std::vector<PopupCase>& PopupCases() {
+    static const std::vector<PopupCase> kCases = {
+        {"UIPopup_Setting", {}},
+        {"UIPopup_Map", {}},
+        {"UIPopup_OfflineTime", {}},
+        {"UIPopup_Security", {}},
+        {"UIPopup_TransportBuilding", UserData(static_cast<int>(EnumRoomID::ShortDistanceBus))},
+        {"UIPopup_Task", {}},
+        {"UIPopup_Statistics", {}},
+        {"UIView_Store", {}},
+        {"UIView_Administration", {}},
+    };
+    return kCases;
+}
+
+// Opening a form and running the frames until it is shown, less the same frames without it, in three
+// parts: reading its template (the file read, parsed and prepared for instantiation, once per file and
+// kept by the asset store), its first opening (the objects made, initialised and shown) and the later
+// openings (the kept objects shown again), each also per object of the form.
 void BM_PopupOpenAllocations(benchmark::State& state) {
     StationGame& sg = Shared();
     if (!sg.game) return state.SkipWithError(sg.error.c_str());
-    const char* names[] = {"UIPopup_Setting", "UIPopup_Map", "UIPopup_OfflineTime"};
-    const char* name = names[state.range(0)];
+    const PopupCase& popup = PopupCases()[static_cast<size_t>(state.range(0))];
+    const std::string name = popup.name;
+    state.SetLabel(name);
     constexpr int kOpenFrames = 40;
     auto frames = [&](int count) {
         for (int i = 0; i < count; ++i) sg.game->Frame();
@@ -134,7 +159,7 @@ void BM_PopupOpenAllocations(benchmark::State& state) {
     auto measure = [&](bool open) {
         frames(5);
         const uint64_t before = g_allocations.load(std::memory_order_relaxed);
-        if (open) sg.game->RunScriptStep([&] { MyGameEntry::UI().OpenUIForm(name); });
+        if (open) sg.game->RunScriptStep([&] { MyGameEntry::UI().OpenUIForm(name, false, popup.userData); });
         frames(kOpenFrames);
         return g_allocations.load(std::memory_order_relaxed) - before;
     };
@@ -142,31 +167,41 @@ void BM_PopupOpenAllocations(benchmark::State& state) {
         sg.game->RunScriptStep([&] { MyGameEntry::UI().CloseUIForm(name); });
         frames(30);
     };
-    double first = 0, later = 0, baseline = 0, widgets = 0;
-    int laterCount = 0;
-    // The station stands still (the player's pause) so that its own allocations stay out of the count.
+    // The station stands still (the player's pause) and no other popup is open (the start popups, which
+    // count down every frame), so that only the measured form's allocations differ between the runs.
     sg.game->SetPaused(true);
-    double read = 0;
+    for (int i = 0; i < 10; ++i) {
+        bool open = false;
+        sg.game->RunScriptStep([&] {
+            open = MyGameEntry::UI().HasUIOpen();
+            MyGameEntry::UI().CloseAllPopups();
+        });
+        frames(30);
+        if (!open) break;
+    }
+    double read = 0, first = 0, later = 0, objects = 0;
+    int laterCount = 0;
     for (auto _ : state) {
-        // The template's file read and parsed (kept by the asset store), apart from the opening.
         {
             ContextScope scope(sg.game->Ctx());
             const uint64_t before = g_allocations.load(std::memory_order_relaxed);
-            MyGameEntry::Assets().LoadNow(UIComponent::GetUIFormAssetPath(name), AssetKind::Template);
+            std::string error;
+            auto asset = MyGameEntry::Assets().LoadNow(UIComponent::GetUIFormAssetPath(name), AssetKind::Template, &error);
+            if (!asset || !SceneTemplate::Shared(*asset, &error)) return state.SkipWithError(error.c_str());
             read = static_cast<double>(g_allocations.load(std::memory_order_relaxed) - before);
         }
-        baseline = static_cast<double>(measure(false));
+        const double baseline = static_cast<double>(measure(false));
         first = static_cast<double>(measure(true)) - baseline;
         {
             ContextScope scope(sg.game->Ctx());
-            if (UIForm* f = MyGameEntry::UI().GetUIForm(name)) {
-                std::function<int(const SceneObject&)> count = [&](const SceneObject& o) {
-                    int c = 1;
-                    for (const SceneObject* ch : o.Children()) c += count(*ch);
-                    return c;
-                };
-                widgets = count(f->Object());
-            }
+            UIForm* f = MyGameEntry::UI().GetUIForm(name);
+            if (!f) return state.SkipWithError("the form did not open");
+            std::function<int(const SceneObject&)> count = [&](const SceneObject& o) {
+                int c = 1;
+                for (size_t i = 0; i < o.ChildCount(); ++i) c += count(*o.Child(i));
+                return c;
+            };
+            objects = count(f->Object());
         }
         close();
         for (int i = 0; i < 5; ++i) {
@@ -177,15 +212,22 @@ void BM_PopupOpenAllocations(benchmark::State& state) {
         }
     }
     sg.game->SetPaused(false);
-    state.counters["objects"] = widgets;
+    later /= std::max(1, laterCount);
+    state.counters["objects"] = objects;
     state.counters["allocs_read"] = read;
     state.counters["allocs_first"] = first;
-    state.counters["allocs_later"] = later / std::max(1, laterCount);
+    state.counters["allocs_later"] = later;
+    state.counters["read_per_obj"] = read / std::max(1.0, objects);
+    state.counters["first_per_obj"] = first / std::max(1.0, objects); // goal <= 1
 }
 
 BENCHMARK(BM_StationFrame)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MainUiDrawList)->Arg(0)->Arg(1)->ArgName("changing")->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PopupOpenAllocations)->DenseRange(0, 2)->ArgName("popup")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PopupOpenAllocations)
+    ->DenseRange(0, static_cast<int>(PopupCases().size()) - 1)
+    ->ArgName("popup")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -11,8 +11,10 @@
 #include "core/SceneComponent.h"
 #include "platform/log/Log.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/ObjectArena.h"
 #include "platform/scene/SceneTemplate.h"
 #include "platform/scene/SceneWorld.h"
+#include "platform/scene/TemplatePrototype.h"
 
 namespace terminus {
 
@@ -20,6 +22,12 @@ namespace {
 
 constexpr std::string_view kCloneSuffix = "(Clone)";
 constexpr int kMainViewOrder = 10;
+
+// Room for a form's copy twice over: its objects, and as many again made as it opens.
+size_t FirstOpeningArenaBytes(const AssetPtr& asset) {
+    auto tmpl = asset ? SceneTemplate::Shared(*asset) : nullptr;
+    return tmpl ? 2 * tmpl->Prototype(ComponentRegistry::Current()).ArenaBytes() : 0;
+}
 
 } // namespace
 
@@ -91,14 +99,21 @@ void UIGroup::AddUIForm(UIForm& form) {
     DropDead();
     for (auto& h : m_UIForms)
         if (h.Get() == &form) return;
-    m_UIForms.emplace_front(&form);
+    // A node of a form closed before is used again (opening allocates nothing once warmed up).
+    if (_spareNodes.empty()) {
+        m_UIForms.emplace_front(&form);
+        return;
+    }
+    m_UIForms.splice(m_UIForms.begin(), _spareNodes, _spareNodes.begin());
+    m_UIForms.front().Reset(&form);
 }
 
 bool UIGroup::RemoveUIForm(UIForm& form) {
     for (auto it = m_UIForms.begin(); it != m_UIForms.end(); ++it) {
         if (it->Get() != &form) continue;
         if (it == m_CachedNode) m_CachedNode = std::next(it);
-        m_UIForms.erase(it);
+        it->Reset();
+        _spareNodes.splice(_spareNodes.begin(), m_UIForms, it);
         return true;
     }
     return false;
@@ -165,13 +180,14 @@ SceneObject* DefaultUIHelper::InstantiateUIForm(const AssetPtr& uiFormAsset) {
         return nullptr;
     }
     std::string error;
-    auto tmpl = SceneTemplate::FromAsset(*uiFormAsset, &error);
+    auto tmpl = SceneTemplate::Shared(*uiFormAsset, &error);
     if (!tmpl) {
         log::Error(fmt::format("UI form asset '{0}' is not a valid template: {1}", uiFormAsset->Path(), error));
         return nullptr;
     }
+    // Named as the form is from the start (rather than "(Clone)", taken off again below).
     SceneObject& master = MasterCanvas();
-    return &master.World().Instantiate(*tmpl, &master);
+    return &master.World().Instantiate(*tmpl, &master, tmpl->Name());
 }
 
 UIForm* DefaultUIHelper::CreateUIForm(SceneObject* uiFormInstance, UIGroup&, const UserData&) {
@@ -245,16 +261,24 @@ bool UIManager::AddUIGroup(const std::string& name, int depth) {
 }
 
 bool UIManager::AddUINamesShow(const std::string& path) {
-    std::string name = ShortName(path);
+    const std::string_view name = ShortNameView(path);
     if (std::find(m_UINamesShow.begin(), m_UINamesShow.end(), name) != m_UINamesShow.end()) return false;
-    m_UINamesShow.push_back(std::move(name));
+    // The string of a name that stopped showing keeps its storage for the next one.
+    std::string entry;
+    if (!_spareNames.empty()) {
+        entry = std::move(_spareNames.back());
+        _spareNames.pop_back();
+    }
+    entry.assign(name);
+    m_UINamesShow.push_back(std::move(entry));
     return true;
 }
 
 void UIManager::RemoveUINamesShow(const std::string& path) {
-    std::string name = ShortName(path);
-    auto it = std::find(m_UINamesShow.begin(), m_UINamesShow.end(), name);
-    if (it != m_UINamesShow.end()) m_UINamesShow.erase(it);
+    auto it = std::find(m_UINamesShow.begin(), m_UINamesShow.end(), ShortNameView(path));
+    if (it == m_UINamesShow.end()) return;
+    _spareNames.push_back(std::move(*it));
+    m_UINamesShow.erase(it);
 }
 
 int UIManager::OpenUIForm(const std::string& uiFormAssetName, const std::string& uiGroupName, UserData userData) {
@@ -302,6 +326,9 @@ void UIManager::OnLoadSuccess(const std::string& path, const AssetPtr& asset, co
         return;
     }
     UIGroup* group = GetUIGroup(info->uiGroupName);
+    // The copy and what the form's initialisation and first opening add to it (rows, lists, charts)
+    // come from blocks of the object arena.
+    arena::Scope scope(FirstOpeningArenaBytes(asset));
     SceneObject* instance = m_UIHelper && group && !m_IsShutdown ? m_UIHelper->InstantiateUIForm(asset) : nullptr;
     if (!instance) {
         // The form cannot show: forget it so that it neither blocks waiting forms nor stays "showing".
@@ -411,15 +438,22 @@ void UIManager::Shutdown() {
 // ---- UIComponent ----
 
 std::string UIComponent::GetUIFormAssetPath(std::string_view formName) {
-    size_t underscore = formName.find('_');
-    std::string_view prefix = underscore == std::string_view::npos ? formName : formName.substr(0, underscore);
-    return fmt::format("UI/{0}/{1}/{2}", kFormsFolder, prefix, formName);
+    std::string path;
+    WriteUIFormAssetPath(formName, path);
+    return path;
+}
+
+void UIComponent::WriteUIFormAssetPath(std::string_view formName, std::string& out) {
+    const size_t underscore = formName.find('_');
+    const std::string_view prefix = underscore == std::string_view::npos ? formName : formName.substr(0, underscore);
+    out.clear();
+    out.append("UI/").append(kFormsFolder).append("/").append(prefix).append("/").append(formName);
 }
 
 std::string UIComponent::GetUIGroupName(std::string_view nameOrPath) {
-    std::string name = UIManager::ShortName(nameOrPath);
-    size_t underscore = name.find('_');
-    return underscore == std::string::npos ? std::string(kDefaultGroup) : name.substr(0, underscore);
+    const std::string_view name = UIManager::ShortNameView(nameOrPath);
+    const size_t underscore = name.find('_');
+    return std::string(underscore == std::string_view::npos ? kDefaultGroup : name.substr(0, underscore));
 }
 
 UIComponent::UIComponent()
@@ -457,8 +491,18 @@ int UIComponent::OpenUIForm(const std::string& uiFormAssetName, bool isWholePath
         return 0;
     }
     std::string groupName = GetUIGroupName(uiFormAssetName);
-    std::string path = isWholePath ? uiFormAssetName : GetUIFormAssetPath(uiFormAssetName);
     if (!m_UIManager->HasUIGroup(groupName)) AddUIGroup(groupName, 0);
+    if (isWholePath) return m_UIManager->OpenUIForm(uiFormAssetName, groupName, std::move(userData));
+    // The path is written into a string kept for this nesting depth (a form may open another as it
+    // opens), so an opening allocates nothing once warmed up.
+    if (_openPaths.size() <= _openDepth) _openPaths.resize(_openDepth + 1);
+    std::string& path = _openPaths[_openDepth];
+    WriteUIFormAssetPath(uiFormAssetName, path);
+    ++_openDepth;
+    struct Leave {
+        size_t& depth;
+        ~Leave() { --depth; }
+    } leave{_openDepth};
     return m_UIManager->OpenUIForm(path, groupName, std::move(userData));
 }
 

@@ -90,6 +90,7 @@ private:
     int m_Depth;
     std::string _mainViewPath;
     List m_UIForms;
+    List _spareNodes; // nodes of closed forms, used again
     List::iterator m_CachedNode;
     bool _updating = false;
 };
@@ -185,6 +186,7 @@ private:
     int m_Serial = 0;
     bool m_IsShutdown = false;
     std::vector<std::string> m_UINamesShow;
+    std::vector<std::string> _spareNames; // strings of names no longer showing, used again
     std::function<void()> m_CloseCb;
     bool m_HasUIFormClosed = false;
 };
@@ -198,6 +200,8 @@ public:
 
     // "UIPopup_Task" → "UI/Forms/UIPopup/UIPopup_Task"; a name without "_" takes the prefix's place.
     static std::string GetUIFormAssetPath(std::string_view formName);
+    // The same written into `out` (its storage reused).
+    static void WriteUIFormAssetPath(std::string_view formName, std::string& out);
     // The group of a form name (or of a path's last segment): its prefix, or "Default".
     static std::string GetUIGroupName(std::string_view nameOrPath);
 
@@ -242,6 +246,8 @@ private:
     std::deque<WaitEntry> m_WaitForQueue;
     std::set<std::string, std::less<>> m_UsualUiDic;
     bool _hooked = false;
+    std::deque<std::string> _openPaths; // per nesting depth of OpenUIForm
+    size_t _openDepth = 0;
 };
 
 } // namespace terminus

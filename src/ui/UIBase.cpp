@@ -54,7 +54,7 @@ void UIBase::MissingComponent(std::string_view path) const {
 
 Button* UIBase::BindClick(std::string_view path, std::function<void()> onClick) {
     Button* b = Find<Button>(path);
-    if (b) b->OnClick.Add(this, [fn = std::move(onClick)] { fn(); });
+    if (b) b->OnClick.Add(this, std::move(onClick));
     return b;
 }
 

@@ -11,6 +11,7 @@
 //       .Field("speed", &Door::speed)                      // int, float, double, bool, string, Vec3
 //       .Field("label", [](Door& d, const json::Value& v) { ... return true; })
 //       .Ref("handle", &Door::handle);                     // ObjectHandle<SceneObject> or <SomeComponent>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -71,6 +72,7 @@ public:
     public:
         Binder& Field(const std::string& name, std::function<bool(T&, const json::Value&)> set) {
             _fields[name] = [set = std::move(set)](Component& c, const json::Value& v) { return set(static_cast<T&>(c), v); };
+            ++_generation;
             return *this;
         }
         template <class M> Binder& Field(const std::string& name, M T::*member) {
@@ -78,6 +80,7 @@ public:
         }
         Binder& Ref(const std::string& name, std::function<bool(T&, SceneObject&)> set) {
             _refs[name] = [set = std::move(set)](Component& c, SceneObject& target) { return set(static_cast<T&>(c), target); };
+            ++_generation;
             return *this;
         }
         // A handle to the target object, or to the target's component of type C.
@@ -98,10 +101,11 @@ public:
     private:
         friend class ComponentRegistry;
         Binder(std::map<std::string, std::function<bool(Component&, const json::Value&)>, std::less<>>& fields,
-               std::map<std::string, std::function<bool(Component&, SceneObject&)>, std::less<>>& refs)
-            : _fields(fields), _refs(refs) {}
+               std::map<std::string, std::function<bool(Component&, SceneObject&)>, std::less<>>& refs, uint64_t& generation)
+            : _fields(fields), _refs(refs), _generation(generation) {}
         std::map<std::string, std::function<bool(Component&, const json::Value&)>, std::less<>>& _fields;
         std::map<std::string, std::function<bool(Component&, SceneObject&)>, std::less<>>& _refs;
+        uint64_t& _generation;
     };
 
     // The registry of the current context; the engine's own component types are registered in it.
@@ -113,11 +117,13 @@ public:
     void Register(std::string typeName, Factory factory, FieldSetter setter = {}, RefSetter refSetter = {});
     template <class T> Binder<T> Register(std::string typeName, FieldSetter setter = {}, RefSetter refSetter = {}) {
         static_assert(std::is_base_of_v<Component, T> && std::is_default_constructible_v<T>);
+        static_assert(alignof(T) <= arena::kAlign, "components are allocated with the object arena's alignment");
         std::string key = typeName;
         Register(
             std::move(typeName), [] { return std::unique_ptr<Component>(std::make_unique<T>()); }, std::move(setter), std::move(refSetter));
         Entry& e = _types.find(key)->second;
-        return Binder<T>(e.fields, e.refs);
+        e.size = sizeof(T);
+        return Binder<T>(e.fields, e.refs, _generation);
     }
     bool Has(std::string_view typeName) const;
     // A new component of the type, or nullptr when the name is unknown.
@@ -137,16 +143,23 @@ public:
     // Resolves and applies one reference; false (warning logged) when the path finds nothing or the
     // field refuses the target.
     bool ApplyReference(const PendingRef& ref) const;
+    // Counts every change of the registrations (prototypes compiled against an older count are stale).
+    uint64_t Generation() const { return _generation; }
 
 private:
+    friend class TemplatePrototype;
     struct Entry {
         Factory factory;
         FieldSetter setter;
         RefSetter refSetter;
         std::map<std::string, std::function<bool(Component&, const json::Value&)>, std::less<>> fields;
         std::map<std::string, std::function<bool(Component&, SceneObject&)>, std::less<>> refs;
+        size_t size = 0; // bytes of one component, when known
     };
+    bool ApplyReference(Component& component, const Entry* entry, std::string_view typeName, const std::string& field,
+                        std::string_view path) const;
     std::map<std::string, Entry, std::less<>> _types;
+    uint64_t _generation = 0;
 };
 
 } // namespace terminus

@@ -81,7 +81,7 @@ std::vector<SceneObject*> SceneObject::Children() const {
     return out;
 }
 
-std::vector<std::unique_ptr<SceneObject>>& SceneObject::OwnerList() const {
+ObjectList& SceneObject::OwnerList() const {
     if (_parent) return _parent->_children;
     if (_scene) return _scene->roots;
     throw std::logic_error(fmt::format("Scene object '{0}' is not part of a scene.", _name));

@@ -12,22 +12,32 @@
 
 #include "platform/json/JsonFwd.h"
 #include "platform/scene/Math.h"
+#include "platform/scene/ObjectArena.h"
 
 namespace terminus {
 
 class SceneWorld;
 class SceneObject;
+class Component;
 struct Scene;
+
+// The owned children of an object (or roots of a scene) and the components of an object.
+using ObjectList = std::vector<std::unique_ptr<SceneObject>, arena::Allocator<std::unique_ptr<SceneObject>>>;
+using ComponentList = std::vector<std::unique_ptr<Component>, arena::Allocator<std::unique_ptr<Component>>>;
 
 // Base of everything a handle can watch: carries a token that is cleared when the object dies. Handles
 // share the token (it outlives the object while they do), so asking one whether its target lives is a
-// plain read.
+// plain read. Objects, components and tokens are allocated through the object arena (ObjectArena.h), so
+// an instantiated template takes one block for all of them.
 class Tracked {
 public:
-    Tracked() : _alive(std::make_shared<const Tracked*>(this)) {}
+    Tracked() : _alive(std::allocate_shared<const Tracked*>(arena::Allocator<const Tracked*>(), this)) {}
     Tracked(const Tracked&) = delete;
     Tracked& operator=(const Tracked&) = delete;
     std::shared_ptr<const Tracked* const> AliveToken() const { return _alive; }
+
+    static void* operator new(std::size_t bytes) { return arena::Allocate(bytes); }
+    static void operator delete(void* p) noexcept { arena::Free(p); }
 
 protected:
     ~Tracked() { *_alive = nullptr; }
@@ -246,7 +256,7 @@ private:
         for (auto& child : _children) child->CollectInChildren<T>(out, includeInactive);
     }
     size_t SiblingCount() const;
-    std::vector<std::unique_ptr<SceneObject>>& OwnerList() const;
+    ObjectList& OwnerList() const;
     // Brings every component of this subtree in line with the current active and enabled state:
     // Awake on first activation, then OnEnable / OnDisable where the state changed.
     void RefreshActivation();
@@ -258,8 +268,8 @@ private:
     bool _destroying = false;
     SceneObject* _parent = nullptr;
     Scene* _scene = nullptr; // set on roots of a loaded scene
-    std::vector<std::unique_ptr<SceneObject>> _children;
-    std::vector<std::unique_ptr<Component>> _components;
+    ObjectList _children;
+    ComponentList _components;
     Vec3 _localPosition;
     Quat _localRotation;
     Vec3 _localScale = Vec3::One();

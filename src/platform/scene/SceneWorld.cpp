@@ -10,6 +10,8 @@
 #include "platform/log/Log.h"
 #include "platform/scene/Canvas.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/ObjectArena.h"
+#include "platform/scene/TemplatePrototype.h"
 
 namespace terminus {
 
@@ -37,7 +39,8 @@ bool IsReferenceValue(const json::Value& value, std::string* path) {
 
 void ComponentRegistry::Register(std::string typeName, Factory factory, FieldSetter setter, RefSetter refSetter) {
     if (typeName.empty() || !factory) throw std::logic_error("Component type registration is invalid.");
-    _types[std::move(typeName)] = Entry{std::move(factory), std::move(setter), std::move(refSetter), {}, {}};
+    _types[std::move(typeName)] = Entry{std::move(factory), std::move(setter), std::move(refSetter), {}, {}, 0};
+    ++_generation;
 }
 
 bool ComponentRegistry::Has(std::string_view typeName) const { return _types.find(typeName) != _types.end(); }
@@ -86,25 +89,29 @@ int ComponentRegistry::ApplyFields(std::string_view typeName, Component& compone
 bool ComponentRegistry::ApplyReference(const PendingRef& ref) const {
     Component* component = ref.component.Get();
     if (!component) return false;
-    SceneObject* target = component->Object().Resolve(ref.path);
+    auto it = _types.find(ref.typeName);
+    return ApplyReference(*component, it != _types.end() ? &it->second : nullptr, ref.typeName, ref.field, ref.path);
+}
+
+bool ComponentRegistry::ApplyReference(Component& component, const Entry* entry, std::string_view typeName, const std::string& field,
+                                       std::string_view path) const {
+    SceneObject* target = component.Object().Resolve(path);
     if (!target) {
-        log::Warning(fmt::format("Reference '{0}' of field '{1}' of component '{2}' on '{3}' finds no object.", ref.path, ref.field,
-                                 ref.typeName, component->Object().Path()));
+        log::Warning(fmt::format("Reference '{0}' of field '{1}' of component '{2}' on '{3}' finds no object.", path, field, typeName,
+                                 component.Object().Path()));
         return false;
     }
-    auto it = _types.find(ref.typeName);
-    const Entry* entry = it != _types.end() ? &it->second : nullptr;
     bool ok;
     if (entry) {
-        if (auto named = entry->refs.find(ref.field); named != entry->refs.end()) ok = named->second(*component, *target);
-        else if (entry->refSetter) ok = entry->refSetter(*component, ref.field, *target);
-        else ok = component->SetReference(ref.field, *target);
+        if (auto named = entry->refs.find(field); named != entry->refs.end()) ok = named->second(component, *target);
+        else if (entry->refSetter) ok = entry->refSetter(component, field, *target);
+        else ok = component.SetReference(field, *target);
     } else {
-        ok = component->SetReference(ref.field, *target);
+        ok = component.SetReference(field, *target);
     }
     if (!ok)
-        log::Warning(fmt::format("Reference field '{0}' of component '{1}' on '{2}' was not applied.", ref.field, ref.typeName,
-                                 component->Object().Path()));
+        log::Warning(
+            fmt::format("Reference field '{0}' of component '{1}' on '{2}' was not applied.", field, typeName, component.Object().Path()));
     return ok;
 }
 
@@ -164,7 +171,7 @@ bool SceneTemplate::Validate(const json::Value& o, const std::string& parentPath
 std::optional<SceneTemplate> SceneTemplate::FromJson(const json::Value& data, std::string* error) {
     if (!Validate(data, "", error)) return std::nullopt;
     std::string name = data["name"].get<std::string>();
-    return SceneTemplate(data, std::move(name));
+    return SceneTemplate(std::make_shared<const json::Value>(data), std::move(name));
 }
 
 std::optional<SceneTemplate> SceneTemplate::FromAsset(const Asset& asset, std::string* error) {
@@ -181,8 +188,23 @@ std::shared_ptr<const SceneTemplate> SceneTemplate::Shared(const Asset& asset, s
     std::optional<SceneTemplate> made = FromAsset(asset, error);
     if (!made) return nullptr;
     auto shared = std::make_shared<const SceneTemplate>(std::move(*made));
+    // Compiled now, with the read, rather than at the first instantiation.
+    if (Context* ctx = Context::TryCurrent())
+        if (const auto* registry = ctx->Find<ComponentRegistry>()) (void)shared->Prototype(*registry);
     asset.SetDerived(shared);
     return shared;
+}
+
+std::shared_ptr<const SceneTemplate> SceneTemplate::Nested(const json::Value& value, std::string* error) {
+    if (const TemplatePrototype* building = TemplatePrototype::Building::Current())
+        if (auto prepared = building->NestedAt(value)) return prepared;
+    std::optional<SceneTemplate> made = FromJson(value, error);
+    return made ? std::make_shared<const SceneTemplate>(std::move(*made)) : nullptr;
+}
+
+const TemplatePrototype& SceneTemplate::Prototype(const ComponentRegistry& registry) const {
+    if (!_prototype || !_prototype->Fits(registry)) _prototype = std::make_shared<const TemplatePrototype>(*this, registry);
+    return *_prototype;
 }
 
 // ---- SceneWorld ----
@@ -293,13 +315,78 @@ std::unique_ptr<SceneObject> SceneWorld::Build(const json::Value& data, std::vec
     return obj;
 }
 
-SceneObject& SceneWorld::Instantiate(const SceneTemplate& tmpl, SceneObject* parent) {
+std::unique_ptr<SceneObject> SceneWorld::Build(const TemplatePrototype& proto, size_t index, std::string name,
+                                               std::vector<TemplatePrototype::PendingRef>& refs) {
+    // The same steps in the same order as the build from JSON, from the compiled parts.
+    const TemplatePrototype::ObjectPart& part = proto.Objects()[index];
+    auto obj = MakeObject(std::move(name));
+    if (part.active >= 0) obj->_activeSelf = part.active != 0;
+    if (part.layer) obj->_layer = *part.layer;
+    if (part.hasPosition) obj->_localPosition = part.position;
+    if (part.hasRotation) obj->_localRotation = part.rotation;
+    if (part.hasScale) obj->_localScale = part.scale;
+    obj->_components.reserve(part.componentCount);
+    for (uint32_t i = 0; i < part.componentCount; ++i) {
+        const TemplatePrototype::ComponentPart& cp = proto.ComponentAt(part.firstComponent + i);
+        auto component = proto.Create(cp);
+        if (!component) {
+            log::Error(fmt::format("Unknown component type '{0}' on '{1}'.", *cp.typeName, obj->_name));
+            continue;
+        }
+        if (cp.enabled >= 0) component->_enabled = cp.enabled != 0;
+        component->_object = obj.get();
+        Component& ref = *component;
+        obj->_components.push_back(std::move(component));
+        NoteComponent(ref);
+        for (uint32_t f = 0; f < cp.fieldCount; ++f) {
+            const TemplatePrototype::Field& field = proto.FieldAt(cp.firstField + f);
+            if (field.kind == TemplatePrototype::Field::Kind::Reference) {
+                refs.push_back({&ref, &cp, &field});
+                continue;
+            }
+            if (!proto.ApplyField(cp, field, ref))
+                log::Warning(
+                    fmt::format("Field '{0}' of component '{1}' on '{2}' was not applied.", *field.key, *cp.typeName, ref.Object().Path()));
+        }
+    }
+    obj->_children.reserve(part.childCount);
+    size_t child = index + 1;
+    for (uint32_t i = 0; i < part.childCount; ++i) {
+        const TemplatePrototype::ObjectPart& childPart = proto.Objects()[child];
+        auto built = Build(proto, child, *childPart.name, refs);
+        built->_parent = obj.get();
+        built->MarkWorldDirty(); // a field may have read its placement before it had a parent
+        obj->_children.push_back(std::move(built));
+        child += childPart.subtreeSize;
+    }
+    return obj;
+}
+
+SceneObject& SceneWorld::Instantiate(const SceneTemplate& tmpl, SceneObject* parent, std::string_view name) {
     if (parent && &parent->World() != this) throw std::logic_error("Parent belongs to another scene world.");
-    std::vector<ComponentRegistry::PendingRef> refs;
-    auto obj = Build(tmpl.Data(), refs);
-    obj->_name = tmpl.Name() + "(Clone)";
+    const TemplatePrototype& proto = tmpl.Prototype(ComponentRegistry::Current());
+    // One block of the object arena for the copy's objects and components (and what they add as they
+    // wake); the references met on the way wait in a list kept between calls.
+    arena::Scope scope(proto.ArenaBytes());
+    std::vector<TemplatePrototype::PendingRef> refs = std::move(_instantiateRefs);
+    refs.clear();
+    refs.reserve(proto.ReferenceCount());
+    std::string rootName;
+    if (name.empty()) {
+        rootName.reserve(tmpl.Name().size() + 7);
+        rootName.append(tmpl.Name()).append("(Clone)");
+    } else {
+        rootName.assign(name);
+    }
+    std::unique_ptr<SceneObject> obj;
+    {
+        TemplatePrototype::Building building(proto);
+        obj = Build(proto, 0, std::move(rootName), refs);
+    }
     SceneObject& placed = Place(std::move(obj), parent, parent ? nullptr : &ActiveScene());
-    ResolveReferences(refs);
+    for (auto& ref : refs) proto.ApplyReference(ref);
+    refs.clear();
+    if (refs.capacity() > _instantiateRefs.capacity()) _instantiateRefs = std::move(refs);
     placed.RefreshActivation();
     return placed;
 }

@@ -17,12 +17,13 @@
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/SceneTemplate.h"
+#include "platform/scene/TemplatePrototype.h"
 
 namespace terminus {
 
 struct Scene {
     std::string name;
-    std::vector<std::unique_ptr<SceneObject>> roots;
+    ObjectList roots;
 };
 
 class SceneWorld {
@@ -78,10 +79,11 @@ public:
     // The list is the world's own, valid until the next call.
     const std::vector<Canvas*>& CanvasesInTreeOrder();
 
-    // A copy of the template named "<name>(Clone)", under `parent` keeping its authored local placement
-    // (or a root of the active scene). Components get their fields and references before any hook
-    // runs. Unknown component types are logged and left out.
-    SceneObject& Instantiate(const SceneTemplate& tmpl, SceneObject* parent = nullptr);
+    // A copy of the template named `name`, or "<name>(Clone)" when it is empty, under `parent` keeping
+    // its authored local placement (or a root of the active scene). Components get their fields and
+    // references before any hook runs. Unknown component types are logged and left out. The copy is
+    // made from the template's prototype, its objects and components in one block of the object arena.
+    SceneObject& Instantiate(const SceneTemplate& tmpl, SceneObject* parent = nullptr, std::string_view name = {});
 
     // Frame entry points.
     void Update(float elapseSeconds, float realElapseSeconds);
@@ -100,6 +102,9 @@ private:
     std::unique_ptr<SceneObject> MakeObject(std::string name);
     // Builds an object tree; references between objects are collected in `refs`.
     std::unique_ptr<SceneObject> Build(const json::Value& data, std::vector<ComponentRegistry::PendingRef>& refs);
+    // Builds the object at `index` of a prototype and its subtree; references wait in `refs`.
+    std::unique_ptr<SceneObject> Build(const TemplatePrototype& proto, size_t index, std::string name,
+                                       std::vector<TemplatePrototype::PendingRef>& refs);
     // Places a built tree without running hooks.
     SceneObject& Place(std::unique_ptr<SceneObject> object, SceneObject* parent, Scene* scene);
     // Places a built tree and runs its activation hooks.
@@ -140,6 +145,7 @@ private:
     std::deque<std::vector<ObjectHandle<Component>>> _refreshComponents;
     std::deque<std::vector<ObjectHandle<SceneObject>>> _refreshChildren;
     size_t _refreshDepth = 0;
+    std::vector<TemplatePrototype::PendingRef> _instantiateRefs; // scratch of Instantiate
 };
 
 // Runs a component hook, logging (not propagating) what it throws: one faulty component must not stop

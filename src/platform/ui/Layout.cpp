@@ -87,6 +87,7 @@ bool LayoutGroup::SetField(const std::string& field, const json::Value& value) {
 const std::vector<RectTransform*>& LayoutGroup::LayoutChildren() const {
     _children.clear();
     const SceneObject& o = Object();
+    _children.reserve(o.ChildCount());
     for (size_t i = 0; i < o.ChildCount(); ++i) {
         SceneObject* child = o.Child(i);
         if (!child->ActiveSelf() || child->IsDestroying()) continue;
@@ -352,12 +353,12 @@ void ContentSizeFitter::RunLayout() {
 bool ChildTemplate::SetField(const std::string& field, const json::Value& value) {
     if (field != "template") return false;
     std::string error;
-    auto tmpl = SceneTemplate::FromJson(value, &error);
+    auto tmpl = SceneTemplate::Nested(value, &error);
     if (!tmpl) {
         log::Warning(fmt::format("Row template refused: {0}", error));
         return false;
     }
-    _template = std::make_shared<const SceneTemplate>(std::move(*tmpl));
+    _template = std::move(tmpl);
     return true;
 }
 

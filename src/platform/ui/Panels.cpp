@@ -71,13 +71,16 @@ void UiPanel::Animate(float target, float duration, Ease ease, std::function<voi
         done();
         return;
     }
-    ObjectHandle<UiPanel> self(this);
-    _tween = TweenService::Current().To<float>([self] { return self ? self->_progress : 0.0f; },
-                                               [self](const float& v) {
-                                                   if (UiPanel* p = self.Get()) p->SetProgress(v);
-                                               },
-                                               target, duration);
+    // One tween for the panel's life, played again at each show and hide. It targets the panel, so it
+    // stops with it and its callbacks may hold the panel by pointer.
+    if (!_tween) {
+        _tween =
+            std::make_shared<Tweener<float>>([this] { return _progress; }, [this](const float& v) { SetProgress(v); }, target, duration);
+    } else {
+        _tween->Restart(target, duration);
+    }
     _tween->SetEase(ease).SetUnscaledTime(true).SetTarget(*this).OnComplete(std::move(done));
+    TweenService::Current().Add(_tween);
 }
 
 void UiPanel::Show() {
@@ -91,12 +94,10 @@ void UiPanel::Show() {
     ObjectHandle<UiPanel> self(this);
     OnShowStarted.Invoke();
     if (!self || _state != State::Showing) return; // a handler changed its mind
-    Animate(1, _showDuration, ShowEase(), [self] {
-        UiPanel* p = self.Get();
-        if (!p) return;
-        p->_state = State::Shown;
-        p->SetProgress(1);
-        p->OnShowFinished.Invoke();
+    Animate(1, _showDuration, ShowEase(), [this] {
+        _state = State::Shown;
+        SetProgress(1);
+        OnShowFinished.Invoke();
     });
 }
 
@@ -107,13 +108,12 @@ void UiPanel::Hide() {
     ObjectHandle<UiPanel> self(this);
     OnHideStarted.Invoke();
     if (!self || _state != State::Hiding) return;
-    Animate(0, _hideDuration, HideEase(), [self] {
-        UiPanel* p = self.Get();
-        if (!p) return;
-        p->_state = State::Hidden;
-        p->SetProgress(0);
-        p->Object().SetActive(false);
-        if (self) p->OnHideFinished.Invoke();
+    Animate(0, _hideDuration, HideEase(), [this] {
+        ObjectHandle<UiPanel> alive(this);
+        _state = State::Hidden;
+        SetProgress(0);
+        Object().SetActive(false);
+        if (alive) OnHideFinished.Invoke();
     });
 }
 

@@ -30,8 +30,9 @@ void RectTransform::Record(Component& part) const {
 
 void RectTransform::Rescan(const Component* leaving) const {
     _parts = UiParts{};
-    for (Component* c : Object().GetComponents<Component>())
-        if (c != leaving && c != this) Record(*c);
+    const SceneObject& o = Object();
+    for (size_t i = 0; i < o.ComponentCount(); ++i)
+        if (Component* c = o.ComponentAt(i); c && c != leaving && c != this) Record(*c);
 }
 
 void RectTransform::Awake() {

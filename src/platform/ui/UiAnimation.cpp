@@ -222,12 +222,12 @@ SceneObject* ToastPool::Show(std::string_view text, float restY) {
 bool ToastPool::SetField(const std::string& field, const json::Value& value) {
     if (field != "template") return false;
     std::string error;
-    auto tmpl = SceneTemplate::FromJson(value, &error);
+    auto tmpl = SceneTemplate::Nested(value, &error);
     if (!tmpl) {
         log::Warning(fmt::format("Toast template refused: {0}", error));
         return false;
     }
-    _template = std::make_shared<const SceneTemplate>(std::move(*tmpl));
+    _template = std::move(tmpl);
     return true;
 }
 

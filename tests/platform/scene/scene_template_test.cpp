@@ -41,6 +41,20 @@ struct Sign : Component {
     }
 };
 
+// Keeps the template written in its "row" field, as a list keeps its row template.
+struct RowSource : Component {
+    std::shared_ptr<const SceneTemplate> row;
+    bool SetField(const std::string& field, const json::Value& v) override {
+        if (field != "row") return false;
+        row = SceneTemplate::Nested(v);
+        return row != nullptr;
+    }
+};
+
+struct Late : Component {
+    int level = 0;
+};
+
 struct SceneTemplateTest : ::testing::Test {
     Context ctx;
     ContextScope scope{ctx};
@@ -58,6 +72,7 @@ struct SceneTemplateTest : ::testing::Test {
             .Ref("target", &Gate::target)
             .Ref("partner", &Gate::partner);
         registry.Register<Sign>("Sign");
+        registry.Register<RowSource>("RowSource");
     }
 
     SceneTemplate Make(const char* text) {
@@ -173,6 +188,79 @@ TEST_F(SceneTemplateTest, SceneReferencesMayCrossRoots) {
     Gate* gate = world.Find("A")->GetComponent<Gate>();
     EXPECT_EQ(gate->target.Get(), world.Find("B/Spot"));
     EXPECT_TRUE(gate->targetSetInAwake);
+}
+
+TEST_F(SceneTemplateTest, ARowTemplateInAFieldIsPreparedOnceAndSharedByEveryCopy) {
+    SceneTemplate tmpl = Make(R"({"name": "List", "components": [{"type": "RowSource", "fields": {"row":
+        {"name": "Row", "components": [{"type": "Gate", "fields": {"lanes": 4, "target": {"ref": "Tip"}}}],
+         "children": [{"name": "Tip"}]}}}]})");
+    SceneObject& a = world.Instantiate(tmpl);
+    SceneObject& b = world.Instantiate(tmpl);
+    auto rowA = a.GetComponent<RowSource>()->row;
+    ASSERT_NE(rowA, nullptr);
+    EXPECT_EQ(rowA, b.GetComponent<RowSource>()->row) << "one prepared row template for every copy";
+    EXPECT_EQ(rowA->Name(), "Row");
+
+    SceneObject& row = world.Instantiate(*rowA, &a);
+    EXPECT_EQ(row.GetComponent<Gate>()->lanes, 4);
+    EXPECT_EQ(row.GetComponent<Gate>()->target.Get(), row.Find("Tip"));
+
+    // Outside an instantiation the value is copied; a malformed one is refused.
+    json::Value loose = json::Value::parse(R"({"name": "Loose"})");
+    auto copy = SceneTemplate::Nested(loose);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(&copy->Data(), &loose);
+    std::string error;
+    EXPECT_EQ(SceneTemplate::Nested(json::Value::parse(R"({"children": 1})"), &error), nullptr);
+    EXPECT_NE(error.find("\"name\""), std::string::npos);
+}
+
+TEST_F(SceneTemplateTest, CopiesFollowRegistrationsMadeAfterTheFirstCopy) {
+    log::Capture capture;
+    SceneTemplate tmpl = Make(R"({"name": "T", "components": [{"type": "Late", "fields": {"level": 3}}]})");
+    SceneObject& before = world.Instantiate(tmpl);
+    EXPECT_EQ(before.GetComponent<Late>(), nullptr);
+    EXPECT_EQ(capture.Count(log::Level::Error, "'Late'"), 1);
+
+    auto binder = ComponentRegistry::Current().Register<Late>("Late");
+    SceneTemplate copy = tmpl; // copies share the prototype, and see the change too
+    SceneObject& unbound = world.Instantiate(copy);
+    ASSERT_NE(unbound.GetComponent<Late>(), nullptr);
+    EXPECT_EQ(unbound.GetComponent<Late>()->level, 0);
+    EXPECT_EQ(capture.Count(log::Level::Warning, "'level'"), 1);
+
+    binder.Field("level", &Late::level);
+    EXPECT_EQ(world.Instantiate(tmpl).GetComponent<Late>()->level, 3);
+}
+
+TEST_F(SceneTemplateTest, ACopysObjectsMayGoInAnyOrderAndHandlesOutliveThem) {
+    SceneTemplate tmpl = Make(kGateTemplate);
+    SceneObject& a = world.Instantiate(tmpl);
+    SceneObject& b = world.Instantiate(tmpl);
+    ObjectHandle<SceneObject> root(a), mark(a.Find("Right/Mark"));
+    ObjectHandle<Gate> left(a.Find("Left")->GetComponent<Gate>());
+    ObjectHandle<Canvas> added(a.AddComponent<Canvas>()); // made after the copy, outside its block
+
+    a.Find("Left")->GetComponent<Gate>()->Destroy();
+    a.Find("Right")->Destroy();
+    world.FlushDestroyed();
+    EXPECT_FALSE(left);
+    EXPECT_FALSE(mark);
+    EXPECT_TRUE(root);
+    a.Find("Board")->SetParent(&b); // an object of one copy lives on under another
+    a.Destroy();
+    world.FlushDestroyed();
+    EXPECT_FALSE(root);
+    EXPECT_FALSE(added);
+
+    EXPECT_EQ(b.Find("Board")->GetComponent<Sign>()->text, "Exit");
+    EXPECT_EQ(b.ChildCount(), 4u);
+    EXPECT_FLOAT_EQ(b.Find("Left")->GetComponent<Gate>()->speed, 1.5f);
+    ObjectHandle<SceneObject> other(b), board(b.Find("Board"));
+    b.Destroy();
+    world.FlushDestroyed();
+    EXPECT_FALSE(other);
+    EXPECT_FALSE(board);
 }
 
 } // namespace
