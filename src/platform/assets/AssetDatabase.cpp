@@ -129,7 +129,9 @@ std::optional<AssetDatabase::FileStamp> AssetDatabase::Stamp(const std::string& 
 }
 
 std::shared_ptr<const Asset> AssetDatabase::LoadNow(const std::string& path, AssetKind kind, std::string* error) const {
-    std::string key(1, static_cast<char>('0' + static_cast<int>(kind)));
+    // The key is written into a string kept between calls: a read served from memory allocates nothing.
+    std::string& key = _keyScratch;
+    key.assign(1, static_cast<char>('0' + static_cast<int>(kind)));
     key += _root;
     key += '\0';
     key += path;
@@ -178,8 +180,9 @@ std::shared_ptr<AssetRequest> AssetDatabase::LoadAsync(const std::string& path, 
 void AssetDatabase::Update() {
     // Stage 0 → 1: under way (progress 0.5). Stage 1 → done: read now, so a file changed or removed in
     // between is seen as it is when the request completes.
-    std::vector<std::shared_ptr<AssetRequest>> still;
-    still.reserve(_inFlight.size());
+    // The requests still under way go to a list kept between updates (it and the in-flight list swap).
+    std::vector<std::shared_ptr<AssetRequest>>& still = _stillInFlight;
+    still.clear();
     for (auto& request : _inFlight) {
         if (request->_stage == 0) {
             request->_stage = 1;
@@ -194,7 +197,8 @@ void AssetDatabase::Update() {
         request->_stage = 2;
         request->_done = true;
     }
-    _inFlight = std::move(still);
+    _inFlight.swap(still);
+    still.clear();
 }
 
 } // namespace terminus

@@ -102,6 +102,8 @@ private:
     std::string _root;
     std::vector<std::shared_ptr<AssetRequest>> _inFlight;
     mutable std::unordered_map<std::string, Cached> _cache; // by kind and path
+    mutable std::string _keyScratch; // scratch of LoadNow
+    std::vector<std::shared_ptr<AssetRequest>> _stillInFlight; // scratch of Update
 };
 
 } // namespace terminus

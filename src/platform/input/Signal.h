@@ -31,7 +31,8 @@ public:
     }
     size_t Count() const {
         size_t n = 0;
-        for (auto& e : _entries) n += e->removed ? 0 : 1;
+        for (auto& e : _entries)
+            if (!e->removed) ++n;
         return n;
     }
 

@@ -144,7 +144,7 @@ bool Image::SetField(const std::string& field, const json::Value& value) {
 }
 
 void Text::SetText(std::string text) {
-    if (text == _text && (!_runs.empty() || _text.empty())) return;
+    if (text == _text && (_runsStale || !_runs.empty() || _text.empty())) return;
     _text = std::move(text);
     Reparse();
 }
@@ -203,6 +203,15 @@ void Text::RefreshTextKey() {
 }
 
 void Text::Reparse() {
+    // The runs are made when next read: a label given a text and then a key's text as it is made
+    // parses once.
+    _runsStale = true;
+    Changed();
+}
+
+void Text::EnsureRuns() const {
+    if (!_runsStale) return;
+    _runsStale = false;
     // Without a tag a rich text is one plain run as well; the run keeps its storage between texts.
     if (_richText && _text.find('<') != std::string::npos) {
         _runs = ParseRichText(_text);
@@ -214,16 +223,17 @@ void Text::Reparse() {
         _runs[0].color.reset();
         _runs[0].size.reset();
     }
-    Changed();
 }
 
 std::string Text::DisplayedText() const {
+    EnsureRuns();
     std::string out;
     for (auto& r : _runs) out += r.text;
     return out;
 }
 
 size_t Text::CharacterCount() const {
+    EnsureRuns();
     size_t n = 0;
     for (auto& r : _runs) n += CodePointCount(r.text);
     return n;
@@ -252,6 +262,7 @@ TextLayoutSettings SettingsFor(const Text& t, const Vec2& box) {
 } // namespace
 
 const TextLayout& Text::Layout() const {
+    EnsureRuns();
     RectTransform* rt = Rect();
     const Vec2 box = rt ? rt->Size() : Vec2::Zero();
     const UiHooks& hooks = UiHooks::Current();
@@ -290,6 +301,7 @@ int Text::ResolvedFontSize() const {
 }
 
 std::string_view Text::SpanText(const TextSpan& span) const {
+    EnsureRuns();
     if (span.run >= _runs.size()) return {};
     std::string_view text = std::string_view(_runs[span.run].text).substr(span.begin, span.end - span.begin);
     if (_maxVisible < 0) return text;
@@ -299,6 +311,7 @@ std::string_view Text::SpanText(const TextSpan& span) const {
 }
 
 Vec2 Text::PreferredSize(float wrapWidth) const {
+    EnsureRuns();
     const UiHooks& hooks = UiHooks::Current();
     const PreferredKey widthKey{_version, hooks.MeasurerGeneration(), 0};
     if (!(widthKey == _widthKey)) {

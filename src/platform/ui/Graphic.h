@@ -151,7 +151,10 @@ public:
     size_t CharacterCount() const;
 
     // The styled runs to draw (one plain run when rich text is off); unset styles are this text's own.
-    const std::vector<TextRun>& Runs() const { return _runs; }
+    const std::vector<TextRun>& Runs() const {
+        EnsureRuns();
+        return _runs;
+    }
     // The characters shown, without the tags.
     std::string DisplayedText() const;
     // The text cut after the visible characters with its tags kept whole (open tags closed).
@@ -181,6 +184,7 @@ public:
 
 private:
     void Reparse();
+    void EnsureRuns() const;
     void Changed() {
         ++_version;
         ContentChanged();
@@ -195,7 +199,8 @@ private:
     float _lineSpacing = 1;
     std::string _textKey;
     int _maxVisible = -1;
-    std::vector<TextRun> _runs;
+    mutable std::vector<TextRun> _runs;
+    mutable bool _runsStale = false; // _runs are to be made again from _text
     uint64_t _version = 1;
 
     struct LayoutKey {

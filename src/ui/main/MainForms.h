@@ -226,6 +226,14 @@ private:
     bool _collected = false;
     bool _open = false;
     TimerOwner _refreshTimer;
+    // What the texts were written from: a refresh with nothing changed rewrites (and formats) none.
+    struct Shown {
+        double reward = 0;
+        int away = 0, capHours = 0, language = 0;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown _shown;
+    bool _hasShown = false;
 };
 
 class UIPopup_Map : public UIPopupBase {

@@ -102,15 +102,19 @@ UIPopup_OfflineTime::~UIPopup_OfflineTime() {
 
 void UIPopup_OfflineTime::Refresh() {
     TextManager& text = TextManager::instance();
-    const double reward = OfflineEarnings::GetReward();
-    SetText("Content/Body/RewardWell/TxtReward", "+" + GlobalTools::serializeNumber(static_cast<float>(reward), 0));
-    const int away = DataTools::instance().GetOfflineTime(false);
-    SetText("Content/Body/TxtTime", text.GetTextFormat("离线时间", GameTools::GetTimeStr(away, TimeStrType::Hhmm, false, false)));
-    SetText("Content/Body/RewardWell/Max/TxtMax", fmt::format("{0}h MAX", OfflineEarnings::GetCapHours()));
-    SetText("Content/Body/BtnVideo/Text", text.GetTextFormat("界面按钮10", 2));
-    SetText("Content/Body/BtnDiamond/Text", text.GetTextFormat("界面按钮10", 3));
-    SetText("Content/Body/BtnDiamond/Price/TxtPrice", fmt::format("x{0}", OfflineEarnings::kTripleDiamondPrice));
-    SetText("Content/Body/ManagerOffer/TxtManager", text.GetTextFormat("离线经理描述1", 6));
+    const Shown now{OfflineEarnings::GetReward(), DataTools::instance().GetOfflineTime(false), OfflineEarnings::GetCapHours(),
+                    static_cast<int>(text.CurLanguageType())};
+    if (!_hasShown || !(now == _shown)) {
+        _shown = now;
+        _hasShown = true;
+        SetText("Content/Body/RewardWell/TxtReward", "+" + GlobalTools::serializeNumber(static_cast<float>(now.reward), 0));
+        SetText("Content/Body/TxtTime", text.GetTextFormat("离线时间", GameTools::GetTimeStr(now.away, TimeStrType::Hhmm, false, false)));
+        SetText("Content/Body/RewardWell/Max/TxtMax", fmt::format("{0}h MAX", now.capHours));
+        SetText("Content/Body/BtnVideo/Text", text.GetTextFormat("界面按钮10", 2));
+        SetText("Content/Body/BtnDiamond/Text", text.GetTextFormat("界面按钮10", 3));
+        SetText("Content/Body/BtnDiamond/Price/TxtPrice", fmt::format("x{0}", OfflineEarnings::kTripleDiamondPrice));
+        SetText("Content/Body/ManagerOffer/TxtManager", text.GetTextFormat("离线经理描述1", 6));
+    }
     const FrequentSaveData* wallet = Wallet();
     if (Button* b = Find<Button>("Content/Body/BtnDiamond"))
         b->SetGray(!wallet || wallet->GetCurrency(EnumCurrency::Diamond) < static_cast<float>(OfflineEarnings::kTripleDiamondPrice));
