@@ -305,7 +305,7 @@ TEST_F(GameViewTest, ShortcutsPauseTakeScreenshotsAndOpenTheSettings) {
     view->Render();
     bool label = false;
     for (const render::DrawUi& e : view->LastFrame().ui)
-        for (const TextRun& r : e.runs) label = label || r.text.find("Paused") != std::string::npos;
+        for (const TextRun& r : e.Runs()) label = label || r.text.find("Paused") != std::string::npos;
     EXPECT_TRUE(label);
     key(SDLK_SPACE);
     EXPECT_FALSE(game->IsPaused());

@@ -778,8 +778,9 @@ void GlRenderer::BuildUi(const RenderFrame& frame) {
             break;
         }
         case DrawUi::Kind::Text: {
-            if (e.runs.empty()) break;
-            _fonts.Layout(e.runs, static_cast<int>(std::lround(e.fontSize)), e.textScale, e.color, e.wrap ? r.width + 0.5f : 0, m.layout);
+            const std::vector<TextRun>& runs = e.Runs();
+            if (runs.empty()) break;
+            _fonts.Layout(runs, static_cast<int>(std::lround(e.fontSize)), e.textScale, e.color, e.wrap ? r.width + 0.5f : 0, m.layout);
             float top = e.vAlign == DrawUi::VAlign::Top ? r.y + r.height
                 : e.vAlign == DrawUi::VAlign::Bottom    ? r.y + m.layout.height
                                                         : r.y + (r.height + m.layout.height) * 0.5f;
@@ -789,7 +790,7 @@ void GlRenderer::BuildUi(const RenderFrame& frame) {
                 offsets[l] = e.hAlign == DrawUi::HAlign::Left ? 0 : e.hAlign == DrawUi::HAlign::Right ? slack : slack * 0.5f;
             }
             // Tagged runs keep their colour but fade with the element.
-            glyphs(m.layout, std::round(r.x), std::round(top), offsets, e.runs.size() > 1 || e.runs[0].color ? e.color.a : 1.0f);
+            glyphs(m.layout, std::round(r.x), std::round(top), offsets, runs.size() > 1 || runs[0].color ? e.color.a : 1.0f);
             break;
         }
         }

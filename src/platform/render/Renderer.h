@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/render/RenderComponents.h"
@@ -67,8 +68,13 @@ struct DrawUi {
     bool fillClockwise = true;
     // The part of a sprite shown, as fractions from its bottom-left (filled bars cut it).
     UiRect uv{0, 0, 1, 1};
-    std::string sprite;
+    // The sprite's asset name and the text's runs, pointing into the widget that draws them (which
+    // outlives the frame's submission), so collecting a frame copies no strings; `runs` holds runs
+    // of the element's own (labels made for this frame only, recoloured runs) when `textRuns` is unset.
+    std::string_view sprite;
+    const std::vector<TextRun>* textRuns = nullptr;
     std::vector<TextRun> runs;
+    const std::vector<TextRun>& Runs() const { return textRuns ? *textRuns : runs; }
     float fontSize = 14; // size of the runs without a <size> of their own
     float textScale = 1; // pixels per unit of size
     HAlign hAlign = HAlign::Left;

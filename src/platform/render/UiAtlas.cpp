@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <fmt/format.h>
+
 #include "platform/log/Log.h"
 #include "platform/render/Fonts.h"
 
@@ -139,13 +141,15 @@ SDL_Surface* UiAtlas::LoadSprite(const std::string& file, int width, int height)
     return rgba;
 }
 
-const AtlasRegion* UiAtlas::Sprite(const std::string& name, int width, int height) {
-    if (name.empty() || width <= 0 || height <= 0) return nullptr;
+const AtlasRegion* UiAtlas::Sprite(std::string_view spriteName, int width, int height) {
+    if (spriteName.empty() || width <= 0 || height <= 0) return nullptr;
     // Sizes round up to 4 pixels so that a sprite growing by a pixel does not fill the picture.
     int w = std::min(_size / 2, (width + 3) / 4 * 4), h = std::min(_size / 2, (height + 3) / 4 * 4);
-    std::string key = name + '#' + std::to_string(w) + 'x' + std::to_string(h);
-    auto it = _sprites.find(key);
+    _key.assign(spriteName);
+    fmt::format_to(std::back_inserter(_key), "#{}x{}", w, h);
+    auto it = _sprites.find(_key);
     if (it != _sprites.end()) return it->second ? &*it->second : nullptr;
+    const std::string key = _key, name(spriteName);
     std::optional<std::string> file = _resolver ? _resolver(name) : std::nullopt;
     SDL_Surface* s = file ? LoadSprite(*file, w, h) : nullptr;
     std::optional<AtlasRegion> region;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -36,7 +37,7 @@ public:
     // The glyph cell of a code point at a pixel size; null when it cannot be drawn (or for a space).
     const AtlasRegion* Glyph(char32_t c, int pixelSize, bool icon);
     // The sprite rasterised for this size in pixels; null when the sprite cannot be loaded.
-    const AtlasRegion* Sprite(const std::string& name, int width, int height);
+    const AtlasRegion* Sprite(std::string_view name, int width, int height);
     // A region of plain white (for untextured quads that share the texture).
     const AtlasRegion& White() const { return _white; }
 
@@ -69,6 +70,7 @@ private:
     std::unordered_map<uint64_t, std::optional<AtlasRegion>> _glyphs;
     std::unordered_map<std::string, std::optional<AtlasRegion>> _sprites;
     std::unordered_map<std::string, bool> _reportedMissing;
+    std::string _key; // the lookup key, built in kept storage
 };
 
 } // namespace terminus::render

@@ -15,6 +15,14 @@ namespace {
 
 // The screen bounds of the item's rectangle.
 UiRect ScreenRect(const UiDrawItem& item) {
+    if (item.rotation == Quat::Identity()) {
+        // Unturned (nearly every widget): the corners are the scaled rectangle moved to its place.
+        const float xa = item.rect.x * item.scale.x + item.position.x,
+                    xb = (item.rect.x + item.rect.width) * item.scale.x + item.position.x;
+        const float ya = item.rect.y * item.scale.y + item.position.y,
+                    yb = (item.rect.y + item.rect.height) * item.scale.y + item.position.y;
+        return {std::min(xa, xb), std::min(ya, yb), std::fabs(xb - xa), std::fabs(yb - ya)};
+    }
     const std::array<Vec3, 4> corners = item.Corners();
     float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
     for (const Vec3& c : corners) {
@@ -54,7 +62,7 @@ void CollectUi(SceneWorld& world, RenderFrame& frame) {
         }
         const float scale = std::fabs(item.scale.y);
         if (item.clipped) e.clip = item.clipRect;
-        if (auto* image = dynamic_cast<Image*>(g)) {
+        if (Image* image = g->AsImage()) {
             const bool filled = image->Type() == Image::ImageType::Filled;
             const float fill = image->FillAmount();
             if (filled && fill <= 0) continue;
@@ -72,7 +80,7 @@ void CollectUi(SceneWorld& world, RenderFrame& frame) {
                 if (image->GetFillMethod() == Image::FillMethod::Horizontal) e.rect.width *= fill, e.uv.width = fill;
                 else e.rect.height *= fill, e.uv.height = fill;
             }
-            if (auto* cutOut = dynamic_cast<CutOutImage*>(image); cutOut && image->Sprite().empty()) {
+            if (CutOutImage* cutOut = image->Sprite().empty() ? image->AsCutOut() : nullptr) {
                 // Drawn as the pieces around its holes (square corners).
                 e.kind = DrawUi::Kind::Rect;
                 for (const UiRect& piece : SubtractRects(e.rect, cutOut->HoleRects())) {
@@ -94,13 +102,16 @@ void CollectUi(SceneWorld& world, RenderFrame& frame) {
                 e.cornerRadius = image->CornerRadius() * scale;
             }
             frame.ui.push_back(std::move(e));
-        } else if (auto* text = dynamic_cast<Text*>(g)) {
+        } else if (Text* text = g->AsText()) {
             if (text->Runs().empty()) continue;
             e.kind = DrawUi::Kind::Text;
-            e.runs = text->Runs();
-            if (safePalette)
+            e.textRuns = &text->Runs();
+            if (safePalette && std::any_of(e.textRuns->begin(), e.textRuns->end(), [](const TextRun& r) { return r.color.has_value(); })) {
+                e.runs = *e.textRuns;
+                e.textRuns = nullptr;
                 for (TextRun& run : e.runs)
                     if (run.color) run.color = UiAccess::SafeColor(*run.color);
+            }
             e.fontSize = static_cast<float>(text->FontSize());
             // Best fit draws every run at the size the layout chose.
             e.textScale = scale * static_cast<float>(text->ResolvedFontSize()) / static_cast<float>(std::max(1, text->FontSize()));

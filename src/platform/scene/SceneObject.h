@@ -131,6 +131,11 @@ public:
     const std::string& Layer() const { return _layer; }
     void SetLayer(std::string layer) { _layer = std::move(layer); }
 
+    // The component that places the object on a canvas, kept here by that component so that the
+    // passes over widget trees find it without a search (nullptr on objects placed in 3D).
+    Component* RectPart() const { return _rectPart; }
+    void SetRectPart(Component* part) { _rectPart = part; }
+
     bool ActiveSelf() const { return _activeSelf; }
     // Active itself, under active parents, and part of a loaded scene.
     bool ActiveInHierarchy() const;
@@ -270,6 +275,7 @@ private:
     Scene* _scene = nullptr; // set on roots of a loaded scene
     ObjectList _children;
     ComponentList _components;
+    Component* _rectPart = nullptr;
     Vec3 _localPosition;
     Quat _localRotation;
     Vec3 _localScale = Vec3::One();

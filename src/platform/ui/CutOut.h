@@ -15,6 +15,7 @@ std::vector<UiRect> SubtractRects(const UiRect& area, const std::vector<UiRect>&
 
 class CutOutImage : public Image {
 public:
+    CutOutImage* AsCutOut() override { return this; }
     void AddHole(RectTransform& hole);
     void ClearHoles() { _holes.clear(); }
     // The screen rectangles of the holes that are active in the hierarchy.

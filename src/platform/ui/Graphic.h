@@ -15,8 +15,15 @@
 
 namespace terminus {
 
+class Image;
+class Text;
+class CutOutImage;
+
 class Graphic : public Widget {
 public:
+    // The drawable kinds, told without a cast (the draw list asks every graphic every frame).
+    virtual Image* AsImage() { return nullptr; }
+    virtual Text* AsText() { return nullptr; }
     const Color& GetColor() const { return _color; }
     void SetColor(const Color& c) { _color = c; }
     float Alpha() const { return _color.a; }
@@ -52,6 +59,8 @@ private:
 
 class Image : public Graphic {
 public:
+    Image* AsImage() override { return this; }
+    virtual CutOutImage* AsCutOut() { return nullptr; }
     enum class ImageType { Simple, Sliced, Filled };
     enum class FillMethod { Horizontal, Vertical, Radial360 };
 
@@ -111,6 +120,7 @@ private:
 
 class Text : public Graphic {
 public:
+    Text* AsText() override { return this; }
     enum class Alignment { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
 
     const std::string& GetText() const { return _text; }

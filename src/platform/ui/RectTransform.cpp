@@ -36,6 +36,7 @@ void RectTransform::Rescan(const Component* leaving) const {
 }
 
 void RectTransform::Awake() {
+    if (!Object().RectPart()) Object().SetRectPart(this);
     Rescan(nullptr);
     _awake = true;
     ForgetChildrensParent();
@@ -46,7 +47,10 @@ void RectTransform::OnDisable() {
     if (TakesPartInLayout()) NoteLayoutChange();
 }
 
-void RectTransform::OnDestroy() { SizesChanged(); }
+void RectTransform::OnDestroy() {
+    if (Object().RectPart() == this) Object().SetRectPart(nullptr);
+    SizesChanged();
+}
 
 void RectTransform::OnParentChanged() {
     SizesChanged();
@@ -69,16 +73,16 @@ bool RectTransform::TakesPartInLayout() const {
 void RectTransform::ForgetChildrensParent() const {
     const SceneObject& o = Object();
     for (size_t i = 0; i < o.ChildCount(); ++i)
-        if (RectTransform* rt = o.Child(i)->GetComponent<RectTransform>()) rt->_parentKnown = false;
+        if (RectTransform* rt = RectTransform::Of(*o.Child(i))) rt->_parentKnown = false;
 }
 
 void RectTransform::JoinParts(Component& part) {
-    if (RectTransform* rt = part.Object().GetComponent<RectTransform>(); rt && rt->_awake) rt->Record(part);
+    if (RectTransform* rt = RectTransform::Of(part.Object()); rt && rt->_awake) rt->Record(part);
     NoteLayoutChange();
 }
 
 void RectTransform::LeaveParts(Component& part) {
-    if (RectTransform* rt = part.Object().GetComponent<RectTransform>(); rt && rt->_awake) rt->Rescan(&part);
+    if (RectTransform* rt = RectTransform::Of(part.Object()); rt && rt->_awake) rt->Rescan(&part);
     NoteLayoutChange();
 }
 
@@ -87,7 +91,7 @@ RectTransform* RectTransform::ParentRect() const {
     RectTransform* cached = _parentRect.Get();
     if (_parentKnown && parent == _parentObject && (cached || !_parentHadRect)) return cached;
     _parentObject = parent;
-    cached = parent ? parent->GetComponent<RectTransform>() : nullptr;
+    cached = parent ? RectTransform::Of(*parent) : nullptr;
     _parentRect.Reset(cached);
     _parentHadRect = cached != nullptr;
     _parentKnown = true;
@@ -125,7 +129,7 @@ void RectTransform::ApplyLayout(bool recursive) {
     if (!recursive) return;
     const SceneObject& o = Object();
     for (size_t i = 0; i < o.ChildCount(); ++i)
-        if (auto* rt = o.Child(i)->GetComponent<RectTransform>()) rt->ApplyLayout(true);
+        if (auto* rt = RectTransform::Of(*o.Child(i))) rt->ApplyLayout(true);
 }
 
 void RectTransform::SetAnchorMin(const Vec2& v) {

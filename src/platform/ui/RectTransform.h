@@ -72,6 +72,11 @@ struct UiRect {
 
 class RectTransform : public Component {
 public:
+    // The object's rectangle, found without a search once it has woken.
+    static RectTransform* Of(const SceneObject& o) {
+        if (Component* part = o.RectPart(); part && !part->IsDestroying()) return static_cast<RectTransform*>(part);
+        return o.GetComponent<RectTransform>();
+    }
     const Vec2& AnchorMin() const { return _anchorMin; }
     const Vec2& AnchorMax() const { return _anchorMax; }
     const Vec2& Pivot() const { return _pivot; }

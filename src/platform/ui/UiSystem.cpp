@@ -76,6 +76,7 @@ struct CollectState {
     // The parent's world placement and rectangle size, carried down instead of walked up per object.
     Vec3 position;
     Quat rotation;
+    bool turned = false; // rotation is not the identity
     Vec3 scale{1, 1, 1};
     Vec2 parentSize;
     bool parentRect = false;
@@ -102,17 +103,23 @@ void Collect(SceneObject& o, CollectState state, std::vector<UiDrawItem>& out, b
             if (!nested->Enabled()) return; // a switched-off canvas hides its subtree
             if (nested->OverrideSorting()) state.order = nested->SortingOrder();
         }
-    const RectTransform* rt = o.GetComponent<RectTransform>();
+    const RectTransform* rt = RectTransform::Of(o);
     const UiParts* parts = rt ? &rt->Parts() : nullptr;
     // This object's placement and rectangle, as SceneObject::TransformPoint and RectTransform::Rect
     // would give them.
     if (isRoot) {
         state.position = o.Position();
         state.rotation = o.Rotation();
+        state.turned = !(state.rotation == Quat::Identity());
         state.scale = o.LossyScale();
     } else {
-        state.position = state.rotation * Vec3::Scale(state.scale, o.LocalPosition()) + state.position;
-        state.rotation = (state.rotation * o.LocalRotation()).Normalized();
+        // Widgets rarely turn: an unturned chain needs no quaternion products.
+        const Quat& local = o.LocalRotation();
+        const bool turned = state.turned || !(local == Quat::Identity());
+        const Vec3 offset = Vec3::Scale(state.scale, o.LocalPosition());
+        state.position = (state.turned ? state.rotation * offset : offset) + state.position;
+        if (turned) state.rotation = (state.rotation * local).Normalized();
+        state.turned = turned;
         state.scale = Vec3::Scale(state.scale, o.LocalScale());
     }
     UiRect rect;
@@ -185,7 +192,7 @@ const std::vector<Canvas*>& UiSystem::RootCanvases(SceneWorld& world) {
     _canvasObjects.clear();
     for (Canvas* c : world.CanvasesInTreeOrder()) {
         _canvasObjects.push_back(&c->Object());
-        if (!c->IsActiveAndEnabled() || !c->Object().GetComponent<RectTransform>()) continue;
+        if (!c->IsActiveAndEnabled() || !RectTransform::Of(c->Object())) continue;
         SceneObject* parent = c->Object().Parent();
         if (parent && parent->GetComponentInParent<Canvas>()) continue;
         _roots.push_back(c);
@@ -205,7 +212,7 @@ void UiSystem::UpdateLayout(SceneWorld& world) {
         auto* scaler = o.GetComponent<CanvasScaler>();
         float factor = scaler && scaler->Enabled() ? scaler->ScaleFactorFor(screen) : 1.0f;
         if (!(factor > 0)) factor = 1;
-        RectTransform* rt = o.GetComponent<RectTransform>();
+        RectTransform* rt = RectTransform::Of(o);
         Vec3 pos = o.Position();
         o.SetPosition({screen.x * 0.5f, screen.y * 0.5f, pos.z});
         o.SetLocalScale({factor, factor, factor});
@@ -297,7 +304,7 @@ void UiSystem::ClearKeyboardFocus() {
 std::optional<UiRect> UiSystem::FocusRingRect() const {
     const SceneObject* ring = _focusRing.Get();
     if (!ring || !ring->ActiveInHierarchy() || ring->ChildCount() == 0) return std::nullopt;
-    return ScreenRect(*ring->Child(0)->GetComponent<RectTransform>());
+    return ScreenRect(*RectTransform::Of(*ring->Child(0)));
 }
 
 void UiSystem::UpdateFocusRing(SceneWorld& world) {
@@ -345,7 +352,7 @@ void UiSystem::UpdateFocusRing(SceneWorld& world) {
     }
     if (!ring->ActiveSelf()) ring->SetActive(true);
     const UiRect r = ScreenRect(*w->Rect());
-    auto* rt = ring->Child(0)->GetComponent<RectTransform>();
+    auto* rt = RectTransform::Of(*ring->Child(0));
     constexpr float kPad = 6;
     const Vec2 pos{r.x - kPad, r.y - kPad}, size{r.width + 2 * kPad, r.height + 2 * kPad};
     if (rt->AnchoredPosition() != pos) rt->SetAnchoredPosition(pos);
@@ -406,7 +413,10 @@ void UiSystem::DrawOrder(SceneWorld& world, std::vector<UiDrawItem>& items) {
         state.order = canvas->SortingOrder();
         Collect(canvas->Object(), state, items, true, _canvasObjects);
     }
-    std::stable_sort(items.begin(), items.end(), [](const UiDrawItem& a, const UiDrawItem& b) { return a.sortingOrder < b.sortingOrder; });
+    // Nested canvases that sort themselves are rare: most frames the items are in order already (and
+    // the stable sort's buffer is not needed).
+    auto byOrder = [](const UiDrawItem& a, const UiDrawItem& b) { return a.sortingOrder < b.sortingOrder; };
+    if (!std::is_sorted(items.begin(), items.end(), byOrder)) std::stable_sort(items.begin(), items.end(), byOrder);
 }
 
 std::vector<UiDrawItem> UiSystem::DrawOrder(SceneWorld& world) {
