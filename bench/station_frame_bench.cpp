@@ -5,7 +5,7 @@
 // normal time scale and at a raised one. Both ratios are printed at the end. A player repairs every
 // vehicle that breaks down. Environment: TERMINUS_BENCH_SETTLE=S lets the filled station run S game
 // seconds (default 10) before the frames are timed; TERMINUS_ALLOC_TRACE=1 prints where the timed
-// frames allocate; TERMINUS_DEBUG_OLD=1 lists passengers present for more than five minutes.
+// frames allocate (allocs_2nd_half counts the second half of them alone); TERMINUS_DEBUG_OLD=1 lists passengers present for more than five minutes.
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
@@ -146,7 +146,10 @@ void BM_StationFrame(benchmark::State& state) {
     }
     const uint64_t allocationsBefore = g_allocations.load();
     if (trace) trace->on = true;
+    uint64_t allocationsHalf = allocationsBefore;
+    int64_t frame = 0;
     for (auto _ : state) {
+        if (frame++ == state.max_iterations / 2) allocationsHalf = g_allocations.load();
         auto t0 = std::chrono::steady_clock::now();
         sg.game->Frame();
         StationGame::Attend();
@@ -162,6 +165,9 @@ void BM_StationFrame(benchmark::State& state) {
         g_trace = nullptr;
     }
     state.counters["allocs_per_frame"] = static_cast<double>(all) / static_cast<double>(state.iterations());
+    // The second half alone: what remains once the pools have grown to the station at this speed.
+    const double later = static_cast<double>(state.iterations() - state.max_iterations / 2);
+    if (later > 0) state.counters["allocs_2nd_half"] = static_cast<double>(allocationsBefore + all - allocationsHalf) / later;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0; // the station at its fullest so far
