@@ -97,7 +97,7 @@ void BM_RenderFrameCpu(benchmark::State& state) {
     Station& s = Shared();
     if (!s.view) return state.SkipWithError(s.error.c_str());
     render::GlRenderer& r = s.view->GetRenderer();
-    double collect = 0, prepare = 0, submit = 0;
+    double collect = 0, prepare = 0, submit = 0, world = 0, shadows = 0, ui = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         s.view->CollectFrame();
@@ -106,6 +106,7 @@ void BM_RenderFrameCpu(benchmark::State& state) {
         const render::RenderStats& st = r.LastStats();
         state.SetIterationTime(c + st.prepareSeconds + st.submitSeconds);
         collect += c, prepare += st.prepareSeconds, submit += st.submitSeconds;
+        world += st.worldSubmitSeconds, shadows += st.shadowSubmitSeconds, ui += st.uiSubmitSeconds;
         glFinish();
         s.game->Frame(); // the station keeps moving between frames
         bench::FullStation::Attend();
@@ -138,6 +139,9 @@ void BM_RenderFrameCpu(benchmark::State& state) {
     state.counters["collect_us"] = collect / n * 1e6;
     state.counters["prepare_us"] = prepare / n * 1e6;
     state.counters["submit_us"] = submit / n * 1e6;
+    state.counters["submit_world_us"] = world / n * 1e6;
+    state.counters["submit_shadows_us"] = shadows / n * 1e6;
+    state.counters["submit_ui_us"] = ui / n * 1e6;
     const render::RenderStats& stats = r.LastStats();
     state.counters["draw_calls"] = stats.drawCalls;
     state.counters["primitives"] = static_cast<double>(stats.instances);

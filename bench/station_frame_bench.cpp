@@ -5,7 +5,9 @@
 // normal time scale and at a raised one. Both ratios are printed at the end. A player repairs every
 // vehicle that breaks down. Environment: TERMINUS_BENCH_SETTLE=S lets the filled station run S game
 // seconds (default 10) before the frames are timed; TERMINUS_ALLOC_TRACE=1 prints where the timed
-// frames allocate; TERMINUS_DEBUG_OLD=1 lists passengers present for more than five minutes.
+// frames allocate (allocs_2nd_half counts the second half of them alone); TERMINUS_BENCH_FORM=<form>
+// opens that screen over the station first; TERMINUS_DEBUG_OLD=1 lists passengers present for more
+// than five minutes.
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
@@ -29,6 +31,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "agents/AgentStation.h"
@@ -37,6 +40,7 @@
 #include "agents/EntityUtils.h"
 #include "core/Enums.h"
 #include "core/MyGameEntry.h"
+#include "core/UIComponent.h"
 #include "game/Game.h"
 #include "game/StationNav.h"
 #include "platform/log/Log.h"
@@ -135,6 +139,17 @@ void BM_StationFrame(benchmark::State& state) {
     const char* settle = std::getenv("TERMINUS_BENCH_SETTLE");
     sg.Fill(kPassengers, settle ? std::atof(settle) : 10);
     ContextScope scope(sg.game->Ctx());
+    if (const char* form = std::getenv("TERMINUS_BENCH_FORM")) {
+        // The screen open over the station while the frames are timed (forms load on the resource
+        // thread: frames with real pauses until it is open, then a second for its show animation).
+        MyGameEntry::UI().OpenUIForm(form);
+        for (int i = 0; i < 600 && !MyGameEntry::UI().Manager().GetUIFormByShortName(form); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            sg.game->Frame();
+        }
+        if (!MyGameEntry::UI().Manager().GetUIFormByShortName(form)) return state.SkipWithError("the form did not open");
+        sg.game->RunSeconds(1, sg.error, &StationGame::Attend);
+    }
     MyGameEntry::Time().SetTimeScale(static_cast<float>(state.range(0)));
     const int before = sg.Passengers();
     double worst = 0;
@@ -146,7 +161,10 @@ void BM_StationFrame(benchmark::State& state) {
     }
     const uint64_t allocationsBefore = g_allocations.load();
     if (trace) trace->on = true;
+    uint64_t allocationsHalf = allocationsBefore;
+    int64_t frame = 0;
     for (auto _ : state) {
+        if (frame++ == state.max_iterations / 2) allocationsHalf = g_allocations.load();
         auto t0 = std::chrono::steady_clock::now();
         sg.game->Frame();
         StationGame::Attend();
@@ -162,6 +180,9 @@ void BM_StationFrame(benchmark::State& state) {
         g_trace = nullptr;
     }
     state.counters["allocs_per_frame"] = static_cast<double>(all) / static_cast<double>(state.iterations());
+    // The second half alone: what remains once the pools have grown to the station at this speed.
+    const double later = static_cast<double>(state.iterations() - state.max_iterations / 2);
+    if (later > 0) state.counters["allocs_2nd_half"] = static_cast<double>(allocationsBefore + all - allocationsHalf) / later;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0; // the station at its fullest so far

@@ -112,6 +112,11 @@ public:
         Separate();
         json::AppendFloating(_out, static_cast<double>(v));
     }
+    // A double member, as a floating JSON value holding it prints.
+    void Double(double v) {
+        Separate();
+        json::AppendFloating(_out, v);
+    }
     void Bool(bool v) {
         Separate();
         _out += v ? "true" : "false";

@@ -16,8 +16,9 @@ std::string GameTools::GetTimeStr(int time, TimeStrType type, bool useUnit, bool
     const int minutes = (time - 3600 * hours) / 60;
     const int seconds = (time - 3600 * hours) % 60;
 
+    // The longest text ("596523h 14m 07s") fits the string's own buffer: no heap block, however often
+    // a countdown asks.
     std::string out;
-    out.reserve(16);
     if (hasHours && !(isShort && hours == 0)) {
         AppendTwoDigits(out, hours);
         out += useUnit ? "h " : ":";

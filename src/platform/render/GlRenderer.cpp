@@ -20,25 +20,17 @@ constexpr int kShapeCount = 6;
 
 // ---- shaders: the common subset of GLSL 3.30 and GLSL ES 3.00 ----
 
+// The corners come in world space (built on the CPU, see PrepareWorld).
 const char* kWorldVs = R"(
-layout(location = 0) in vec3 a_pos;
-layout(location = 2) in float a_stretch;
-layout(location = 3) in vec4 i_position;
-layout(location = 4) in vec4 i_rotation;
-layout(location = 5) in vec4 i_size;
-layout(location = 6) in vec4 i_color;
+layout(location = 0) in vec3 a_world;
+layout(location = 1) in vec4 a_color;
 uniform mat4 u_viewProj;
-uniform float u_capsule;
 out vec3 v_world;
 flat out vec4 v_color;
-vec3 rotate(vec4 q, vec3 v) { return v + 2.0 * cross(q.xyz, cross(q.xyz, v) + q.w * v); }
 void main() {
-    vec3 size = max(i_size.xyz, vec3(0.0001));
-    vec3 shape = mix(size, vec3(size.x, size.x, size.z), u_capsule);
-    vec3 local = a_pos * shape + vec3(0.0, a_stretch * max(size.y - size.x, 0.0) * 0.5, 0.0);
-    v_world = rotate(i_rotation, local) + i_position.xyz;
-    v_color = i_color;
-    gl_Position = u_viewProj * vec4(v_world, 1.0);
+    v_world = a_world;
+    v_color = a_color;
+    gl_Position = u_viewProj * vec4(a_world, 1.0);
 }
 )";
 
@@ -150,13 +142,12 @@ void main() {
 }
 )";
 
-struct Instance {
-    float position[4];
-    float rotation[4];
-    float size[4];
+// A corner of the world pass: its world position and its primitive's colour.
+struct WorldVertex {
+    float x, y, z;
     uint8_t color[4];
 };
-static_assert(sizeof(Instance) == 52);
+static_assert(sizeof(WorldVertex) == 16);
 
 struct ShadowInstance {
     float center[4]; // xyz, yaw in radians
@@ -228,12 +219,11 @@ using Mat4 = std::array<float, 16>;
 
 struct GlRenderer::Impl {
     GLuint worldProgram = 0, shadowProgram = 0, uiProgram = 0;
-    GLint uWorldViewProj = -1, uCapsule = -1, uSunDir = -1, uSunColor = -1, uSky = -1, uGround = -1;
+    GLint uWorldViewProj = -1, uSunDir = -1, uSunColor = -1, uSky = -1, uGround = -1;
     GLint uShadowViewProj = -1;
     GLint uViewport = -1, uAtlas = -1;
-    std::array<GLuint, kShapeCount> shapeVao{}, shapeVbo{}, shapeEbo{};
-    std::array<GLsizei, kShapeCount> shapeVertices{};
-    GLuint instanceVbo = 0;
+    std::array<IndexedShapeMesh, kShapeCount> meshes; // each shape at unit size
+    GLuint worldVao = 0, worldVbo = 0, worldEbo = 0;
     GLuint shadowVao = 0, shadowQuadVbo = 0, shadowInstanceVbo = 0;
     GLuint uiVao = 0, uiVbo = 0;
     GLuint atlasTexture = 0;
@@ -248,9 +238,11 @@ struct GlRenderer::Impl {
     CameraView camera;
     Quat inverseRotation;
 
-    std::vector<Instance> instances;
-    std::array<std::array<std::vector<Instance>, 2>, kShapeCount> groups; // [shape][translucent]
-    std::array<std::array<size_t, 2>, kShapeCount> first{}; // their start in `instances`
+    // The frame's primitives as triangles in world space: the opaque ones, then the translucent ones
+    // in their back-to-front order; passIndices[pass] indices of each from passFirst[pass] on.
+    std::vector<WorldVertex> worldVertices;
+    std::vector<uint32_t> worldIndices;
+    std::array<size_t, 2> passFirst{}, passIndices{};
     std::vector<ShadowInstance> shadowInstances;
     std::vector<UiVertex> uiVertices;
     struct Command {
@@ -276,13 +268,10 @@ void GlRenderer::Shutdown() {
     glDeleteProgram(m.worldProgram);
     glDeleteProgram(m.shadowProgram);
     glDeleteProgram(m.uiProgram);
-    glDeleteVertexArrays(kShapeCount, m.shapeVao.data());
-    glDeleteBuffers(kShapeCount, m.shapeVbo.data());
-    glDeleteBuffers(kShapeCount, m.shapeEbo.data());
-    GLuint buffers[] = {m.instanceVbo, m.shadowQuadVbo, m.shadowInstanceVbo, m.uiVbo};
-    glDeleteBuffers(4, buffers);
-    GLuint vaos[] = {m.shadowVao, m.uiVao};
-    glDeleteVertexArrays(2, vaos);
+    GLuint buffers[] = {m.worldVbo, m.worldEbo, m.shadowQuadVbo, m.shadowInstanceVbo, m.uiVbo};
+    glDeleteBuffers(5, buffers);
+    GLuint vaos[] = {m.worldVao, m.shadowVao, m.uiVao};
+    glDeleteVertexArrays(3, vaos);
     glDeleteTextures(1, &m.atlasTexture);
     GLuint fbos[] = {m.msaaFbo, m.resolveFbo};
     glDeleteFramebuffers(2, fbos);
@@ -301,7 +290,6 @@ bool GlRenderer::Init(const GlRendererSettings& settings, std::string& error) {
     m.uiProgram = m.shadowProgram ? Link(kUiVs, kUiFs, error) : 0;
     if (!m.uiProgram) return false;
     m.uWorldViewProj = glGetUniformLocation(m.worldProgram, "u_viewProj");
-    m.uCapsule = glGetUniformLocation(m.worldProgram, "u_capsule");
     m.uSunDir = glGetUniformLocation(m.worldProgram, "u_sunDir");
     m.uSunColor = glGetUniformLocation(m.worldProgram, "u_sunColor");
     m.uSky = glGetUniformLocation(m.worldProgram, "u_skyColor");
@@ -310,32 +298,18 @@ bool GlRenderer::Init(const GlRendererSettings& settings, std::string& error) {
     m.uViewport = glGetUniformLocation(m.uiProgram, "u_viewport");
     m.uAtlas = glGetUniformLocation(m.uiProgram, "u_atlas");
 
-    // One static mesh per shape; the instance buffer is shared and bound per draw.
-    glGenVertexArrays(kShapeCount, m.shapeVao.data());
-    glGenBuffers(kShapeCount, m.shapeVbo.data());
-    glGenBuffers(kShapeCount, m.shapeEbo.data());
-    glGenBuffers(1, &m.instanceVbo);
-    for (int s = 0; s < kShapeCount; ++s) {
-        // Shared corners: each is shaded once per instance.
-        IndexedShapeMesh mesh = BuildIndexedShapeMesh(static_cast<PrimitiveShape>(s));
-        m.shapeVertices[static_cast<size_t>(s)] = static_cast<GLsizei>(mesh.indices.size());
-        glBindVertexArray(m.shapeVao[static_cast<size_t>(s)]);
-        glBindBuffer(GL_ARRAY_BUFFER, m.shapeVbo[static_cast<size_t>(s)]);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(ShapeVertex)), mesh.vertices.data(),
-                     GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.shapeEbo[static_cast<size_t>(s)]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint16_t)), mesh.indices.data(),
-                     GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), Offset(0));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), Offset(24));
-        glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
-        for (GLuint a = 3; a <= 6; ++a) {
-            glEnableVertexAttribArray(a);
-            glVertexAttribDivisor(a, 1);
-        }
-    }
+    // The world pass: one vertex and one index buffer refilled each frame.
+    for (int s = 0; s < kShapeCount; ++s) m.meshes[static_cast<size_t>(s)] = BuildIndexedShapeMesh(static_cast<PrimitiveShape>(s));
+    glGenVertexArrays(1, &m.worldVao);
+    glGenBuffers(1, &m.worldVbo);
+    glGenBuffers(1, &m.worldEbo);
+    glBindVertexArray(m.worldVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.worldVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.worldEbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(WorldVertex), Offset(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(WorldVertex), Offset(12));
     // Shadows: a unit quad from (-1, -1) to (1, 1), instanced.
     const float corners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
     glGenVertexArrays(1, &m.shadowVao);
@@ -507,12 +481,18 @@ void GlRenderer::Draw(const RenderFrame& frame) {
     glClearColor(bg.r, bg.g, bg.b, 1);
     glClearDepth(1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    auto ta = t1, tb = t1;
     if (frame.hasCamera) {
         DrawWorld();
+        ta = Clock::now();
         DrawShadows();
+        tb = Clock::now();
     }
     DrawUiBatch();
     const auto t2 = Clock::now();
+    _stats.worldSubmitSeconds = std::chrono::duration<double>(ta - t1).count();
+    _stats.shadowSubmitSeconds = std::chrono::duration<double>(tb - ta).count();
+    _stats.uiSubmitSeconds = std::chrono::duration<double>(t2 - tb).count();
     _stats.prepareSeconds = std::chrono::duration<double>(t1 - t0).count();
     _stats.submitSeconds = std::chrono::duration<double>(t2 - t1).count();
     // Resolve, then show.
@@ -534,39 +514,75 @@ bool GlRenderer::OutOfView(const Vec3& centre, float radius) const {
     return std::fabs(local.x) > m.halfW + radius || std::fabs(local.y) > m.halfH + radius;
 }
 
+// The primitives in view become triangles in world space here rather than instances for the GPU to
+// place: a software rasteriser pays a fixed cost per instance on the submitting thread, and a
+// station's thousand primitives are a few tens of thousands of corners, cheap to place here and drawn
+// in one call per pass. The placement is the one the shapes are authored for (see ShapeMeshes.h).
 void GlRenderer::PrepareWorld(const RenderFrame& frame) {
     Impl& m = *_impl;
-    for (auto& shape : m.groups)
-        for (auto& g : shape) g.clear();
-    for (const DrawPrimitive& p : frame.primitives) {
-        if (p.color.a <= 0) continue;
-        if (OutOfView(p.position, 0.5f * std::sqrt(p.size.x * p.size.x + p.size.y * p.size.y + p.size.z * p.size.z))) continue;
-        Instance in{{p.position.x, p.position.y, p.position.z, 0},
-                    {p.rotation.x, p.rotation.y, p.rotation.z, p.rotation.w},
-                    {p.size.x, p.size.y, p.size.z, 0},
-                    {Byte(p.color.r), Byte(p.color.g), Byte(p.color.b), Byte(p.color.a)}};
-        m.groups[static_cast<size_t>(p.shape)][p.color.a < 0.999f ? 1 : 0].push_back(in);
-    }
-    m.instances.clear();
-    std::array<std::array<size_t, 2>, kShapeCount> first{};
-    for (int pass = 0; pass < 2; ++pass)
-        for (int s = 0; s < kShapeCount; ++s) {
-            auto& g = m.groups[static_cast<size_t>(s)][static_cast<size_t>(pass)];
-            first[static_cast<size_t>(s)][static_cast<size_t>(pass)] = m.instances.size();
-            m.instances.insert(m.instances.end(), g.begin(), g.end());
+    m.worldVertices.clear();
+    m.worldIndices.clear();
+    size_t drawn = 0;
+    const Vec3 forward = m.camera.rotation * Vec3{0, 0, 1};
+    for (int pass = 0; pass < 2; ++pass) {
+        m.passFirst[static_cast<size_t>(pass)] = m.worldIndices.size();
+        for (const DrawPrimitive& p : frame.primitives) {
+            if (p.color.a <= 0 || (p.color.a < 0.999f) != (pass == 1)) continue;
+            if (OutOfView(p.position, 0.5f * std::sqrt(p.size.x * p.size.x + p.size.y * p.size.y + p.size.z * p.size.z))) continue;
+            ++drawn;
+            const IndexedShapeMesh& mesh = m.meshes[static_cast<size_t>(p.shape)];
+            const Vec3 size{std::max(p.size.x, 0.0001f), std::max(p.size.y, 0.0001f), std::max(p.size.z, 0.0001f)};
+            // A capsule keeps its caps round: the part between them takes the rest of its height.
+            const bool capsule = p.shape == PrimitiveShape::Capsule;
+            const Vec3 scale = capsule ? Vec3{size.x, size.x, size.z} : size;
+            const float lift = std::max(size.y - size.x, 0.0f) * 0.5f;
+            const Vec3 q{p.rotation.x, p.rotation.y, p.rotation.z};
+            const float w = p.rotation.w;
+            const WorldVertex base{0, 0, 0, {Byte(p.color.r), Byte(p.color.g), Byte(p.color.b), Byte(p.color.a)}};
+            const auto first = static_cast<uint32_t>(m.worldVertices.size());
+            for (const ShapeVertex& v : mesh.vertices) {
+                const Vec3 local{v.px * scale.x, v.py * scale.y + v.stretch * lift, v.pz * scale.z};
+                // v + 2 q x (q x v + w v): the rotation by a unit quaternion.
+                const Vec3 t = Vec3::Cross(q, local) + local * w;
+                const Vec3 world = local + Vec3::Cross(q, t) * 2.0f + p.position;
+                WorldVertex& out = m.worldVertices.emplace_back(base);
+                out.x = world.x, out.y = world.y, out.z = world.z;
+            }
+            // An opaque closed shape shows only the faces turned to the camera: the others are left
+            // out here (the meshes' windings are not uniform, so the GL's face culling cannot do it).
+            // The shapes are convex around their centre, so a face's outer side is the one away from it.
+            if (pass == 1 || p.shape == PrimitiveShape::Quad) {
+                for (uint16_t i : mesh.indices) m.worldIndices.push_back(first + i);
+                continue;
+            }
+            for (size_t k = 0; k + 2 < mesh.indices.size(); k += 3) {
+                const uint32_t i0 = first + mesh.indices[k], i1 = first + mesh.indices[k + 1], i2 = first + mesh.indices[k + 2];
+                const WorldVertex &a = m.worldVertices[i0], &b = m.worldVertices[i1], &c = m.worldVertices[i2];
+                const Vec3 pa{a.x, a.y, a.z};
+                const Vec3 n = Vec3::Cross(Vec3{b.x, b.y, b.z} - pa, Vec3{c.x, c.y, c.z} - pa);
+                const Vec3 outward = Vec3{a.x + b.x + c.x, a.y + b.y + c.y, a.z + b.z + c.z} * (1.0f / 3) - p.position;
+                const float facing = Vec3::Dot(n, forward);
+                if (Vec3::Dot(n, outward) < 0 ? facing <= 0 : facing >= 0) continue; // its outer side looks away or is edge-on
+                m.worldIndices.push_back(i0);
+                m.worldIndices.push_back(i1);
+                m.worldIndices.push_back(i2);
+            }
         }
-    _stats.instances = m.instances.size();
-    for (int pass = 0; pass < 2; ++pass)
-        for (int s = 0; s < kShapeCount; ++s)
-            m.first[static_cast<size_t>(s)][static_cast<size_t>(pass)] = first[static_cast<size_t>(s)][static_cast<size_t>(pass)];
+        m.passIndices[static_cast<size_t>(pass)] = m.worldIndices.size() - m.passFirst[static_cast<size_t>(pass)];
+    }
+    _stats.instances = drawn;
+    _stats.triangles = m.worldIndices.size() / 3;
 }
 
 void GlRenderer::DrawWorld() {
     Impl& m = *_impl;
-    if (m.instances.empty()) return;
-    const auto& first = m.first;
-    glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.instances.size() * sizeof(Instance)), m.instances.data(), GL_STREAM_DRAW);
+    if (m.worldIndices.empty()) return;
+    glBindVertexArray(m.worldVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.worldVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.worldVertices.size() * sizeof(WorldVertex)), m.worldVertices.data(),
+                 GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.worldIndices.size() * sizeof(uint32_t)), m.worldIndices.data(),
+                 GL_STREAM_DRAW);
 
     glUseProgram(m.worldProgram);
     glUniformMatrix4fv(m.uWorldViewProj, 1, GL_FALSE, m.viewProj.data());
@@ -581,6 +597,8 @@ void GlRenderer::DrawWorld() {
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
     for (int pass = 0; pass < 2; ++pass) {
+        const size_t count = m.passIndices[static_cast<size_t>(pass)];
+        if (count == 0) continue;
         if (pass == 0) {
             glDisable(GL_BLEND);
             glDepthMask(GL_TRUE);
@@ -589,21 +607,9 @@ void GlRenderer::DrawWorld() {
             glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
         }
-        for (int s = 0; s < kShapeCount; ++s) {
-            size_t count = m.groups[static_cast<size_t>(s)][static_cast<size_t>(pass)].size();
-            if (count == 0) continue;
-            size_t base = first[static_cast<size_t>(s)][static_cast<size_t>(pass)] * sizeof(Instance);
-            glBindVertexArray(m.shapeVao[static_cast<size_t>(s)]);
-            glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
-            glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), Offset(base + 0));
-            glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), Offset(base + 16));
-            glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), Offset(base + 32));
-            glVertexAttribPointer(6, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Instance), Offset(base + 48));
-            glUniform1f(m.uCapsule, s == static_cast<int>(PrimitiveShape::Capsule) ? 1.0f : 0.0f);
-            glDrawElementsInstanced(GL_TRIANGLES, m.shapeVertices[static_cast<size_t>(s)], GL_UNSIGNED_SHORT, nullptr,
-                                    static_cast<GLsizei>(count));
-            ++_stats.drawCalls;
-        }
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                       Offset(m.passFirst[static_cast<size_t>(pass)] * sizeof(uint32_t)));
+        ++_stats.drawCalls;
     }
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);

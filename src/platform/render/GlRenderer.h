@@ -2,9 +2,9 @@
 // The OpenGL renderer (3.3 core; shaders in the subset GLSL ES 3.00 shares). A frame draws into the
 // renderer's own target (4x multisampled where the driver offers it), then is resolved and copied to
 // the window, so a screenshot reads exactly what the window shows.
-// - World pass, depth tested: one static mesh per primitive shape and one instanced draw per shape
-//   (opaque, then translucent), lit flat by a sun and a sky/ground ambient; then the contact shadows
-//   in one instanced draw.
+// - World pass, depth tested: the primitives' triangles placed in world space on the CPU into one
+//   buffer, one draw for the opaque ones and one for the translucent ones (back to front), lit flat by
+//   a sun and a sky/ground ambient; then the contact shadows in one instanced draw.
 // - UI pass: the world texts at their projected points (glyphs facing the camera, on a soft plate),
 //   then the UI elements in order, all as screen-space quads from one vertex buffer and one atlas:
 //   rounded rectangles and rings by distance field, sprites, glyphs; scissor rectangles split it.
@@ -30,11 +30,13 @@ struct GlRendererSettings {
 struct RenderStats {
     int drawCalls = 0; // draws submitted for the frame
     size_t instances = 0; // primitives drawn (those in view)
+    size_t triangles = 0; // of the world pass (an opaque closed shape sends only its faces turned to the camera)
     size_t shadows = 0; // in view
     size_t uiQuads = 0;
     size_t worldTexts = 0; // world texts drawn (big enough to read)
     double prepareSeconds = 0; // CPU: instance lists, text layout and UI quads built for the frame
     double submitSeconds = 0; // CPU: the GL calls of the passes (the driver may still be drawing after)
+    double worldSubmitSeconds = 0, shadowSubmitSeconds = 0, uiSubmitSeconds = 0; // its parts, pass by pass
 };
 
 class GlRenderer : public Renderer {

@@ -223,10 +223,11 @@ void UIView_TransportUpgrade::FitConditionsCard() {
     // The card holds its title and the rows shown, and never runs past the view (whose height follows the
     // window and the UI scale).
     float rows = 0, groups = 0;
-    for (const char* list : {"SecurityGroup/SecurityContent", "BuildingGroup/BuildingContent"})
-        if (SceneObject* o = Obj(std::string("Body/Conditions/Viewport/Content/") + list); o && o->ActiveInHierarchy()) {
+    for (std::string_view list : {"Body/Conditions/Viewport/Content/SecurityGroup/SecurityContent",
+                                  "Body/Conditions/Viewport/Content/BuildingGroup/BuildingContent"})
+        if (SceneObject* o = Obj(list); o && o->ActiveInHierarchy()) {
             groups += 1;
-            for (SceneObject* row : o->Children()) rows += row->ActiveSelf() ? 1.0f : 0.0f;
+            for (size_t i = 0; i < o->ChildCount(); ++i) rows += o->Child(i)->ActiveSelf() ? 1.0f : 0.0f;
         }
     const float wanted = 52 + 20 + groups * (34 + 10) + rows * (64 + 8);
     RectTransform* body = Find<RectTransform>("Body");

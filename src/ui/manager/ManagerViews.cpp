@@ -129,11 +129,14 @@ void UIView_ManagerRoom::RefreshTips() {
     SceneObject* content = FindObject("Scroll/Viewport/Content");
     if (!content) return;
     ManagerDataMgr& mgr = ManagerDataMgr::instance();
+    // Runs on every balance change: the path is written in place rather than built on the heap.
+    char path[] = "Managers/Manager0/ImgTip";
+    constexpr size_t kDigit = sizeof "Managers/Manager" - 1;
     for (size_t i = 0; i < _rowManagers.size() && i < content->ChildCount(); ++i)
-        for (size_t slot = 0; slot < _rowManagers[i].size(); ++slot) {
+        for (size_t slot = 0; slot < _rowManagers[i].size() && slot < 10; ++slot) {
             const ManagerDataItem* item = mgr.GetManagerDataItem(_rowManagers[i][slot]);
-            Show(content->Child(i), "Managers/Manager" + std::to_string(slot) + "/ImgTip",
-                 item && item->IsUnlock() && mgr.CanManagerUpgrade(*item));
+            path[kDigit] = static_cast<char>('0' + slot);
+            Show(content->Child(i), path, item && item->IsUnlock() && mgr.CanManagerUpgrade(*item));
         }
 }
 

@@ -6,6 +6,7 @@
 #include "agents/EntityUtils.h"
 #include "core/MyGameEntry.h"
 #include "economy/DataTools.h"
+#include "persistence/SaveJson.h"
 #include "platform/json/Json.h"
 #include "platform/log/Log.h"
 #include "platform/storage/KvStore.h"
@@ -63,7 +64,41 @@ void PlayStatistics::Sample(double seconds) {
 void PlayStatistics::Save() {
     _sinceSave = 0;
     KvStore& store = MyGameEntry::Storage();
-    if (store.IsOpen()) store.Save(kStoreKey, ToJson());
+    if (!store.IsOpen()) return;
+    _text.clear();
+    WriteText(_text);
+    store.Save(_key, _text);
+}
+
+void PlayStatistics::WriteText(std::string& out) const {
+    savejson::TextWriter w(out);
+    w.BeginObject();
+    w.Key("version");
+    w.Int(1);
+    w.Key("playSeconds");
+    w.Double(_playSeconds);
+    w.Key("hours");
+    w.BeginArray();
+    for (const StatsHour& h : _hours) {
+        w.BeginObject();
+        w.Key("hour");
+        w.Int(h.hour);
+        w.Key("coins");
+        w.BeginArray();
+        for (double c : h.coins) w.Double(std::round(c * 100) / 100);
+        w.EndArray();
+        w.Key("boarded");
+        w.Int(h.boarded);
+        w.Key("angry");
+        w.Int(h.angry);
+        w.Key("incomeSum");
+        w.Double(h.incomeSum);
+        w.Key("samples");
+        w.Int(h.samples);
+        w.EndObject();
+    }
+    w.EndArray();
+    w.EndObject();
 }
 
 std::string PlayStatistics::ToJson() const {

@@ -48,6 +48,8 @@ public:
     // The stored form, and reading it back (false, nothing changed, for a text that is not one).
     std::string ToJson() const;
     bool FromJson(const std::string& text);
+    // Appends the text of ToJson, printed without a tree (the periodic save reuses its buffer).
+    void WriteText(std::string& out) const;
 
 private:
     bool Read(const json::Value& v);
@@ -56,6 +58,7 @@ private:
     std::array<double, static_cast<size_t>(IncomeSource::Count)> _seenCoins{};
     int _seenBoarded = 0, _seenAngry = 0;
     double _sinceSave = 0;
+    std::string _key = kStoreKey, _text; // the save's, kept for their storage
     TimerOwner _timers;
 };
 

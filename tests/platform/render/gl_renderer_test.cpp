@@ -97,6 +97,33 @@ TEST_F(GlRendererTest, APrimitiveShowsItsColourWhereTheCameraProjectsIt) {
     EXPECT_LT(Distance(At({0, 0, 0}), background), 0.02f) << "nothing between the two";
 }
 
+// An opaque closed shape sends only the faces turned to the camera, whatever its turn; a translucent
+// one, whose far side shows through, sends all of them.
+TEST_F(GlRendererTest, OpaqueShapesSendOnlyTheirFacesTurnedToTheCamera) {
+    const std::pair<const char*, int> shapes[] = {{"Box", 12}, {"Sphere", 0}, {"Capsule", 0}, {"Cylinder", 0}};
+    for (const auto& [shape, all] : shapes) {
+        for (const char* rotation : {"[0, 0, 0]", "[30, 70, 10]", "[180, 0, 0]"}) {
+            SCOPED_TRACE(std::string(shape) + " " + rotation);
+            auto draw = [&](const char* color) {
+                world.UnloadScene("S");
+                Load(std::string("[") + kCamera + R"(, {"name": "P", "transform": {"position": [0, 1, 0], "rotation": )" + rotation +
+                     R"(}, "components": [{"type": "PrimitiveMesh", "fields": {"shape": ")" + shape +
+                     R"(", "size": [1.5, 2, 1], "color": ")" + color + R"("}}]}])");
+                Draw();
+                return renderer.LastStats().triangles;
+            };
+            const size_t translucent = draw("#4060D080"), opaque = draw("#4060D0");
+            if (all) {
+                EXPECT_EQ(translucent, static_cast<size_t>(all));
+            }
+            EXPECT_LE(opaque * 2, translucent + 2) << "about half the faces look away";
+            EXPECT_GT(opaque, 0u);
+            const Color centre = At({0, 1, 0});
+            EXPECT_GT(centre.b, centre.r + 0.2f) << "the shape still shows: " << centre.ToHex();
+        }
+    }
+}
+
 TEST_F(GlRendererTest, WorldTextsFaceTheCameraOverTheirAnchorWithTheirTags) {
     Load(std::string("[") + kCamera + R"(,
       {"name": "Sign", "transform": {"position": [0, 2, 0]}, "components": [{"type": "TextMesh", "fields": {"text": "<color=#FF2020>Gate</color> <size=50>7</size>", "fontSize": 12}}]},

@@ -45,11 +45,11 @@ TEST_F(StatisticsTest, SamplesFillTheCurrentHourAndANewHourStartsItsOwnBucket) {
 TEST_F(StatisticsTest, DamagedStoredStatisticsAreRefusedAndChangeNothing) {
     TwoHours();
     const std::string before = Stats().ToJson();
-    for (const char* text : {"", "[]", R"({"hours":[]})", R"({"playSeconds":-1,"hours":[]})",
-                             R"({"playSeconds":1,"hours":[{"hour":0,"coins":[1,2]}]})",
-                             R"({"playSeconds":1,"hours":[{"hour":0,"coins":[1,2,3,4,"x"]}]})",
-                             R"({"playSeconds":1,"hours":[{"hour":3,"coins":[0,0,0,0,0]},{"hour":2,"coins":[0,0,0,0,0]}]})",
-                             R"({"playSeconds":1,"hours":[{"hour":0,"coins":[0,0,0,0,0],"boarded":"many"}]})"}) {
+    for (const char* text :
+         {"", "[]", R"({"hours":[]})", R"({"playSeconds":-1,"hours":[]})", R"({"playSeconds":1,"hours":[{"hour":0,"coins":[1,2]}]})",
+          R"({"playSeconds":1,"hours":[{"hour":0,"coins":[1,2,3,4,"x"]}]})",
+          R"({"playSeconds":1,"hours":[{"hour":3,"coins":[0,0,0,0,0]},{"hour":2,"coins":[0,0,0,0,0]}]})",
+          R"({"playSeconds":1,"hours":[{"hour":0,"coins":[0,0,0,0,0],"boarded":"many"}]})"}) {
         EXPECT_FALSE(Stats().FromJson(text)) << text;
         EXPECT_EQ(Stats().ToJson(), before) << text;
     }
@@ -57,6 +57,9 @@ TEST_F(StatisticsTest, DamagedStoredStatisticsAreRefusedAndChangeNothing) {
 
 TEST_F(StatisticsTest, TheHoursSurviveARestart) {
     TwoHours();
+    std::string direct; // the save prints without a tree: the same bytes
+    Stats().WriteText(direct);
+    EXPECT_EQ(direct, Stats().ToJson());
     Stats().Save();
     const std::string before = Stats().ToJson();
     scope.reset();
