@@ -197,6 +197,7 @@ bool GuideManager::InitOverlay() {
     auto* view = dynamic_cast<UITop_Guide*>(MyGameEntry::UI().Manager().GetUIFormByShortName(kFormName));
     if (!view) return false;
     _view.Reset(view);
+    ApplyStepAside();
     if (!view->HasAllParts()) log::Error("The guide overlay lacks parts: guides run without them.");
     if (Image* dig = Dig()) dig->Object().SetActive(false), dig->SetRaycastTarget(true);
     if (Image* dig = Dig2()) dig->Object().SetActive(false);
@@ -355,6 +356,24 @@ void GuideManager::OnRepairEvent(bool isAdd) {
     }
 }
 
+void GuideManager::StepAside(bool aside) {
+    _aside = aside;
+    ApplyStepAside();
+}
+
+void GuideManager::ApplyStepAside() {
+    UITop_Guide* view = _view.Get();
+    if (!view) return;
+    CanvasGroup* group = _asideGroup.Get();
+    if (!group) {
+        if (!_aside) return;
+        group = &view->Object().AddComponent<CanvasGroup>();
+        _asideGroup.Reset(group);
+    }
+    group->SetAlpha(_aside ? 0.0f : 1.0f);
+    group->SetBlocksRaycasts(!_aside);
+}
+
 void GuideManager::SkipTutorial() {
     Init();
     GuideSaveDate* save = Save();
@@ -377,7 +396,7 @@ void GuideManager::SkipTutorial() {
 }
 
 void GuideManager::OnTap(const terminus::Finger& finger) {
-    if (!IsOverlayShown()) return;
+    if (!IsOverlayShown() || _aside) return; // presses on the settings popup are not the guide's
     GuideBase* step = CurrentStep();
     if (step && step->IsActive) step->Input(finger.screenPosition);
 }

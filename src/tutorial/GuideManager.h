@@ -20,6 +20,7 @@
 #include "config/GuideId.h"
 #include "platform/input/Finger.h"
 #include "platform/time/Timers.h"
+#include "platform/ui/Widget.h"
 #include "tutorial/GuideSteps.h"
 
 namespace terminus {
@@ -74,6 +75,11 @@ public:
     void OnRepairEvent(bool isAdd);
     // The player already knows the game: every guide counts as completed, the running one ends now.
     void SkipTutorial();
+    // While the settings popup shows over a running guide, the guide's overlay steps aside (unseen,
+    // letting presses through), so that the player can change a setting or skip the tutorial; the
+    // guide itself goes on and its overlay returns when the popup closes.
+    void StepAside(bool aside);
+    bool IsSteppedAside() const { return _aside; }
     // Whether the main view starts guides by itself: the first on a new station, the repair and manager
     // guides at their moments (tests that drive guides themselves switch it off).
     bool AutoStart() const { return _autoStart; }
@@ -157,6 +163,9 @@ private:
     float _openingWait = 0; // real seconds the overlay has been missing while nothing holds it back
     int _stepRun = 0; // counts step starts: a step that advanced during its own tick is not ticked again
     ObjectHandle<UITop_Guide> _view;
+    bool _aside = false;
+    ObjectHandle<CanvasGroup> _asideGroup; // on the overlay's root, apart from any group of its own
+    void ApplyStepAside();
     std::string _dialogKey;
     std::optional<Vec2> _dialogHome, _characterHome; // the layout's places
     TimerOwner _timers;

@@ -256,6 +256,7 @@ void UIPopup_Setting::OnInit(int serialId, const std::string& name, terminus::UI
 
 void UIPopup_Setting::OnOpen(const UserData& data) {
     UIPopupBase::OnOpen(data);
+    if (GuideManager* guides = GuideManager::Find()) guides->StepAside(true);
     _syncing = true;
     const int values[] = {UiPrefs::MusicVolume(), UiPrefs::SoundVolume(), UiPrefs::UiScale()};
     for (size_t i = 0; i < kSliderRows.size(); ++i) {
@@ -283,6 +284,7 @@ void UIPopup_Setting::RefreshSkipTutorial() {
 
 void UIPopup_Setting::OnClose(bool isShutdown, const UserData& data) {
     if (isLanguageShow) SetLanguageShow(false);
+    if (GuideManager* guides = GuideManager::Find()) guides->StepAside(false);
     UIPopupBase::OnClose(isShutdown, data);
 }
 

@@ -92,6 +92,37 @@ TEST_F(SettingsExtrasTest, TheAccessibilitySwitchesActAtOnceAndStayAcrossARestar
     EXPECT_TRUE(Shown("Content/Body/ColorBlind/BtnColorBlind/Off"));
 }
 
+// Esc during a guide: the settings show over the guide, whose overlay steps aside so that the popup's
+// buttons take presses; closing the popup brings the overlay back, and skipping from it ends the guide.
+TEST_F(SettingsExtrasTest, TheSettingsOpenedDuringAGuideTakePressesAndCanSkipIt) {
+    GuideManager& guides = GuideManager::Get();
+    guides.TriggerFunctionGuide(GuideId::ShortDistanceBusBuild);
+    ASSERT_TRUE(Until([&] { return guides.IsGuideRunning() && guides.IsOverlayShown(); }, 3));
+    Seconds(0.5f);
+    const size_t step = static_cast<size_t>(guides.StepIndex());
+
+    ASSERT_TRUE(game->HandleKey("Escape"));
+    ASSERT_TRUE(Until([&] { return Open("UIPopup_Setting"); }, 2));
+    Seconds(0.6f);
+    EXPECT_TRUE(guides.IsSteppedAside());
+    ASSERT_EQ(ScriptPlayer::Click("UIPopup_Setting/Content/Body/Notation/BtnNotation"), "done") << "not covered by the guide";
+    EXPECT_EQ(static_cast<size_t>(guides.StepIndex()), step) << "a press on the popup is not the guide's";
+    ASSERT_EQ(ScriptPlayer::Click("UIPopup_Setting/Content/BtnClose"), "done");
+    ASSERT_TRUE(Until([&] { return !Open("UIPopup_Setting"); }, 2));
+    EXPECT_FALSE(guides.IsSteppedAside());
+    EXPECT_TRUE(guides.IsGuideRunning());
+    const std::string blocked = ScriptPlayer::Click("UITop_TopCurrency/SafeArea/TopPanel/Row1/BtnSetting");
+    EXPECT_NE(blocked.find("covered"), std::string::npos) << blocked << ": the overlay holds the presses again";
+
+    ASSERT_TRUE(game->HandleKey("Escape"));
+    ASSERT_TRUE(Until([&] { return Open("UIPopup_Setting"); }, 2));
+    Seconds(0.6f);
+    ASSERT_EQ(ScriptPlayer::Click("UIPopup_Setting/Content/Body/BtnSkipTutorial"), "done");
+    Frames(2);
+    EXPECT_FALSE(guides.IsGuideRunning());
+    EXPECT_TRUE(guides.IsCompletedGuide(GuideId::ShortDistanceBusBuild));
+}
+
 TEST_F(SettingsExtrasTest, TheStatisticsButtonOpensTheCharts) {
     OpenSettings();
     ASSERT_EQ(ScriptPlayer::Click("UIPopup_Setting/Content/Body/BtnStatistics"), "done");
