@@ -513,8 +513,16 @@ void HUDAddNum::InitHUDAt(const Vec3& worldPoint, const std::string& addNum) {
 
 void HUDAddNum::Show(const std::string& addNum) {
     if (Text* t = txtAddNum.Get()) t->SetText(addNum);
-    if (Animator* a = animator.Get())
-        if (a->HasState(kAnimState)) a->Play(kAnimState, 0);
+    if (Animator* a = animator.Get()) {
+        // With reduced motion the amount stands where it appears instead of rising.
+        const bool still = UiAccess::ReducedMotion();
+        if (a->Enabled() == still) a->SetEnabled(!still);
+        if (still) {
+            if (Text* t = txtAddNum.Get()) t->Object().SetLocalPosition({0, 0, 0});
+        } else if (a->HasState(kAnimState)) {
+            a->Play(kAnimState, 0);
+        }
+    }
     _timers.CancelAll();
     MyGameEntry::Timer().After(_timers, kLifetime, [this] { FreeSelf(); });
 }

@@ -6,6 +6,7 @@
 #include "economy/ManagerDataMgr.h"
 #include "platform/input/Selectable.h"
 #include "platform/random/Random.h"
+#include "platform/ui/Accessibility.h"
 #include "presentation/AudioManager.h"
 #include "presentation/HUDManager.h"
 #include "presentation/PresentationTestSupport.h"
@@ -167,6 +168,15 @@ TEST_F(HudTest, IncomeNumberPopsFreesItselfAfterASecondAndIsReused) {
     mgr->FreeHud(second); // a second free is ignored
     mgr->FreeHud(nullptr);
     EXPECT_EQ(mgr->FreeCount(HUDType::HUDAddNum), 1u);
+
+    // With reduced motion the amount stands where it appears, for the same second.
+    UiAccess::Current().SetReducedMotion(true);
+    auto* still = mgr->CreateHUD<HUDAddNum>(HUDType::HUDAddNum);
+    still->InitHUDAt({0, 0, 0}, "+5");
+    RunSeconds(0.5f);
+    EXPECT_EQ(still->txtAddNum->Object().LocalPosition(), Vec3(0, 0, 0));
+    RunSeconds(0.6f);
+    EXPECT_FALSE(still->Object().ActiveSelf());
 }
 
 TEST_F(HudTest, EmojisShowByChanceAndHideAfterTheirTime) {
