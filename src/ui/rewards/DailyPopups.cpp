@@ -19,6 +19,7 @@
 #include "platform/random/Random.h"
 #include "platform/scene/Math.h"
 #include "platform/time/Timers.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiAnimation.h"
 #include "services/AdManager.h"
@@ -210,7 +211,8 @@ void UIPopup_Turntable::Spin() {
     const int jitter = MyGameEntry::Rand().Range(-25, 25);
     _from = std::fmod(_angle, 360.0f);
     _to = static_cast<float>(idx * 60 + 1800 + jitter);
-    _spinElapsed = 0;
+    // With reduced motion the wheel stands at its result at once.
+    _spinElapsed = UiAccess::ReducedMotion() ? kSpinSeconds : 0;
 }
 
 void UIPopup_Turntable::OnUpdate(float, float realElapseSeconds) {

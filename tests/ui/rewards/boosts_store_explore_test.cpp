@@ -11,6 +11,7 @@
 #include "economy/StoreDataItem.h"
 #include "economy/StoreDataMgr.h"
 #include "platform/time/Time.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollView.h"
@@ -349,6 +350,27 @@ TEST_F(PersonsRound, LoginSpinAndADoubledExpedition) {
     for (const auto& [c, n] : rewards) expect[c] += 2.0 * n;
     check("after the doubled claim");
     EXPECT_EQ(Explore().ExploreIdx, -1);
+}
+
+} // namespace
+} // namespace terminus::testing
+
+namespace terminus::testing {
+namespace {
+
+// With reduced motion the wheel stands at its result at once: the reward shows after the pause alone.
+using StillWheel = RewardScreens;
+
+TEST_F(StillWheel, WithReducedMotionTheSpinShowsItsRewardAfterThePauseAlone) {
+    UiAccess::Current().SetReducedMotion(true);
+    Loaded();
+    Open("UIPopup_Turntable");
+    ASSERT_EQ(Click("UIPopup_Turntable/Content/Body/goTurntablePanel/videoBtn"), "done");
+    Seconds(UIPopup_Turntable::kPauseSeconds + 0.3f);
+    SceneObject* reward = Form<UIPopup_Turntable>("UIPopup_Turntable")->Object().Find("Content/Body/goRewardPanel");
+    ASSERT_NE(reward, nullptr);
+    EXPECT_TRUE(reward->ActiveInHierarchy());
+    EXPECT_EQ(Click("UIPopup_Turntable/Content/Body/goRewardPanel/claimBtn"), "done");
 }
 
 } // namespace
