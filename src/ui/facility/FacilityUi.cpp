@@ -117,7 +117,7 @@ std::string GoodsDes(int goodsId) {
 
 Color Hex(const std::string& hex) { return Color::FromHex(hex).value_or(Color::White()); }
 
-int Language() { return static_cast<int>(TextManager::instance().CurLanguageType()); }
+int Language() { return ShownLanguage(); }
 
 std::string Text(const std::string& key) { return TextManager::instance().GetText(key); }
 

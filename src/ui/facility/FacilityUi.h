@@ -1,16 +1,15 @@
 #pragma once
 // What the facility panels share: toasts, the get-money popup (or its stand-in), flying-currency
 // effects from a widget, pictograms of buildings, shops and goods, and small widget helpers.
-#include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 
 #include "config/GuideId.h"
 #include "core/Enums.h"
 #include "core/LoadResourceAgent.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Color.h"
+#include "ui/ShownFrom.h"
 
 namespace terminus {
 
@@ -19,23 +18,7 @@ class Image;
 
 namespace facilityui {
 
-// What a text (or a group of texts) was last written from. Changed() is true, and keeps the new
-// inputs, when they differ from the kept ones (always the first time): unchanged texts are neither
-// formatted nor written again when a panel reopens. Include the language in the inputs of
-// translated texts.
-template <class... T> class ShownFrom {
-public:
-    bool Changed(const T&... inputs) {
-        if (_last && *_last == std::tie(inputs...)) return false;
-        _last.emplace(inputs...);
-        return true;
-    }
-    void Forget() { _last.reset(); }
-
-private:
-    std::optional<std::tuple<T...>> _last;
-};
-
+using terminus::ShownFrom;
 // The current language (for ShownFrom inputs).
 int Language();
 
