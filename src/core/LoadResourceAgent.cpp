@@ -45,9 +45,9 @@ LoadAssetCallbacks::LoadAssetCallbacks(SuccessCallback success, FailureCallback 
 
 // ---- tasks ----
 
-void LoadResourceTaskBase::Init(int serialId, std::string assetName, AssetKind assetType, int priority, UserData userData) {
+void LoadResourceTaskBase::Init(int serialId, std::string_view assetName, AssetKind assetType, int priority, UserData userData) {
     _serialId = serialId;
-    _assetName = std::move(assetName);
+    _assetName.assign(assetName.data(), assetName.size());
     _assetType = assetType;
     _priority = priority;
     _userData = std::move(userData);
@@ -65,10 +65,10 @@ void LoadResourceTaskBase::Clear() {
     _startTime = -1;
 }
 
-std::unique_ptr<LoadAssetTask> LoadAssetTask::Create(ReferencePool& pool, int serialId, std::string assetName, AssetKind assetType,
+std::unique_ptr<LoadAssetTask> LoadAssetTask::Create(ReferencePool& pool, int serialId, std::string_view assetName, AssetKind assetType,
                                                      int priority, std::shared_ptr<const LoadAssetCallbacks> callbacks, UserData userData) {
     auto task = pool.Acquire<LoadAssetTask>();
-    task->Init(serialId, std::move(assetName), assetType, priority, std::move(userData));
+    task->Init(serialId, assetName, assetType, priority, std::move(userData));
     task->_callbacks = std::move(callbacks);
     return task;
 }
@@ -97,10 +97,10 @@ void LoadAssetTask::Clear() {
     _callbacks.reset();
 }
 
-std::unique_ptr<LoadSceneTask> LoadSceneTask::Create(ReferencePool& pool, int serialId, std::string sceneName, int priority,
+std::unique_ptr<LoadSceneTask> LoadSceneTask::Create(ReferencePool& pool, int serialId, std::string_view sceneName, int priority,
                                                      std::shared_ptr<const LoadSceneCallbacks> callbacks, UserData userData) {
     auto task = pool.Acquire<LoadSceneTask>();
-    task->Init(serialId, std::move(sceneName), AssetKind::Scene, priority, std::move(userData));
+    task->Init(serialId, sceneName, AssetKind::Scene, priority, std::move(userData));
     task->_callbacks = std::move(callbacks);
     return task;
 }

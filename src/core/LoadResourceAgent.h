@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/assets/AssetDatabase.h"
 #include "platform/scene/SceneLoader.h"
@@ -65,7 +67,34 @@ private:
 
 // Shared by every agent: the asset names being loaded right now. Held by the context.
 struct LoadingAssetNames {
-    std::set<std::string> Names; // ordinal comparison
+    // A few names at a time, in slots that keep their strings' storage from one load to the next.
+    class NameSet {
+    public:
+        size_t count(std::string_view name) const {
+            for (size_t i = 0; i < _used; ++i)
+                if (_slots[i] == name) return 1;
+            return 0;
+        }
+        void insert(std::string_view name) {
+            if (count(name)) return;
+            if (_used == _slots.size()) _slots.emplace_back();
+            _slots[_used++].assign(name.data(), name.size());
+        }
+        void erase(std::string_view name) {
+            for (size_t i = 0; i < _used; ++i)
+                if (_slots[i] == name) {
+                    std::swap(_slots[i], _slots[--_used]);
+                    return;
+                }
+        }
+        bool empty() const { return _used == 0; }
+        size_t size() const { return _used; }
+
+    private:
+        std::vector<std::string> _slots;
+        size_t _used = 0;
+    };
+    NameSet Names;
 };
 
 // One load request. Pooled: Clear() empties it for reuse.
@@ -96,7 +125,8 @@ public:
     void Clear();
 
 protected:
-    void Init(int serialId, std::string assetName, AssetKind assetType, int priority, UserData userData);
+    // The name is copied into the kept one (a pooled task reuses its storage).
+    void Init(int serialId, std::string_view assetName, AssetKind assetType, int priority, UserData userData);
 
 private:
     int _serialId = 0;
@@ -110,7 +140,7 @@ private:
 
 class LoadAssetTask final : public LoadResourceTaskBase {
 public:
-    static std::unique_ptr<LoadAssetTask> Create(ReferencePool& pool, int serialId, std::string assetName, AssetKind assetType,
+    static std::unique_ptr<LoadAssetTask> Create(ReferencePool& pool, int serialId, std::string_view assetName, AssetKind assetType,
                                                  int priority, std::shared_ptr<const LoadAssetCallbacks> callbacks, UserData userData);
     bool IsScene() const override { return false; }
     void OnLoadSuccess(const AssetPtr& asset, float duration) override;
@@ -125,7 +155,7 @@ private:
 
 class LoadSceneTask final : public LoadResourceTaskBase {
 public:
-    static std::unique_ptr<LoadSceneTask> Create(ReferencePool& pool, int serialId, std::string sceneName, int priority,
+    static std::unique_ptr<LoadSceneTask> Create(ReferencePool& pool, int serialId, std::string_view sceneName, int priority,
                                                  std::shared_ptr<const LoadSceneCallbacks> callbacks, UserData userData);
     bool IsScene() const override { return true; }
     void OnLoadSuccess(const AssetPtr& asset, float duration) override;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace terminus {
 
@@ -14,13 +15,14 @@ public:
     static PlayerPrefs& Get();
     // Uses this store from now on (null: memory only).
     void Attach(KvStore* store) { _store = store; }
-    int64_t GetInt(const std::string& key, int64_t defaultValue);
-    void SetInt(const std::string& key, int64_t value);
-    bool HasKey(const std::string& key);
+    // Keys are looked up as they are given: reading a preference builds no key string.
+    int64_t GetInt(std::string_view key, int64_t defaultValue);
+    void SetInt(std::string_view key, int64_t value);
+    bool HasKey(std::string_view key);
 
 private:
     KvStore* _store = nullptr;
-    std::map<std::string, int64_t> _memory;
+    std::map<std::string, int64_t, std::less<>> _memory;
 };
 
 } // namespace terminus

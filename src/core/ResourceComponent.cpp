@@ -25,7 +25,7 @@ void ResourceManager::Shutdown() {
     }
     while (!_waiting.empty()) {
         auto task = std::move(_waiting.front());
-        _waiting.pop_front();
+        _waiting.erase(_waiting.begin());
         Release(std::move(task));
     }
 }

@@ -3,7 +3,6 @@
 // by path through a small pool of agents. Requests wait in a queue ordered by descending priority,
 // then by arrival; at most AgentCount() load at a time and never two of the same name. Callbacks run
 // on the main thread, from Update, at the earliest one frame after the request.
-#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,7 +66,7 @@ private:
     void Release(std::unique_ptr<LoadResourceTaskBase> task);
 
     std::vector<Slot> _agents;
-    std::list<std::unique_ptr<LoadResourceTaskBase>> _waiting;
+    std::vector<std::unique_ptr<LoadResourceTaskBase>> _waiting; // keeps its storage between requests
     int _serial = 0;
 };
 

@@ -244,6 +244,31 @@ std::vector<int> TransportBuildingDataItem::GetUpgradeItemCondition(int itemId) 
 }
 
 bool TransportBuildingDataItem::IsCanUpgradeToNextLevel(bool isItem, int itemId) const {
+    // The usual case, one row for the next level, is read in place (the condition is the row past its level).
+    const std::vector<std::vector<int>>* rows = &UpgradeConditions;
+    int level = Level;
+    if (isItem) {
+        switch (itemId) {
+        case kSeat: rows = &SeatUpgradeConditions; break;
+        case kQueue: rows = &BuyQueueUpgradeConditions; break;
+        case kTravelTime: rows = &IntervalUpgradeConditions; break;
+        default: return true;
+        }
+        level = ItemLevels[static_cast<size_t>(itemId)];
+    }
+    const std::vector<int>* only = nullptr;
+    int matches = 0;
+    for (const auto& row : *rows)
+        if (!row.empty() && row[0] == level + 1) {
+            only = &row;
+            ++matches;
+        }
+    if (matches == 0) return true;
+    if (matches == 1) {
+        if (only->size() == 1) return true;
+        if ((*only)[1] == 1) return IsLevelConditionMet(*only, 2);
+        return true;
+    }
     const std::vector<int> condition = isItem ? GetUpgradeItemCondition(itemId) : GetUpgradeToNextCondition();
     if (condition.empty()) return true;
     if (condition[0] == 1) return IsLevelConditionMet(condition, 1);

@@ -1,5 +1,6 @@
 #include "platform/storage/KvStore.h"
 
+#include <fmt/format.h>
 #include <sqlite3.h>
 
 #include <sys/resource.h>
@@ -29,7 +30,7 @@ const char* const kSql[] = {
     "ROLLBACK",
 };
 
-bool BindText(sqlite3_stmt* s, int index, const std::string& text) {
+bool BindText(sqlite3_stmt* s, int index, std::string_view text) {
     return sqlite3_bind_text64(s, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK;
 }
 
@@ -578,11 +579,11 @@ std::vector<std::string> KvStore::Keys() {
     return keys;
 }
 
-int64_t KvStore::GetPref(const std::string& key, int64_t defaultValue) {
+int64_t KvStore::GetPref(std::string_view key, int64_t defaultValue) {
     sqlite3_stmt* s = Prepare(kGetPref);
     if (!s) return defaultValue;
     if (!BindText(s, 1, key)) {
-        Fail("read preference '" + key + "'");
+        Fail(fmt::format("read preference '{0}'", key));
         return defaultValue;
     }
     const int rc = sqlite3_step(s);
@@ -592,25 +593,26 @@ int64_t KvStore::GetPref(const std::string& key, int64_t defaultValue) {
         return value;
     }
     sqlite3_reset(s);
-    if (rc != SQLITE_DONE) Fail("read preference '" + key + "'");
+    if (rc != SQLITE_DONE) Fail(fmt::format("read preference '{0}'", key));
     return defaultValue;
 }
 
-bool KvStore::HasPref(const std::string& key) {
+bool KvStore::HasPref(std::string_view key) {
     sqlite3_stmt* s = Prepare(kGetPref);
     if (!s) return false;
-    if (!BindText(s, 1, key)) return Fail("read preference '" + key + "'");
+    if (!BindText(s, 1, key)) return Fail(fmt::format("read preference '{0}'", key));
     const int rc = sqlite3_step(s);
     sqlite3_reset(s);
     if (rc == SQLITE_ROW) return true;
-    if (rc != SQLITE_DONE) Fail("read preference '" + key + "'");
+    if (rc != SQLITE_DONE) Fail(fmt::format("read preference '{0}'", key));
     return false;
 }
 
-bool KvStore::SetPref(const std::string& key, int64_t value) {
+bool KvStore::SetPref(std::string_view key, int64_t value) {
     sqlite3_stmt* s = Prepare(kSetPref);
     if (!s) return false;
-    if (!BindText(s, 1, key) || sqlite3_bind_int64(s, 2, value) != SQLITE_OK || !StepDone(s)) return Fail("write preference '" + key + "'");
+    if (!BindText(s, 1, key) || sqlite3_bind_int64(s, 2, value) != SQLITE_OK || !StepDone(s))
+        return Fail(fmt::format("write preference '{0}'", key));
     sqlite3_reset(s);
     return true;
 }

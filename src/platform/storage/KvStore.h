@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -55,9 +56,9 @@ public:
     bool Delete(const std::string& key);
     std::vector<std::string> Keys();
 
-    int64_t GetPref(const std::string& key, int64_t defaultValue);
-    bool HasPref(const std::string& key);
-    bool SetPref(const std::string& key, int64_t value);
+    int64_t GetPref(std::string_view key, int64_t defaultValue);
+    bool HasPref(std::string_view key);
+    bool SetPref(std::string_view key, int64_t value);
 
     // From now on Save queues the value (a newer value of a key replaces one still waiting) for a
     // writer thread with its own connection to this file, and answers true at once; the writer's

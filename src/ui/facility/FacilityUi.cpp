@@ -117,6 +117,8 @@ std::string GoodsDes(int goodsId) {
 
 Color Hex(const std::string& hex) { return Color::FromHex(hex).value_or(Color::White()); }
 
+int Language() { return ShownLanguage(); }
+
 std::string Text(const std::string& key) { return TextManager::instance().GetText(key); }
 
 void SetActive(SceneObject* o, bool on) {

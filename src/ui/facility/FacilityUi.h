@@ -2,12 +2,14 @@
 // What the facility panels share: toasts, the get-money popup (or its stand-in), flying-currency
 // effects from a widget, pictograms of buildings, shops and goods, and small widget helpers.
 #include <string>
+#include <string_view>
 
 #include "config/GuideId.h"
 #include "core/Enums.h"
 #include "core/LoadResourceAgent.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Color.h"
+#include "ui/ShownFrom.h"
 
 namespace terminus {
 
@@ -15,6 +17,10 @@ class Text;
 class Image;
 
 namespace facilityui {
+
+using terminus::ShownFrom;
+// The current language (for ShownFrom inputs).
+int Language();
 
 // A form's template is shipped (forms built in parallel may still be missing).
 bool FormExists(const std::string& form);

@@ -23,42 +23,56 @@ constexpr int kRoom = static_cast<int>(EnumRoomID::Security);
 using facilityui::SetActive;
 using facilityui::SetLabel;
 
-void SetFill(SceneObject* root, std::string_view bar, float amount) {
-    if (Image* fill = facilityui::FindImage(root, std::string(bar) + "/Fill")) fill->SetFillAmount(amount);
+void SetFill(SceneObject* root, std::string_view fillPath, float amount) {
+    if (Image* fill = facilityui::FindImage(root, fillPath)) fill->SetFillAmount(amount);
 }
 } // namespace
 
 void SecurityLvUpItem::Init(SceneObject& root, int id) {
-    _root = &root;
     _id = id;
     _dataItem = SecurityDataMgr::instance().GetSecurityDataItem(id);
-    if (SceneObject* b = root.Find("BtnUpgrade")) _btnUpgrade = b->GetComponent<NormalBtn>();
-    if (SceneObject* b = root.Find("BtnSpeedUp")) _btnAccelerate = b->GetComponent<NormalBtn>();
-    if (_btnUpgrade) _btnUpgrade->SetClickBtnCallback([this] { OnUpgradeItem(); });
-    if (_btnAccelerate) {
-        _btnAccelerate->SetBtnNormalColor("#F5B22D");
-        _btnAccelerate->SetCostCurrencyType(EnumCurrency::Diamond);
-        _btnAccelerate->SetClickBtnCallback([this] { OnAccelerateItem(); });
-    }
-    if (SceneObject* b = root.Find("BtnUnlock"))
-        if (Button* button = b->GetComponent<Button>()) {
-            button->OnClick.Remove(this);
-            button->OnClick.Add(this, [this] { OnUnlockItem(); });
+    if (_root != &root) {
+        // The buttons' handlers reach the machine through this entry, which stays with its widget.
+        _root = &root;
+        if (SceneObject* b = root.Find("BtnUpgrade")) _btnUpgrade = b->GetComponent<NormalBtn>();
+        if (SceneObject* b = root.Find("BtnSpeedUp")) _btnAccelerate = b->GetComponent<NormalBtn>();
+        if (_btnUpgrade) _btnUpgrade->SetClickBtnCallback([this] { OnUpgradeItem(); });
+        if (_btnAccelerate) {
+            _btnAccelerate->SetBtnNormalColor("#F5B22D");
+            _btnAccelerate->SetCostCurrencyType(EnumCurrency::Diamond);
+            _btnAccelerate->SetClickBtnCallback([this] { OnAccelerateItem(); });
         }
+        if (SceneObject* b = root.Find("BtnUnlock"))
+            if (Button* button = b->GetComponent<Button>()) {
+                button->OnClick.Remove(this);
+                button->OnClick.Add(this, [this] { OnUnlockItem(); });
+            }
+    }
     if (!_dataItem) return;
-    SetLabel(_root, "LockedPanel/BuildTime/TxtBuildTime", GameTools::GetFormatTimeStr(_dataItem->TotalBuildTime()));
-    SetLabel(_root, "BtnUnlock/Cost/TxtUnlockCost", GlobalTools::serializeNumber(_dataItem->UnlockCost(), 0));
+    if (_shownCosts.Changed(_id, _dataItem->TotalBuildTime(), _dataItem->UnlockCost(), facilityui::Language())) {
+        SetLabel(_root, "LockedPanel/BuildTime/TxtBuildTime", GameTools::GetFormatTimeStr(_dataItem->TotalBuildTime()));
+        SetLabel(_root, "BtnUnlock/Cost/TxtUnlockCost", GlobalTools::serializeNumber(_dataItem->UnlockCost(), 0));
+    }
     OnUpdateTexts();
     OnUpdateItemView();
 }
 
 void SecurityLvUpItem::OnUpdateTexts() {
     if (!_root || !_dataItem) return;
-    const std::string name = TextManager::instance().GetTextFormat("安检机", _id + 1);
-    SetLabel(_root, "UnlockedPanel/TxtNameUnlocked", name);
-    SetLabel(_root, "LockedPanel/TxtNameLocked", name);
-    SetLabel(_root, "LockedPanel/TxtUnlockCondition", _dataItem->GetConditionStr(true));
-    SetLabel(_root, "UnlockedPanel/TxtUpgradeCondition", _dataItem->GetConditionStr(false));
+    const int language = facilityui::Language();
+    if (_shownTexts.Changed(_id, _dataItem->Level(), language)) {
+        const std::string name = TextManager::instance().GetTextFormat("安检机", _id + 1);
+        SetLabel(_root, "UnlockedPanel/TxtNameUnlocked", name);
+        SetLabel(_root, "LockedPanel/TxtNameLocked", name);
+        SetLabel(_root, "LockedPanel/TxtUnlockCondition", _dataItem->GetConditionStr(true));
+        SetLabel(_root, "UnlockedPanel/TxtUpgradeCondition", UpgradeCondition());
+    }
+}
+
+const std::string& SecurityLvUpItem::UpgradeCondition() {
+    if (_dataItem && _shownCondition.Changed(_id, _dataItem->Level(), facilityui::Language()))
+        _upgradeCondition = _dataItem->GetConditionStr(false);
+    return _upgradeCondition;
 }
 
 void SecurityLvUpItem::OnUpdateItemView() {
@@ -69,9 +83,10 @@ void SecurityLvUpItem::OnUpdateItemView() {
     SetActive(_root->Find("UnlockedPanel/BuildGroup"), status == SecurityItemStatus::Unlocking);
     SetActive(_root->Find("UnlockedPanel/LevelGroup"), status == SecurityItemStatus::Unlocked);
     if (status == SecurityItemStatus::Unlocking) SetActive(_root->Find("UnlockedPanel/TxtUpgradeCondition"), false);
-    SetLabel(_root, "UnlockedPanel/Lv/TxtCurLevel", fmt::format("LV.{0}", _dataItem->Level()));
+    if (_shownLevel.Changed(_dataItem->Level())) SetLabel(_root, "UnlockedPanel/Lv/TxtCurLevel", fmt::format("LV.{0}", _dataItem->Level()));
     const float check = _dataItem->CheckTime();
-    SetLabel(_root, "UnlockedPanel/Speed/TxtSpeedNum", util::FormatFloat(check > 0 ? util::RoundR2(60.0f / check) : 0.0f) + "/m");
+    if (_shownSpeed.Changed(check))
+        SetLabel(_root, "UnlockedPanel/Speed/TxtSpeedNum", util::FormatFloat(check > 0 ? util::RoundR2(60.0f / check) : 0.0f) + "/m");
     OnUpdateTexts();
     OnUpdateBuildProgress();
     OnUpdateLevelProgress();
@@ -82,13 +97,16 @@ void SecurityLvUpItem::OnUpdateBuildProgress() {
     if (!_root || !_dataItem) return;
     const int left = _dataItem->LeftBuildTime();
     const int total = _dataItem->TotalBuildTime();
-    SetFill(_root, "UnlockedPanel/BuildGroup/ImgBuildingPro", total > 0 ? static_cast<float>(left) / static_cast<float>(total) : 0.0f);
-    SetLabel(_root, "UnlockedPanel/BuildGroup/TxtLeftBuildTime", GameTools::GetTimeStr(left, TimeStrType::Hhmmss, false, false));
+    SetFill(_root, "UnlockedPanel/BuildGroup/ImgBuildingPro/Fill", total > 0 ? static_cast<float>(left) / static_cast<float>(total) : 0.0f);
+    if (_shownLeft.Changed(left))
+        SetLabel(_root, "UnlockedPanel/BuildGroup/TxtLeftBuildTime", GameTools::GetTimeStr(left, TimeStrType::Hhmmss, false, false));
     _accelerateCostNum = SecurityDataMgr::instance().GetFinishBuildNowCost(_id);
     if (_btnAccelerate) {
         _btnAccelerate->SetCostNum(static_cast<float>(_accelerateCostNum));
-        const Outcome q = SecurityDataMgr::instance().CheckFinishBuildNow(_id);
-        _btnAccelerate->SetBtnStatus(q.kind == OutcomeKind::NotEnoughCurrency ? CommonBtnStatus::LackCurrency : CommonBtnStatus::Normal);
+        // Only a running build can be short of diamonds (the query refuses anything else as "not now").
+        const bool lacking = _dataItem->ItemStatus() == SecurityItemStatus::Unlocking &&
+            SecurityDataMgr::instance().CheckFinishBuildNow(_id).kind == OutcomeKind::NotEnoughCurrency;
+        _btnAccelerate->SetBtnStatus(lacking ? CommonBtnStatus::LackCurrency : CommonBtnStatus::Normal);
     }
 }
 
@@ -99,9 +117,11 @@ void SecurityLvUpItem::OnUpdateLevelProgress() {
     const int b = band.size() > 1 ? band[1] : a;
     const int level = std::max(_dataItem->Level(), 1);
     const float fill = b > a ? static_cast<float>(level - a) / static_cast<float>(b - a) : 1.0f;
-    SetFill(_root, "UnlockedPanel/LevelGroup/ImgLevelPro", fill);
-    SetLabel(_root, "UnlockedPanel/LevelGroup/TxtCurMinLevel", fmt::format("LV.{0}", a));
-    SetLabel(_root, "UnlockedPanel/LevelGroup/TxtCurMaxLevel", fmt::format("LV.{0}", b));
+    SetFill(_root, "UnlockedPanel/LevelGroup/ImgLevelPro/Fill", fill);
+    if (_shownBand.Changed(a, b)) {
+        SetLabel(_root, "UnlockedPanel/LevelGroup/TxtCurMinLevel", fmt::format("LV.{0}", a));
+        SetLabel(_root, "UnlockedPanel/LevelGroup/TxtCurMaxLevel", fmt::format("LV.{0}", b));
+    }
     if (_isUpgrade) {
         _isUpgrade = false;
         if (SceneObject* fx = _root->Find("UnlockedPanel/LevelGroup/LevelPEffect")) {
@@ -134,7 +154,7 @@ void SecurityLvUpItem::OnUpdateButtons() {
             const CommonBtnStatus st = atTop ? CommonBtnStatus::Locked : StatusOf(mgr.CheckUpgradeMachine(_id));
             _btnUpgrade->SetBtnStatus(st);
             // An unmet condition replaces the level bar.
-            const bool showCondition = st == CommonBtnStatus::Locked && !atTop && !_dataItem->GetConditionStr(false).empty();
+            const bool showCondition = st == CommonBtnStatus::Locked && !atTop && !UpgradeCondition().empty();
             SetActive(_root->Find("UnlockedPanel/TxtUpgradeCondition"), showCondition);
             SetActive(_root->Find("UnlockedPanel/LevelGroup"), !showCondition);
         }
@@ -194,7 +214,7 @@ void UIPopup_Security::OnInit(int serialId, const std::string& name, terminus::U
         else OnUpdateView();
     });
     Listen(Event::DoubleIncomeEventArgs::EventId(), [this](const GameEventArgs&) {
-        if (_isOpen) SetText("Panel/Header/Fee/TxtTicketPriceNum", util::FormatFloat(SecurityDataMgr::instance().GetAverageTicketPrice()));
+        if (_isOpen) UpdateTicketPrice();
     });
     Listen(Event::CurrencyChangeEventArgs::EventId(), [this](const GameEventArgs&) {
         if (!_isOpen) return;
@@ -223,17 +243,28 @@ void UIPopup_Security::OnOpen(const UserData& userData) {
 
 void UIPopup_Security::OnUpdateView() {
     SecurityDataMgr& mgr = SecurityDataMgr::instance();
-    SetText("Panel/Header/Count/TxtLevelCount", fmt::format("{0}/{1}", mgr.GetSecurityBuildingLv(), mgr.GetTotalNum()));
-    SetText("Panel/Header/Fee/TxtTicketPriceNum", util::FormatFloat(mgr.GetAverageTicketPrice()));
+    if (_shownCount.Changed(mgr.GetSecurityBuildingLv(), mgr.GetTotalNum()))
+        SetText("Panel/Header/Count/TxtLevelCount", fmt::format("{0}/{1}", mgr.GetSecurityBuildingLv(), mgr.GetTotalNum()));
+    UpdateTicketPrice();
     SceneObject* content = Obj("Panel/Scroll/Viewport/Content");
     if (!content) return;
-    const auto shown = mgr.GetShowedItems();
-    const auto children = content->Children();
-    _items.resize(std::min({shown.size(), children.size(), _items.capacity()}));
-    for (size_t i = 0; i < children.size(); ++i) {
-        facilityui::SetActive(children[i], i < _items.size());
-        if (i < _items.size()) _items[i].Init(*children[i], shown[i]->Id());
+    // The machines shown follow from the unlocked count alone.
+    if (_shownUnlocked.Changed(mgr.GetSecurityUnlockedNum())) {
+        _shownIds.clear();
+        for (const SecurityDataItem* item : mgr.GetShowedItems()) _shownIds.push_back(item->Id());
     }
+    const size_t count = content->ChildCount();
+    _items.resize(std::min({_shownIds.size(), count, _items.capacity()}));
+    for (size_t i = 0; i < count; ++i) {
+        SceneObject* child = content->Child(i);
+        facilityui::SetActive(child, i < _items.size());
+        if (i < _items.size()) _items[i].Init(*child, _shownIds[i]);
+    }
+}
+
+void UIPopup_Security::UpdateTicketPrice() {
+    const float price = SecurityDataMgr::instance().GetAverageTicketPrice();
+    if (_shownPrice.Changed(price)) SetText("Panel/Header/Fee/TxtTicketPriceNum", util::FormatFloat(price));
 }
 
 void UIPopup_Security::OnClose(bool isShutdown, const UserData& userData) {

@@ -33,6 +33,23 @@ void SetFill(SceneObject* bar, float amount) {
     if (Image* fill = facilityui::FindImage(bar, "Fill")) fill->SetFillAmount(amount);
 }
 
+// The number a track's result text shows (GetItemResultStr formats it).
+float ResultValue(const TransportBuildingDataItem& d, int itemId) {
+    switch (itemId) {
+    case kQueueTime: return d.GetQueueTimeWithAdd();
+    case kTravelTime: return d.GetTravelTimeWithAdd();
+    case kSeat:
+    case kQueue: return d.ItemResultNums[static_cast<size_t>(itemId)];
+    default: return 0;
+    }
+}
+
+constexpr const char* kItemPaths[3] = {"Panel/ItemsContent/UpgradeTransportItem0", "Panel/ItemsContent/UpgradeTransportItem1",
+                                       "Panel/ItemsContent/UpgradeTransportItem2"};
+constexpr const char* kMarkPaths[3] = {"Panel/Header/Stages/ImgLevel0", "Panel/Header/Stages/ImgLevel1", "Panel/Header/Stages/ImgLevel2"};
+constexpr const char* kCountPaths[4] = {"Panel/Stats/Stat0/TxtItemCount0", "Panel/Stats/Stat1/TxtItemCount1",
+                                        "Panel/Stats/Stat2/TxtItemCount2", "Panel/Stats/Stat3/TxtItemCount3"};
+
 const char* RoomName(int roomId) {
     switch (static_cast<EnumRoomID>(roomId)) {
     case EnumRoomID::ShortDistanceBus: return "ShortDistanceBus";
@@ -55,26 +72,36 @@ const char* RoomName(int roomId) {
 
 void UpgradeTransportItem::Init(UIPopup_TransportBuilding& panel, SceneObject& root, int roomId, int transportItemId) {
     _panel = &panel;
-    _root = &root;
     _roomId = roomId;
     ItemId = transportItemId;
     _data = TransportBuildingDataMgr::instance().GetTransportBuildingDataItem(roomId);
     const Color color = facilityui::Hex(BgColors[ItemId]);
+    const bool bind = _root != &root;
+    _root = &root;
     if (Image* icon = facilityui::FindImage(_root, "ImgIcon")) icon->SetColor(color);
     if (Image* bg = facilityui::FindImage(_root, "ImgItemNumBg")) bg->SetColor(color);
     if (SceneObject* b = _root->Find("BtnUpgrade")) _btn = b->GetComponent<NormalBtn>();
     OnUpdateTexts();
     OnUpdateItemInfos();
     DoUpdateManagerAddEffect();
-    if (_btn) _btn->SetClickBtnCallback([this] { OnUpgradeItem(); });
+    // The entry stays with its widget: its button's handler is bound once.
+    if (_btn && bind) _btn->SetClickBtnCallback([this] { OnUpgradeItem(); });
 }
 
 void UpgradeTransportItem::OnUpdateTexts() {
     if (!_root || !_data) return;
-    DataTools& tools = DataTools::instance();
-    facilityui::SetLabel(_root, "TxtName", tools.GetTransportBuildingSubItemName(_roomId, ItemId));
-    facilityui::SetLabel(_root, "TxtDes", tools.GetTransportBuildingSubItemDes(_roomId, ItemId));
-    facilityui::SetLabel(_root, "TxtUnlockCondition", _data->GetUpgradeToNextConditionDesStr(true, ItemId));
+    if (_shownNames.Changed(_roomId, ItemId, facilityui::Language())) {
+        DataTools& tools = DataTools::instance();
+        facilityui::SetLabel(_root, "TxtName", tools.GetTransportBuildingSubItemName(_roomId, ItemId));
+        facilityui::SetLabel(_root, "TxtDes", tools.GetTransportBuildingSubItemDes(_roomId, ItemId));
+    }
+    UpdateCondition();
+}
+
+void UpgradeTransportItem::UpdateCondition() {
+    if (!_root || !_data) return;
+    if (_shownCondition.Changed(_roomId, ItemId, _data->ItemLevels[static_cast<size_t>(ItemId)], facilityui::Language()))
+        facilityui::SetLabel(_root, "TxtUnlockCondition", _data->GetUpgradeToNextConditionDesStr(true, ItemId));
 }
 
 void UpgradeTransportItem::OnUpdateItemInfos() {
@@ -82,9 +109,10 @@ void UpgradeTransportItem::OnUpdateItemInfos() {
     const size_t i = static_cast<size_t>(ItemId);
     const int level = _data->ItemLevels[i];
     const int cap = _data->ItemMaxLevels[i];
-    facilityui::SetLabel(_root, "TxtCurLevel", fmt::format("{0}/{1}", level, cap));
-    facilityui::SetLabel(_root, "ImgItemNumBg/TxtItemNum", _data->GetItemResultStr(ItemId));
-    facilityui::SetLabel(_root, "TxtUnlockCondition", _data->GetUpgradeToNextConditionDesStr(true, ItemId));
+    if (_shownLevel.Changed(level, cap)) facilityui::SetLabel(_root, "TxtCurLevel", fmt::format("{0}/{1}", level, cap));
+    if (_shownResult.Changed(_roomId, ResultValue(*_data, ItemId)))
+        facilityui::SetLabel(_root, "ImgItemNumBg/TxtItemNum", _data->GetItemResultStr(ItemId));
+    UpdateCondition();
     const float fill = cap > 0 ? static_cast<float>(level) / static_cast<float>(cap) : 1.0f;
     SceneObject* bar = _root->Find("ProGroup/ImgPro");
     SetFill(bar, fill);
@@ -125,7 +153,8 @@ void UpgradeTransportItem::OnUpdateUpgradeBtn() {
 void UpgradeTransportItem::DoUpdateManagerAddEffect() {
     if (!_root) return;
     facilityui::SetActive(_root->Find("GoManagerAddEffect3"), ManagerAdd(_roomId, EnumEffectType::ReduceUpgradeCost) != 0);
-    if (ItemId == kTravelTime && _data) facilityui::SetLabel(_root, "ImgItemNumBg/TxtItemNum", _data->GetItemResultStr(ItemId));
+    if (ItemId == kTravelTime && _data && _shownResult.Changed(_roomId, ResultValue(*_data, ItemId)))
+        facilityui::SetLabel(_root, "ImgItemNumBg/TxtItemNum", _data->GetItemResultStr(ItemId));
 }
 
 void UpgradeTransportItem::OnUpgradeItem() {
@@ -191,7 +220,9 @@ void UIPopup_TransportBuilding::OnOpen(const UserData& userData) {
     _isUpgradedBase = false;
     IsUpgradeSubItemQueue = false;
     _roomId = facilityui::ParseUserData(userData);
-    log::Info(fmt::format("UIPopup_TransportBuilding === buildingId: {0}", RoomName(_roomId)));
+    _logLine.clear();
+    fmt::format_to(std::back_inserter(_logLine), "UIPopup_TransportBuilding === buildingId: {0}", RoomName(_roomId));
+    log::Info(std::string_view(_logLine.data(), _logLine.size()));
     _transportBuildingDataItem = TransportBuildingDataMgr::instance().GetTransportBuildingDataItem(_roomId);
     _isOpen = _transportBuildingDataItem != nullptr;
     if (!_isOpen) {
@@ -203,8 +234,7 @@ void UIPopup_TransportBuilding::OnOpen(const UserData& userData) {
     DoUpdateQueueTimeAddEffect();
     for (int i = 0; i < TransportBuildingDataItem::kItemCount; ++i) OnUpdateItemCounts(i);
     for (int i = 0; i < 3; ++i)
-        if (SceneObject* entry = Obj(fmt::format("Panel/ItemsContent/UpgradeTransportItem{0}", i)))
-            _items[static_cast<size_t>(i)].Init(*this, *entry, _roomId, i);
+        if (SceneObject* entry = Obj(kItemPaths[i])) _items[static_cast<size_t>(i)].Init(*this, *entry, _roomId, i);
 }
 
 void UIPopup_TransportBuilding::OnClose(bool isShutdown, const UserData& userData) {
@@ -242,8 +272,9 @@ void UIPopup_TransportBuilding::DoUpdateView() {
         facilityui::SetActive(&_btnUpgradeTransport->Object(), !atMax);
         if (atMax) _btnUpgradeTransport->StopHandlePressEvent();
     }
-    SetText("Panel/Header/Lv/TxtLevelCount", fmt::format("LV.{0}", d->Level));
-    SetText("Panel/Header/TxtCurLevelStage", fmt::format("{0}/{1}", d->Level, d->GetCurLevelStateMaxLevel()));
+    if (_shownLevel.Changed(d->Level)) SetText("Panel/Header/Lv/TxtLevelCount", fmt::format("LV.{0}", d->Level));
+    if (_shownStage.Changed(d->Level, d->GetCurLevelStateMaxLevel()))
+        SetText("Panel/Header/TxtCurLevelStage", fmt::format("{0}/{1}", d->Level, d->GetCurLevelStateMaxLevel()));
     SetText("Panel/Header/Emblem/ImgBuilding", facilityui::BuildingGlyph(_roomId));
     if (Image* emblem = Find<Image>("Panel/Header/Emblem")) emblem->SetColor(facilityui::Hex(facilityui::BuildingColor(_roomId)));
     OnUpdateTexts();
@@ -253,13 +284,13 @@ void UIPopup_TransportBuilding::DoUpdateView() {
 }
 
 void UIPopup_TransportBuilding::OnUpdateTexts() {
-    if (!_transportBuildingDataItem) return;
+    if (!_transportBuildingDataItem || !_shownTexts.Changed(_roomId, _transportBuildingDataItem->Level, facilityui::Language())) return;
     SetText("Panel/Title/TitleName", TransportBuildingConfig::GetTransportBuildingName(_roomId));
     SetText("Panel/TxtUnlockCondition", _transportBuildingDataItem->GetUpgradeToNextConditionDesStr(false, kSeat));
 }
 
 void UIPopup_TransportBuilding::DoUpdateTicketPrice() {
-    if (!_transportBuildingDataItem) return;
+    if (!_transportBuildingDataItem || !_shownPrice.Changed(_transportBuildingDataItem->GetTicketPriceWithAdd())) return;
     const std::string price = util::FormatFloat(_transportBuildingDataItem->GetTicketPriceWithAdd());
     SetText("Panel/Header/TicketPrice/TxtTicketPriceNum", price);
     SetText("Panel/ImgLvMax/TxtCurTicketPrice", price);
@@ -292,11 +323,13 @@ void UIPopup_TransportBuilding::OnUpdateTransportPro() {
     SetFill(Obj("Panel/Header/Stages/ImgLevelPro0"), bar1);
     SetFill(Obj("Panel/Header/Stages/ImgLevelPro1"), bar2);
     for (int i = 0; i < 3; ++i) {
-        SceneObject* mark = Obj(fmt::format("Panel/Header/Stages/ImgLevel{0}", i));
+        SceneObject* mark = Obj(kMarkPaths[i]);
         if (!mark) continue;
         const int L = marks[i];
-        facilityui::SetLabel(mark, "TxtLevelNum", fmt::format("LV.{0}", L));
-        facilityui::SetLabel(mark, "icon", facilityui::BuildingGlyph(_roomId));
+        if (_shownMarks[static_cast<size_t>(i)].Changed(L, _roomId)) {
+            facilityui::SetLabel(mark, "TxtLevelNum", fmt::format("LV.{0}", L));
+            facilityui::SetLabel(mark, "icon", facilityui::BuildingGlyph(_roomId));
+        }
         Image* img = mark->GetComponent<Image>();
         if (!img) continue;
         if (d->Level < L) {
@@ -382,7 +415,9 @@ void UIPopup_TransportBuilding::DoUpdateQueueTimeAddEffect() {
 
 void UIPopup_TransportBuilding::OnUpdateItemCounts(int itemId) {
     if (!_transportBuildingDataItem || itemId < 0 || itemId > 3) return;
-    SetText(fmt::format("Panel/Stats/Stat{0}/TxtItemCount{0}", itemId), _transportBuildingDataItem->GetItemResultStr(itemId));
+    const size_t i = static_cast<size_t>(itemId);
+    if (_shownCounts[i].Changed(_roomId, ResultValue(*_transportBuildingDataItem, itemId)))
+        SetText(kCountPaths[i], _transportBuildingDataItem->GetItemResultStr(itemId));
 }
 
 } // namespace terminus

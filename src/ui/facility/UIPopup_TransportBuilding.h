@@ -3,9 +3,13 @@
 // button) and its three upgrade tracks, each in an entry of its own. The world update of a level rise
 // and of a queue change waits until the panel closes, however it is closed.
 #include <array>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "economy/TransportBuildingDataItem.h"
 #include "ui/facility/FacilityPanel.h"
+#include "ui/facility/FacilityUi.h"
 
 namespace terminus {
 
@@ -28,12 +32,18 @@ public:
     NormalBtn* Button() const { return _btn; }
 
 private:
+    void UpdateCondition();
     UIPopup_TransportBuilding* _panel = nullptr;
     SceneObject* _root = nullptr;
     NormalBtn* _btn = nullptr;
     int _roomId = 0;
     TransportBuildingDataItem* _data = nullptr;
     float _upgradeCost = 0;
+    // What the texts were written from (room, track, track level, language; level and cap; the value).
+    facilityui::ShownFrom<int, int, int> _shownNames;
+    facilityui::ShownFrom<int, int, int, int> _shownCondition;
+    facilityui::ShownFrom<int, int> _shownLevel;
+    facilityui::ShownFrom<int, float> _shownResult;
 };
 
 class UIPopup_TransportBuilding : public FacilityForm<UIPopupBase> {
@@ -73,6 +83,14 @@ private:
     bool _isOpen = false;
     NormalBtn* _btnUpgradeTransport = nullptr;
     std::array<UpgradeTransportItem, 3> _items;
+    // What the texts were written from, so that a reopening formats only what changed.
+    facilityui::ShownFrom<int> _shownLevel;
+    facilityui::ShownFrom<int, int> _shownStage;
+    facilityui::ShownFrom<int, int, int> _shownTexts; // room, level, language
+    facilityui::ShownFrom<float> _shownPrice;
+    std::array<facilityui::ShownFrom<int, int>, 3> _shownMarks; // level, room
+    std::array<facilityui::ShownFrom<int, float>, 4> _shownCounts; // room, value
+    fmt::memory_buffer _logLine;
 };
 
 } // namespace terminus

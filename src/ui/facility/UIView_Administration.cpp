@@ -193,6 +193,17 @@ void UIView_Administration::OnInit(int serialId, const std::string& name, termin
         SetWaitShowRoom(static_cast<EnumRoomID>(roomId), state);
         return true;
     };
+    // Subscribed once; the handlers act only while the view is open.
+    Listen(Event::BuildingLeftTimeEventArgs::EventId(), [this](const GameEventArgs& e) {
+        if (!_isOpen) return;
+        auto& x = static_cast<const Event::BuildingLeftTimeEventArgs&>(e);
+        if (AdministrationItem* item = Item(x.RoomId())) item->RefreshView();
+    });
+    Listen(Event::CurrencyChangeEventArgs::EventId(), [this](const GameEventArgs& e) {
+        if (!_isOpen) return;
+        const int c = static_cast<const Event::CurrencyChangeEventArgs&>(e).CurrencyType();
+        for (auto& item : _items) item.OnCurrencyChangeEvent(c);
+    });
     ListenLanguage([this] {
         for (auto& item : _items) item.OnUpdateTexts();
     });
@@ -246,14 +257,6 @@ void UIView_Administration::OnOpen(const UserData& userData) {
             _scrollTime = 0;
         }
     }
-    Listen(Event::BuildingLeftTimeEventArgs::EventId(), [this](const GameEventArgs& e) {
-        auto& x = static_cast<const Event::BuildingLeftTimeEventArgs&>(e);
-        if (AdministrationItem* item = Item(x.RoomId())) item->RefreshView();
-    });
-    Listen(Event::CurrencyChangeEventArgs::EventId(), [this](const GameEventArgs& e) {
-        const int c = static_cast<const Event::CurrencyChangeEventArgs&>(e).CurrencyType();
-        for (auto& item : _items) item.OnCurrencyChangeEvent(c);
-    });
 }
 
 void UIView_Administration::OnUpdate(float elapseSeconds, float realElapseSeconds) {
@@ -277,8 +280,6 @@ void UIView_Administration::SetWaitShowRoom(EnumRoomID roomId, SecurityItemStatu
 void UIView_Administration::OnClose(bool isShutdown, const UserData& userData) {
     if (_isOpen) {
         _isOpen = false;
-        Unlisten(Event::BuildingLeftTimeEventArgs::EventId());
-        Unlisten(Event::CurrencyChangeEventArgs::EventId());
         PresentWaitingRoom();
     }
     FacilityForm<UIViewBase>::OnClose(isShutdown, userData);

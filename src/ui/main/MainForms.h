@@ -188,6 +188,8 @@ public:
     void OnSoundClick();
     void OnLanguageClick();
     void OnLanguageChoose(int i);
+    // Marks language `i` as the current one (its row and the button's label).
+    void ShowLanguage(int i);
     bool IsLanguageShow() const { return isLanguageShow; }
     int LanguageIdx() const { return languageIdx; }
 

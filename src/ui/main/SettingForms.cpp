@@ -271,6 +271,9 @@ void UIPopup_Setting::OnOpen(const UserData& data) {
     RefreshSkipTutorial();
     RefreshSwitch(kColorBlindBtn, UiPrefs::ColorBlind());
     RefreshSwitch(kMotionBtn, UiPrefs::ReducedMotion());
+    // The language may have changed elsewhere (the loading view, the settings record) since the last opening.
+    const int current = std::clamp(static_cast<int>(TextManager::instance().CurLanguageType()) - 1, 0, 2);
+    if (current != languageIdx) ShowLanguage(current);
 }
 
 void UIPopup_Setting::RefreshSkipTutorial() {
@@ -310,8 +313,7 @@ void UIPopup_Setting::OnSoundClick() {
 
 void UIPopup_Setting::OnLanguageClick() { SetLanguageShow(!isLanguageShow); }
 
-void UIPopup_Setting::OnLanguageChoose(int i) {
-    if (i == languageIdx || i < 0 || i > 2) return;
+void UIPopup_Setting::ShowLanguage(int i) {
     if (SceneObject* rows = FindObject(kLanguagesRoot)) {
         if (SceneObject* old = rows->Child(static_cast<size_t>(languageIdx)))
             if (SceneObject* sel = old->Find("Select")) sel->SetActive(false);
@@ -320,6 +322,11 @@ void UIPopup_Setting::OnLanguageChoose(int i) {
     }
     SetText("Content/Body/Language/BtnLanguage/TxtCurLanguage", kLanguages[static_cast<size_t>(i)]);
     languageIdx = i;
+}
+
+void UIPopup_Setting::OnLanguageChoose(int i) {
+    if (i == languageIdx || i < 0 || i > 2) return;
+    ShowLanguage(i);
     SetLanguageShow(false);
     TextManager::instance().ChangeCurLanguageType(static_cast<LanguageType>(i + 1));
 }

@@ -8,6 +8,7 @@
 
 #include "core/Enums.h"
 #include "core/Outcome.h"
+#include "ui/ShownFrom.h"
 #include "ui/UIBase.h"
 
 namespace terminus {
@@ -152,6 +153,7 @@ public:
     void OnInit(int serialId, const std::string& name, terminus::UIGroup& group, const UserData& data) override;
     void OnOpen(const UserData& userData) override;
     void OnClose(bool isShutdown, const UserData& userData) override;
+    void OnDestroy() override;
 
     void RefreshAllPanel();
     void RefreshTaskGroupPanel();
@@ -173,11 +175,22 @@ private:
     static void Skip(const Task& task);
 
     bool _closing = false;
+    bool _open = false;
     bool _groupClaimTaken = false;
     std::vector<int> _rowTask;
     std::vector<int> _rowUnlockBuilding;
     std::vector<SkipState> _rowSkip;
     size_t _boundRows = 0;
+    // What each row's texts and icon were written from, so that a reopening formats only what changed.
+    struct RowShown {
+        ShownFrom<int, int, int> des; // task, target, language
+        ShownFrom<int> icon; // reward currency
+        ShownFrom<int> reward; // reward amount
+        ShownFrom<int, int> skip; // go button state, language
+    };
+    std::vector<RowShown> _rowShown;
+    ShownFrom<int> _groupIcon;
+    ShownFrom<int> _groupReward;
 };
 
 class UITop_TaskTip : public UIForm {

@@ -19,6 +19,7 @@
 #include "platform/ui/Layout.h"
 #include "platform/ui/UiSystem.h"
 #include "tasks/Task.h"
+#include "tasks/TaskServices.h"
 #include "tasks/TaskUtils.h"
 #include "ui/manager/ManagerForms.h"
 #include "ui/manager/ManagerUiSupport.h"
@@ -149,6 +150,15 @@ void UIPopup_Task::OnInit(int serialId, const std::string& name, terminus::UIGro
     UIPopupBase::OnInit(serialId, name, group, data);
     BindClick("Content/BtnClose", [this] { CloseSelf(); });
     BindClick("Content/Body/Group/BtnGroupClaim", [this] { OnClickClaimBtn(); });
+    // Subscribed once; the handlers act only while the popup is open.
+    MyGameEntry::Event().Subscribe(Event::TaskUpdateEventArgs::EventId(), this, [this](void*, const GameEventArgs&) {
+        if (!_open) return;
+        if (TaskUtils::IsAllComplete()) CloseSelf();
+        else RefreshAllPanel();
+    });
+    EventManager::Get().OnChangeLanguage.AddEventHandler(this, [this] {
+        if (_open) RefreshTaskPanel();
+    });
 }
 
 void UIPopup_Task::OnOpen(const UserData& userData) {
@@ -157,19 +167,22 @@ void UIPopup_Task::OnOpen(const UserData& userData) {
     UIComponent& ui = MyGameEntry::UI();
     if (ui.GetUIForm("UITop_TaskTip")) ui.CloseUIForm("UITop_TaskTip");
     RefreshAllPanel();
-    MyGameEntry::Event().Subscribe(Event::TaskUpdateEventArgs::EventId(), this, [this](void*, const GameEventArgs&) {
-        if (TaskUtils::IsAllComplete()) CloseSelf();
-        else RefreshAllPanel();
-    });
-    EventManager::Get().OnChangeLanguage.AddEventHandler(this, [this] { RefreshTaskPanel(); });
+    _open = true;
 }
 
 void UIPopup_Task::OnClose(bool isShutdown, const UserData& userData) {
     _closing = true;
+    _open = false;
     Global::Get().HasTaskCompleted = false;
-    MyGameEntry::Event().UnsubscribeAll(this);
-    EventManager::Get().OnChangeLanguage.RemoveEventHandler(this);
     UIPopupBase::OnClose(isShutdown, userData);
+}
+
+void UIPopup_Task::OnDestroy() {
+    if (Context* ctx = Context::TryCurrent()) {
+        if (EventPool* pool = ctx->Find<EventPool>()) pool->UnsubscribeAll(this);
+        if (EventManager* events = ctx->Find<EventManager>()) events->OnChangeLanguage.RemoveEventHandler(this);
+    }
+    UIPopupBase::OnDestroy();
 }
 
 void UIPopup_Task::RefreshAllPanel() {
@@ -185,10 +198,12 @@ void UIPopup_Task::RefreshTaskGroupPanel() {
     const float fill = group->TargetNum() > 0 ? static_cast<float>(group->CurNum()) / static_cast<float>(group->TargetNum()) : 1;
     SetBar(FindObject("Content/Body/Group/GroupProgress"), fill, complete ? CompleteColor : ProgressColor,
            fmt::format("{0}/{1}", group->CurNum(), group->TargetNum()));
-    if (auto* icon = Find<Image>("Content/Body/Group/GroupReward/ImgTaskGroupRewardType"))
-        icon->SetSprite(Constant::Config::GetCurrencyIconPath(group->Reward().first));
-    SetText("Content/Body/Group/GroupReward/TxtTaskGroupRewardNum",
-            "x" + GlobalTools::serializeNumber(static_cast<float>(group->Reward().second), 0));
+    if (_groupIcon.Changed(static_cast<int>(group->Reward().first)))
+        if (auto* icon = Find<Image>("Content/Body/Group/GroupReward/ImgTaskGroupRewardType"))
+            icon->SetSprite(Constant::Config::GetCurrencyIconPath(group->Reward().first));
+    if (_groupReward.Changed(static_cast<int>(group->Reward().second)))
+        SetText("Content/Body/Group/GroupReward/TxtTaskGroupRewardNum",
+                "x" + GlobalTools::serializeNumber(static_cast<float>(group->Reward().second), 0));
     SetActive("Content/Body/Group/InProgress", !complete);
     SetActive("Content/Body/Group/BtnGroupClaim", complete);
     if (auto* b = Find<Button>("Content/Body/Group/BtnGroupClaim")) b->SetInteractable(true);
@@ -197,8 +212,11 @@ void UIPopup_Task::RefreshTaskGroupPanel() {
 void UIPopup_Task::RefreshTaskPanel() {
     SceneObject* content = FindObject("Content/Body/Scroll/Viewport/Content");
     if (!content) return;
-    const std::vector<std::shared_ptr<Task>> tasks = TaskUtils::GetAllTasks();
+    // The group's list itself (GetAllTasks copies it).
+    static const std::vector<std::shared_ptr<Task>> kNoTasks;
+    const std::vector<std::shared_ptr<Task>>& tasks = TaskUtils::EnsureStarted() ? TaskLocator::Tasks()->Tasks() : kNoTasks;
     SetChildByCount(*content, static_cast<int>(tasks.size()));
+    if (_rowShown.size() < tasks.size()) _rowShown.resize(tasks.size());
     _rowTask.clear();
     for (const auto& t : tasks) _rowTask.push_back(t->ID());
     _rowUnlockBuilding.assign(tasks.size(), -1);
@@ -221,12 +239,16 @@ void UIPopup_Task::RefreshItem(SceneObject& row, size_t index) {
     std::shared_ptr<Task> task = TaskUtils::GetTask(_rowTask[index]);
     if (!task) return;
     const bool claimed = task->IsClaimed(), complete = task->IsComplete();
-    SetLabel(&row, "TxtDes", TaskDescription(*task));
+    RowShown& shown = _rowShown[index];
+    const int language = ShownLanguage();
+    if (shown.des.Changed(task->ID(), task->TargetNum(), language)) SetLabel(&row, "TxtDes", TaskDescription(*task));
     const float fill = task->TargetNum() > 0 ? static_cast<float>(task->CurNum()) / static_cast<float>(task->TargetNum()) : 1;
     SetBar(row.Find("Progress"), fill, complete ? ItemCompleteColor : ProgressColor,
            fmt::format("{0}/{1}", task->CurNum(), task->TargetNum()));
-    SetSprite(&row, "Reward/ImgRewardType", Constant::Config::GetCurrencyIconPath(task->Reward().first));
-    SetLabel(&row, "Reward/TxtRewardNum", "x" + GlobalTools::serializeNumber(static_cast<float>(task->Reward().second), 0));
+    if (shown.icon.Changed(static_cast<int>(task->Reward().first)))
+        SetSprite(&row, "Reward/ImgRewardType", Constant::Config::GetCurrencyIconPath(task->Reward().first));
+    if (shown.reward.Changed(task->Reward().second))
+        SetLabel(&row, "Reward/TxtRewardNum", "x" + GlobalTools::serializeNumber(static_cast<float>(task->Reward().second), 0));
     Show(&row, "BtnClaim", complete && !claimed);
     if (auto* b = In<Button>(&row, "BtnClaim")) b->SetInteractable(!claimed);
     Show(&row, "Claimed", claimed);
@@ -239,7 +261,8 @@ void UIPopup_Task::RefreshItem(SceneObject& row, size_t index) {
         b->SetInteractable(state != SkipState::Unable);
         SetGrayLook(b, state != SkipState::Able, "#4A8FE0");
     }
-    if (auto* t = In<Text>(&row, "BtnSkip/Text")) t->SetTextKey(kSkipKeys[static_cast<int>(state)]);
+    if (shown.skip.Changed(static_cast<int>(state), language))
+        if (auto* t = In<Text>(&row, "BtnSkip/Text")) t->SetTextKey(kSkipKeys[static_cast<int>(state)]);
 }
 
 void UIPopup_Task::OnClickClaimBtn() {

@@ -8,6 +8,7 @@
 
 #include "core/Enums.h"
 #include "services/AdTypes.h"
+#include "ui/ShownFrom.h"
 #include "ui/rewards/RewardWidgets.h"
 
 namespace terminus {
@@ -172,6 +173,7 @@ public:
     void OnOpen(const UserData& userData) override;
     void OnClose(bool isShutdown, const UserData& userData) override;
     void OnUpdate(float elapseSeconds, float realElapseSeconds) override;
+    void OnDestroy() override;
     void RefreshAll();
 
 private:
@@ -179,8 +181,11 @@ private:
         ObjectHandle<SceneObject> row;
         int id = 0;
         int shownSecond = -1; // the newbie countdown's second on the row
+        ShownFrom<int, float, double> shownSetup; // language, price and goods the row's texts were set up for
+        ShownFrom<int, bool, int> shownDays; // language, running and days of the days-left text
     };
     std::vector<Entry> _entries;
+    bool _open = false;
 };
 
 class UIPopup_Newbie : public RewardPopupBase {

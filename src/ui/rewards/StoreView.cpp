@@ -83,6 +83,14 @@ void FireGoods(SceneObject& row, const StoreDataItem& item) {
         if (GoodsCurrency(goods) != EnumCurrency::Default) rewardui::FireEffect(&row, GoodsCurrency(goods));
 }
 
+// The goods' amounts in one number: the income rows move together with the income (the other rows
+// are fixed), so it changes whenever any amount an entry shows does.
+double GoodsAmounts(const StoreDataItem& item) {
+    double sum = 0;
+    for (size_t i = 0; i < item.Goods.size(); ++i) sum += static_cast<double>(i + 1) * StoreDataItem::GetGoodsAmount(item.Goods[i]);
+    return sum;
+}
+
 Color TypeColor(EnumStoreItemType type) {
     switch (type) {
     case EnumStoreItemType::Newbie: return Color(0.95f, 0.66f, 0.23f, 1);
@@ -106,6 +114,8 @@ const char* TypeGlyph(EnumStoreItemType type) {
 
 // One store entry on a row of a slot: texts and goods set once, the button state on every refresh.
 namespace storeentry {
+
+const std::vector<int> kNoGoods;
 
 void Setup(SceneObject& row, const StoreDataItem& item) {
     Put(row, "txtName", rewardui::Text(item.Name));
@@ -133,14 +143,14 @@ void Setup(SceneObject& row, const StoreDataItem& item) {
     }
     case EnumStoreItemType::DailyLimit:
     case EnumStoreItemType::Diamond: {
-        const std::vector<int> first = item.Goods.empty() ? std::vector<int>{} : item.Goods.front();
+        const std::vector<int>& first = item.Goods.empty() ? kNoGoods : item.Goods.front();
         rewardui::SetBadge(row.Find("Icon"), GoodsCurrency(first));
         Put(row, "txtNum", rewardui::Times(StoreDataItem::GetGoodsAmount(first)));
         break;
     }
     case EnumStoreItemType::Gem: FillGoods(row, "goods", item, "Badge"); break;
     case EnumStoreItemType::Currency: {
-        const std::vector<int> first = item.Goods.empty() ? std::vector<int>{} : item.Goods.front();
+        const std::vector<int>& first = item.Goods.empty() ? kNoGoods : item.Goods.front();
         rewardui::SetBadge(row.Find("Icon"), EnumCurrency::Coin);
         Put(row, "txtName", fmt::format("{0} {1}", first.size() >= 2 ? first[1] : 0, rewardui::Text("分钟")));
         Put(row, "txtNum", rewardui::Times(StoreDataItem::GetGoodsAmount(first)));
@@ -150,7 +160,8 @@ void Setup(SceneObject& row, const StoreDataItem& item) {
     }
 }
 
-void Refresh(SceneObject& row, const StoreDataItem& item) {
+// `shownDays` (when given) keeps what the days-left text was written from: it is formatted only when that changes.
+void Refresh(SceneObject& row, const StoreDataItem& item, ShownFrom<int, bool, int>* shownDays = nullptr) {
     const bool canBuy = item.IsCanBuy();
     Button* buy = ButtonAt(row, "BtnBuy");
     rewardui::SetInteractable(buy, canBuy);
@@ -169,7 +180,9 @@ void Refresh(SceneObject& row, const StoreDataItem& item) {
         const bool on = !canBuy;
         Show(row, "BtnBuy", !on);
         Show(row, "txtDays", on);
-        Put(row, "txtDays", TextManager::instance().GetTextFormat("剩余天数", on ? mgr.GetDaysValid(item.Type) : 0));
+        const int days = on ? mgr.GetDaysValid(item.Type) : 0;
+        if (!shownDays || shownDays->Changed(ShownLanguage(), on, days))
+            Put(row, "txtDays", TextManager::instance().GetTextFormat("剩余天数", days));
         break;
     }
     case EnumStoreItemType::DailyLimit:
@@ -227,6 +240,21 @@ bool OnBuy(SceneObject& row, int id) {
 void UIView_Store::OnInit(int serialId, const std::string& name, terminus::UIGroup& group, const UserData& data) {
     UIViewBase::OnInit(serialId, name, group, data);
     BindClick("SafeArea/Header/BtnClose", [this] { CloseSelf(); });
+    // Subscribed once; the handlers refresh the view only while it is open (an opening refreshes it).
+    auto refresh = [this](void*, const GameEventArgs&) {
+        if (_open) RefreshAll();
+    };
+    EventPool& events = MyGameEntry::Event();
+    // Only the diamond balance decides what can be bought (coins change with every passenger).
+    events.Subscribe(Event::CurrencyChangeEventArgs::EventId(), this, [this](void*, const GameEventArgs& e) {
+        if (_open && static_cast<const Event::CurrencyChangeEventArgs&>(e).CurrencyType() == static_cast<int>(EnumCurrency::Diamond))
+            RefreshAll();
+    });
+    events.Subscribe(Event::StoreDeadlineEventArgs::EventId(), this, refresh);
+    events.Subscribe(Event::NewDayEventArgs::EventId(), this, refresh);
+    EventManager::Get().OnChangeLanguage.AddEventHandler(this, [this] {
+        if (_open) RefreshAll();
+    });
     StoreDataMgr& mgr = StoreDataMgr::instance();
     for (const auto& [type, slotName] : kSlots) {
         const std::string slot = std::string("SafeArea/Scroll/Viewport/Content/") + slotName;
@@ -241,7 +269,9 @@ void UIView_Store::OnInit(int serialId, const std::string& name, terminus::UIGro
         for (size_t i = 0; i < ids.size() && i < content->ChildCount(); ++i) {
             SceneObject* row = content->Child(i);
             const int id = ids[i];
-            _entries.push_back({ObjectHandle<SceneObject>(row), id});
+            Entry& entry = _entries.emplace_back();
+            entry.row = ObjectHandle<SceneObject>(row);
+            entry.id = id;
             if (auto* buy = ButtonAt(*row, "BtnBuy")) {
                 ObjectHandle<SceneObject> handle(row);
                 buy->OnClick.Add(this, [this, handle, id] {
@@ -264,32 +294,31 @@ void UIView_Store::OnInit(int serialId, const std::string& name, terminus::UIGro
 
 void UIView_Store::OnOpen(const UserData& userData) {
     UIViewBase::OnOpen(userData);
+    _open = true;
     RefreshAll();
-    auto refresh = [this](void*, const GameEventArgs&) { RefreshAll(); };
-    EventPool& events = MyGameEntry::Event();
-    // Only the diamond balance decides what can be bought (coins change with every passenger).
-    events.Subscribe(Event::CurrencyChangeEventArgs::EventId(), this, [this](void*, const GameEventArgs& e) {
-        if (static_cast<const Event::CurrencyChangeEventArgs&>(e).CurrencyType() == static_cast<int>(EnumCurrency::Diamond)) RefreshAll();
-    });
-    events.Subscribe(Event::StoreDeadlineEventArgs::EventId(), this, refresh);
-    events.Subscribe(Event::NewDayEventArgs::EventId(), this, refresh);
-    EventManager::Get().OnChangeLanguage.AddEventHandler(this, [this] { RefreshAll(); });
 }
 
 void UIView_Store::OnClose(bool isShutdown, const UserData& userData) {
-    MyGameEntry::Event().UnsubscribeAll(this);
-    EventManager::Get().OnChangeLanguage.RemoveEventHandler(this);
+    _open = false;
     UIViewBase::OnClose(isShutdown, userData);
 }
 
+void UIView_Store::OnDestroy() {
+    if (Context* ctx = Context::TryCurrent()) {
+        if (EventPool* pool = ctx->Find<EventPool>()) pool->UnsubscribeAll(this);
+        if (EventManager* events = ctx->Find<EventManager>()) events->OnChangeLanguage.RemoveEventHandler(this);
+    }
+    UIViewBase::OnDestroy();
+}
+
 void UIView_Store::RefreshAll() {
-    for (const Entry& e : _entries) {
+    for (Entry& e : _entries) {
         SceneObject* row = e.row.Get();
         const StoreDataItem* item = StoreDataMgr::instance().GetStoreDataItem(e.id);
         if (!row || !item) continue;
-        storeentry::Setup(*row, *item);
-        storeentry::Refresh(*row, *item);
-        storeentry::UpdateCountdown(*row, *item);
+        if (e.shownSetup.Changed(ShownLanguage(), item->GetDiamondPrice(), GoodsAmounts(*item))) storeentry::Setup(*row, *item);
+        storeentry::Refresh(*row, *item, &e.shownDays);
+        storeentry::UpdateCountdown(*row, *item, &e.shownSecond);
     }
 }
 

@@ -20,6 +20,14 @@ namespace {
 
 constexpr const char* kTabs[] = {"Content/Body/Tabs/TabCoins", "Content/Body/Tabs/TabPassengers", "Content/Body/Tabs/TabIncome"};
 constexpr const char* kCaptions[] = {"统计_金币说明", "统计_旅客说明", "统计_收入说明"};
+constexpr const char* kLegendItems[] = {"Content/Body/Legend/Item0", "Content/Body/Legend/Item1", "Content/Body/Legend/Item2",
+                                        "Content/Body/Legend/Item3", "Content/Body/Legend/Item4"};
+constexpr const char* kLegendTexts[] = {"Content/Body/Legend/Item0/Text", "Content/Body/Legend/Item1/Text",
+                                        "Content/Body/Legend/Item2/Text", "Content/Body/Legend/Item3/Text",
+                                        "Content/Body/Legend/Item4/Text"};
+constexpr const char* kLegendSwatches[] = {"Content/Body/Legend/Item0/Swatch", "Content/Body/Legend/Item1/Swatch",
+                                           "Content/Body/Legend/Item2/Swatch", "Content/Body/Legend/Item3/Swatch",
+                                           "Content/Body/Legend/Item4/Swatch"};
 constexpr const char* kSourceKeys[] = {"统计_安检", "统计_超市", "统计_车票", "统计_商店", "统计_维修"};
 const Color kSourceColors[] = {Color::FromHex("#5B8DEF").value(), Color::FromHex("#F2A93B").value(), Color::FromHex("#4CBB62").value(),
                                Color::FromHex("#E05AA0").value(), Color::FromHex("#8A7FA8").value()};
@@ -52,17 +60,27 @@ void UIPopup_Statistics::OnInit(int serialId, const std::string& uiFormAssetName
     UIPopupBase::OnInit(serialId, uiFormAssetName, uiGroup, userData);
     for (int i = 0; i < 3; ++i) BindClick(kTabs[i], [this, i] { Show(static_cast<Chart>(i)); });
     BindClick("Content/BtnClose", [this] { CloseSelf(); });
+    // Added once; an opening redraws in the language of the moment.
+    EventManager::Get().OnChangeLanguage.AddEventHandler(this, [this] {
+        if (_open) Redraw();
+    });
 }
 
 void UIPopup_Statistics::OnOpen(const UserData& userData) {
     UIPopupBase::OnOpen(userData);
-    EventManager::Get().OnChangeLanguage.AddEventHandler(this, [this] { Redraw(); });
+    _open = true;
     Show(_chart);
 }
 
 void UIPopup_Statistics::OnClose(bool isShutdown, const UserData& userData) {
-    EventManager::Get().OnChangeLanguage.RemoveEventHandler(this);
+    _open = false;
     UIPopupBase::OnClose(isShutdown, userData);
+}
+
+void UIPopup_Statistics::OnDestroy() {
+    if (Context* ctx = Context::TryCurrent())
+        if (EventManager* events = ctx->Find<EventManager>()) events->OnChangeLanguage.RemoveEventHandler(this);
+    UIPopupBase::OnDestroy();
 }
 
 void UIPopup_Statistics::Show(Chart chart) {
@@ -75,8 +93,11 @@ void UIPopup_Statistics::Redraw() {
     const int shown = static_cast<int>(_chart);
     for (int i = 0; i < 3; ++i)
         if (Image* tab = Find<Image>(kTabs[i])) tab->SetColor(i == shown ? kTabOn : kTabOff);
-    SetText("Content/Body/Caption", texts.GetText(kCaptions[shown]));
-    SetText("Content/Body/XStart", texts.GetTextFormat("统计_小时前", kHours));
+    const bool newTexts = _shownTexts.Changed(shown, ShownLanguage());
+    if (newTexts) {
+        SetText("Content/Body/Caption", texts.GetText(kCaptions[shown]));
+        SetText("Content/Body/XStart", texts.GetTextFormat("统计_小时前", kHours));
+    }
 
     // The last 24 play hours, the current one at the right.
     const std::deque<StatsHour>& hours = PlayStatistics::Get().Hours();
@@ -87,7 +108,7 @@ void UIPopup_Statistics::Redraw() {
 
     // Stacked parts of each bar: (value, colour).
     const size_t parts = _chart == Chart::Coins ? 5 : _chart == Chart::Passengers ? 2 : 1;
-    std::vector<std::array<double, 5>> stack(kHours, std::array<double, 5>{});
+    std::array<std::array<double, 5>, kHours> stack{};
     double top = 0;
     for (size_t i = 0; i < kHours; ++i) {
         const StatsHour* h = column[i];
@@ -104,8 +125,10 @@ void UIPopup_Statistics::Redraw() {
     for (size_t i = 0; i < kHours; ++i)
         if (!column[i]) _values[i] = 0;
     _axisMax = NiceTop(top);
-    SetText("Content/Body/Chart/YMax", AxisText(_axisMax));
-    SetText("Content/Body/Chart/YMid", AxisText(_axisMax / 2));
+    if (_shownAxis.Changed(_axisMax)) {
+        SetText("Content/Body/Chart/YMax", AxisText(_axisMax));
+        SetText("Content/Body/Chart/YMid", AxisText(_axisMax / 2));
+    }
     SetActive("Content/Body/Chart/Empty", top <= 0);
 
     auto colorOf = [&](size_t k) {
@@ -144,12 +167,11 @@ void UIPopup_Statistics::Redraw() {
     }
     // The legend names the parts of the chart shown.
     for (size_t k = 0; k < 5; ++k) {
-        const std::string item = fmt::format("Content/Body/Legend/Item{}", k);
         const bool used = k < parts && _chart != Chart::Income;
-        SetActive(item, used);
+        SetActive(kLegendItems[k], used);
         if (!used) continue;
-        SetText(item + "/Text", texts.GetText(_chart == Chart::Coins ? kSourceKeys[k] : k == 0 ? "统计_登车" : "统计_生气"));
-        if (Image* swatch = Find<Image>(item + "/Swatch")) swatch->SetColor(colorOf(k));
+        if (newTexts) SetText(kLegendTexts[k], texts.GetText(_chart == Chart::Coins ? kSourceKeys[k] : k == 0 ? "统计_登车" : "统计_生气"));
+        if (Image* swatch = Find<Image>(kLegendSwatches[k])) swatch->SetColor(colorOf(k));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "ui/ShownFrom.h"
 #include "ui/UIBase.h"
 
 namespace terminus {
@@ -20,6 +21,7 @@ public:
     void OnInit(int serialId, const std::string& uiFormAssetName, terminus::UIGroup& uiGroup, const UserData& userData) override;
     void OnOpen(const UserData& userData) override;
     void OnClose(bool isShutdown, const UserData& userData) override;
+    void OnDestroy() override;
 
     Chart Shown() const { return _chart; }
     void Show(Chart chart);
@@ -33,6 +35,11 @@ private:
     std::array<double, kHours> _values{};
     double _axisMax = 0;
     Chart _chart = Chart::Coins;
+    bool _open = false;
+    // What the texts were written from (chart and language; the axis top), so that a redraw formats
+    // only what changed.
+    ShownFrom<int, int> _shownTexts;
+    ShownFrom<double> _shownAxis;
 };
 
 void RegisterStatisticsForms(ComponentRegistry& registry);
