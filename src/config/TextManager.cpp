@@ -57,7 +57,7 @@ std::string SystemLanguage::FromLocale(std::string_view locale) {
 
 // ---- composite format ----
 
-bool FormatComposite(std::string_view format, const std::vector<std::string>& args, std::string& out, std::string* error) {
+bool FormatComposite(std::string_view format, std::span<const std::string> args, std::string& out, std::string* error) {
     out.clear();
     bool ok = true;
     auto fail = [&](std::string reason) {
@@ -112,15 +112,17 @@ void TextManager::Reset() {
     ResetTextDic();
 }
 
-std::string TextManager::GetText(std::string_view keyText) const {
-    auto it = mTextDic.find(std::string(keyText));
+std::string_view TextManager::TextOf(std::string_view keyText) const {
+    auto it = mTextDic.find(keyText);
     if (it != mTextDic.end()) return it->second;
     log::Warning("没有找到对应的文本:" + std::string(keyText));
-    return std::string(keyText);
+    return keyText;
 }
 
-std::string TextManager::GetTextFormatArgs(std::string_view key, const std::vector<std::string>& args) const {
-    std::string format = GetText(key);
+std::string TextManager::GetText(std::string_view keyText) const { return std::string(TextOf(keyText)); }
+
+std::string TextManager::GetTextFormatArgs(std::string_view key, std::span<const std::string> args) const {
+    const std::string_view format = TextOf(key);
     std::string out;
     std::string error;
     if (!FormatComposite(format, args, out, &error)) log::Error("Text '" + std::string(key) + "' does not fit its arguments: " + error);

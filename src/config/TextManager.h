@@ -1,7 +1,9 @@
 #pragma once
 // Localized texts: the current language and the map from text key to its text in that language, built
 // from the text table (TextConfig). Missing keys show as the key itself.
+#include <array>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -35,7 +37,7 @@ struct SystemLanguage {
 // Composite formatting: "{0}", "{1}", ... replaced by the arguments; "{{" and "}}" are literal braces.
 // False with the reason in *error when a placeholder has no argument or a brace is unbalanced; `out`
 // then holds the text with the faulty part left as it stands.
-bool FormatComposite(std::string_view format, const std::vector<std::string>& args, std::string& out, std::string* error = nullptr);
+bool FormatComposite(std::string_view format, std::span<const std::string> args, std::string& out, std::string* error = nullptr);
 
 // Where the text manager keeps the player's language choice, installed by the save layer: answers
 // false when the choice could not be stored (no settings record loaded).
@@ -51,10 +53,12 @@ public:
     // GetText(key) as a composite format over the arguments (texts as they are, numbers in their
     // default text form). A text that does not fit its arguments is logged and shown unformatted.
     template <class... Args> std::string GetTextFormat(std::string_view key, const Args&... args) const {
-        return GetTextFormatArgs(key, {GameTools::StringBuilder(args)...});
+        // The arguments live on the stack (short ones need no heap at all).
+        const std::array<std::string, sizeof...(Args)> texts{GameTools::StringBuilder(args)...};
+        return GetTextFormatArgs(key, texts);
     }
-    std::string GetTextFormatArgs(std::string_view key, const std::vector<std::string>& args) const;
-    bool HasText(std::string_view keyText) const { return mTextDic.find(std::string(keyText)) != mTextDic.end(); }
+    std::string GetTextFormatArgs(std::string_view key, std::span<const std::string> args) const;
+    bool HasText(std::string_view keyText) const { return mTextDic.find(keyText) != mTextDic.end(); }
     size_t TextCount() const { return mTextDic.size(); }
 
     // Null until the settings record hands over the player's choice (InitLanguageType).
@@ -79,7 +83,14 @@ private:
     void StoreLanguage();
 
     LanguageType _curLanguageType = LanguageType::Null;
-    std::unordered_map<std::string, std::string> mTextDic;
+    // The text of a key as stored (the key itself, with a warning, when there is none): no copy.
+    std::string_view TextOf(std::string_view keyText) const;
+    // Looked up by the key as given: no key string is built.
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    std::unordered_map<std::string, std::string, KeyHash, std::equal_to<>> mTextDic;
 };
 
 } // namespace terminus

@@ -62,6 +62,10 @@ void UIBase::SetText(std::string_view path, const std::string& text) const {
     if (Text* t = Find<Text>(path)) t->SetText(text);
 }
 
+void UIBase::SetText(std::string_view path, std::string&& text) const {
+    if (Text* t = Find<Text>(path)) t->SetText(std::move(text));
+}
+
 void UIBase::SetTextKey(std::string_view path, const std::string& key) const {
     if (Text* t = Find<Text>(path)) t->SetTextKey(key);
 }

@@ -46,6 +46,7 @@ protected:
     // Binds the button at the path to `onClick` (and returns it; null when missing).
     Button* BindClick(std::string_view path, std::function<void()> onClick);
     void SetText(std::string_view path, const std::string& text) const;
+    void SetText(std::string_view path, std::string&& text) const; // a made text moves into the label
     void SetTextKey(std::string_view path, const std::string& key) const;
     void SetActive(std::string_view path, bool active) const;
 
