@@ -55,12 +55,11 @@
 namespace fs = std::filesystem;
 using namespace terminus;
 
-// Every heap allocation of the process is counted, so a frame's allocations can be read off. (GCC
-// sees the malloc/free pair behind the replaced operators as mismatched.)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#include "AllocationCounter.h"
+
 // With TERMINUS_ALLOC_TRACE set, the call stacks of the timed frames' allocations are printed too.
 namespace {
-std::atomic<uint64_t> g_allocations{0};
+using terminus::bench::g_allocations;
 constexpr int kTraceDepth = 20;
 constexpr size_t kTraceMax = 60000;
 struct AllocTrace {
@@ -71,23 +70,15 @@ struct AllocTrace {
     int depth[kTraceMax];
 };
 AllocTrace* g_trace = nullptr; // made before the timed frames when asked for
-} // namespace
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
+void TraceAllocation() {
     if (g_trace && g_trace->on && !g_trace->inside && g_trace->count < kTraceMax) {
         g_trace->inside = true;
         g_trace->depth[g_trace->count] = backtrace(g_trace->frames[g_trace->count], kTraceDepth);
         ++g_trace->count;
         g_trace->inside = false;
     }
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
 }
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+} // namespace
 
 namespace {
 
@@ -158,6 +149,7 @@ void BM_StationFrame(benchmark::State& state) {
     if (std::getenv("TERMINUS_ALLOC_TRACE")) {
         trace = std::make_unique<AllocTrace>();
         g_trace = trace.get();
+        terminus::bench::g_onAllocation = TraceAllocation;
     }
     const uint64_t allocationsBefore = g_allocations.load();
     if (trace) trace->on = true;
@@ -178,6 +170,7 @@ void BM_StationFrame(benchmark::State& state) {
             std::fprintf(stderr, "(the trace holds the first %zu of the %llu allocations: the figures above count those only)\n",
                          trace->count, static_cast<unsigned long long>(all));
         g_trace = nullptr;
+        terminus::bench::g_onAllocation = nullptr;
     }
     state.counters["allocs_per_frame"] = static_cast<double>(all) / static_cast<double>(state.iterations());
     // The second half alone: what remains once the pools have grown to the station at this speed.

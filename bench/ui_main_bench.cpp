@@ -37,23 +37,9 @@
 #include "world/BuildingUtils.h"
 #include "world/ItemTransportation.h"
 
-// Every heap allocation of the process is counted. (GCC sees the malloc/free pair behind the replaced
-// operators as mismatched.)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-}
+#include "AllocationCounter.h"
 
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+using terminus::bench::g_allocations;
 
 namespace {
 

@@ -298,22 +298,26 @@ bool BuildingFollowGuide::Parse(const std::vector<std::string>& data) {
     return true;
 }
 
-void BuildingFollowGuide::StartUp() {
+void FocusFollowGuide::StartUp() {
     IsActive = false;
     _poll = 0.1f;
     _focused = false;
     _waitStop = false;
 }
 
-void BuildingFollowGuide::Tick(float dt, float realDt) {
+void FocusFollowGuide::Tick(float dt, float realDt) {
     if (_focused) return CameraFollowGuide::Tick(dt, realDt);
-    if (!Poll(dt)) return;
-    RoomBase* r = BuildingUtils::GetRoom(room);
-    if (!r || !r->GetCameraFocus()) return;
-    BuildingUtils::OnCameraFocus(room, {});
+    if (!Poll(dt) || !Focus()) return;
     _focused = true;
     IsActive = true;
     _waitStop = true;
+}
+
+bool BuildingFollowGuide::Focus() {
+    RoomBase* r = BuildingUtils::GetRoom(room);
+    if (!r || !r->GetCameraFocus()) return false;
+    BuildingUtils::OnCameraFocus(room, {});
+    return true;
 }
 
 bool ObjectFollowGuide::Parse(const std::vector<std::string>& data) {
@@ -322,22 +326,12 @@ bool ObjectFollowGuide::Parse(const std::vector<std::string>& data) {
     return true;
 }
 
-void ObjectFollowGuide::StartUp() {
-    IsActive = false;
-    _poll = 0.1f;
-    _focused = false;
-    _waitStop = false;
-}
-
-void ObjectFollowGuide::Tick(float dt, float realDt) {
-    if (_focused) return CameraFollowGuide::Tick(dt, realDt);
-    if (!Poll(dt) || objectType != ObjectFollowType::Manager1) return;
+bool ObjectFollowGuide::Focus() {
+    if (objectType != ObjectFollowType::Manager1) return false;
     SceneObject* target = ManagerCharacter();
-    if (!target) return;
+    if (!target) return false;
     if (CameraManager* c = Cameras()) c->OnCameraFocus(target->Position(), false, {});
-    _focused = true;
-    IsActive = true;
-    _waitStop = true;
+    return true;
 }
 
 bool ObjectMoveFollowGuide::Parse(const std::vector<std::string>& data) {

@@ -93,26 +93,36 @@ protected:
     bool Poll(float dt);
 };
 
-class BuildingFollowGuide : public CameraFollowGuide {
+// A camera step that first brings its target into view: it polls until Focus() finds the target and
+// starts the glide, then waits for the camera to stop like CameraFollowGuide.
+class FocusFollowGuide : public CameraFollowGuide {
 public:
-    EnumRoomID room = EnumRoomID::None;
-    bool Parse(const std::vector<std::string>& data);
     void StartUp() override;
     void Tick(float dt, float realDt) override;
+
+protected:
+    virtual bool Focus() = 0;
 
 private:
     bool _focused = false;
 };
 
-class ObjectFollowGuide : public CameraFollowGuide {
+class BuildingFollowGuide : public FocusFollowGuide {
+public:
+    EnumRoomID room = EnumRoomID::None;
+    bool Parse(const std::vector<std::string>& data);
+
+protected:
+    bool Focus() override;
+};
+
+class ObjectFollowGuide : public FocusFollowGuide {
 public:
     ObjectFollowType objectType = ObjectFollowType::Null;
     bool Parse(const std::vector<std::string>& data);
-    void StartUp() override;
-    void Tick(float dt, float realDt) override;
 
-private:
-    bool _focused = false;
+protected:
+    bool Focus() override;
 };
 
 class ObjectMoveFollowGuide : public FollowGuide {

@@ -175,18 +175,10 @@ void UIPopup_Map::OnOpen(const UserData& data) {
 // ---- debug ----
 
 namespace {
-constexpr EnumCurrency kDebugCurrencies[] = {EnumCurrency::Coin,
-                                             EnumCurrency::Diamond,
-                                             EnumCurrency::LandResearch,
-                                             EnumCurrency::MaritimeResearch,
-                                             EnumCurrency::AirfreightResearch,
-                                             EnumCurrency::VideoTicket,
-                                             EnumCurrency::Exp,
-                                             EnumCurrency::Level,
-                                             EnumCurrency::Income,
-                                             EnumCurrency::DiamondPile};
+// The dropdown's names, in the order of the wallet's currencies.
 constexpr const char* kDebugCurrencyNames[] = {"Coin",        "Diamond", "LandResearch", "MaritimeResearch", "AirfreightResearch",
                                                "VideoTicket", "Exp",     "Level",        "Income",           "DiamondPile"};
+static_assert(std::size(kDebugCurrencyNames) == kWalletCurrencies.size());
 } // namespace
 
 void UIPopup_Debug::OnInit(int serialId, const std::string& name, terminus::UIGroup& group, const UserData& data) {
@@ -235,8 +227,8 @@ void UIPopup_Debug::CurrencyAction(int kind) {
     FrequentSaveData* wallet = Wallet();
     if (!d || !wallet) return;
     const int option = d->Value();
-    if (option < 0 || option >= static_cast<int>(std::size(kDebugCurrencies))) return;
-    const EnumCurrency currency = kDebugCurrencies[option];
+    if (option < 0 || option >= static_cast<int>(kWalletCurrencies.size())) return;
+    const EnumCurrency currency = kWalletCurrencies[static_cast<size_t>(option)];
     if (kind == 2) {
         wallet->AddCurrency(currency, -wallet->GetCurrency(currency));
         return;
