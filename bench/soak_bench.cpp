@@ -1,8 +1,8 @@
 // Cost over days of play: the fully built station runs 24 game hours at time scale 60 with a player
 // who repairs every breakdown as it happens (the repair of a script, not a tap on the label). Prints
 // the wall and CPU time (of the game's thread: less swayed by a busy machine) of every game hour,
-// hour 24 beside hour 1, and what lives at both ends of the run: overlays, agents, timers and
-// tweens. TERMINUS_SOAK_HOURS=H runs H hours instead (at least 2).
+// hour 24 beside hour 1 of a new station timed in turn with it, and what lives at both ends: overlays,
+// agents, timers and tweens. TERMINUS_SOAK_HOURS=H runs H hours instead (at least 2).
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
@@ -62,48 +62,86 @@ bool Attend() {
     return false;
 }
 
+// A fresh data folder holding the full station.
+fs::path StationFolder(const char* name, std::string& error) {
+    std::random_device rd;
+    const fs::path dir =
+        fs::temp_directory_path() / (std::string("terminus-soak-") + name + "-" + std::to_string(rd()) + std::to_string(rd()));
+    fs::create_directories(dir);
+    KvStore store;
+    if (!store.Open((dir / "save.db").string())) error = store.LastError();
+    store.Save("BuildingSaveData", bench::FullStationSave());
+    store.Save("FrequentSaveData", bench::RichWalletSave());
+    return dir;
+}
+
+struct Cost {
+    double wall = 0, cpu = 0;
+};
+
+// Runs `seconds` of game time and adds what it cost to `cost`.
+bool Timed(Game& game, double seconds, Cost& cost, std::string& error) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = ThreadCpuSeconds();
+    const bool ok = game.RunSeconds(seconds, error, &Attend);
+    cost.wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    cost.cpu += ThreadCpuSeconds() - cpu0;
+    return ok;
+}
+
+// Two stations: the old one runs its first hours, then its last hour is timed minute by minute in
+// turn with the first hour of a new one, so that both hours meet the same machine (a busy machine
+// sways hours measured apart by more than the goal's 10 %).
 void BM_Soak(benchmark::State& state) {
     log::SetLevel(log::Level::Error);
     const char* hoursEnv = std::getenv("TERMINUS_SOAK_HOURS");
     const int hours = std::max(2, hoursEnv ? std::atoi(hoursEnv) : 24);
-    std::random_device rd;
-    const fs::path dir = fs::temp_directory_path() / ("terminus-soak-bench-" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(dir);
-    {
-        KvStore store;
-        if (!store.Open((dir / "save.db").string())) return state.SkipWithError(store.LastError().c_str());
-        store.Save("BuildingSaveData", bench::FullStationSave());
-        store.Save("FrequentSaveData", bench::RichWalletSave());
-    }
-    std::vector<double> hourSeconds, hourCpu;
+    std::string error;
+    const fs::path oldDir = StationFolder("old", error), newDir = StationFolder("new", error);
+    if (!error.empty()) return state.SkipWithError(error.c_str());
+    std::vector<Cost> hourCost;
+    Cost firstHour, lastHour;
     Census first, last;
     for (auto _ : state) {
         GameOptions options;
-        options.dataDir = dir.string();
         options.speed = 60;
-        Game game(options);
-        std::string error;
-        if (!game.RunUntilGame(error)) return state.SkipWithError(error.c_str());
-        for (int h = 0; h < hours; ++h) {
-            const auto t0 = std::chrono::steady_clock::now();
-            const double cpu0 = ThreadCpuSeconds();
-            if (!game.RunSeconds(3600, error, &Attend)) return state.SkipWithError(error.c_str());
-            hourSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-            hourCpu.push_back(ThreadCpuSeconds() - cpu0);
-            ContextScope scope(game.Ctx());
-            if (h == 0) first = Count();
-            if (h == hours - 1) last = Count();
+        options.dataDir = oldDir.string();
+        Game old(options);
+        options.dataDir = newDir.string();
+        Game fresh(options);
+        if (!old.RunUntilGame(error) || !fresh.RunUntilGame(error)) return state.SkipWithError(error.c_str());
+        for (int h = 0; h + 1 < hours; ++h) {
+            hourCost.emplace_back();
+            if (!Timed(old, 3600, hourCost.back(), error)) return state.SkipWithError(error.c_str());
         }
-        double total = 0;
-        for (double s : hourSeconds) total += s;
-        state.SetIterationTime(total);
-        game.Quit();
+        for (int minute = 0; minute < 60; ++minute) {
+            // Each goes first every other minute, so neither always finds the caches the other left.
+            bool ok = minute % 2 == 0 ? Timed(fresh, 60, firstHour, error) && Timed(old, 60, lastHour, error)
+                                      : Timed(old, 60, lastHour, error) && Timed(fresh, 60, firstHour, error);
+            if (!ok) return state.SkipWithError(error.c_str());
+        }
+        hourCost.push_back(lastHour);
+        {
+            ContextScope scope(fresh.Ctx());
+            first = Count();
+        }
+        {
+            ContextScope scope(old.Ctx());
+            last = Count();
+        }
+        state.SetIterationTime(firstHour.wall + lastHour.wall);
+        old.Quit();
+        fresh.Quit();
     }
     std::error_code ec;
-    fs::remove_all(dir, ec);
-    for (size_t h = 0; h < hourSeconds.size(); ++h) std::printf("hour %2zu: %.3f s wall, %.3f s cpu\n", h + 1, hourSeconds[h], hourCpu[h]);
-    std::printf("hour %d / hour 1 = %.3f wall, %.3f cpu (goal <= 1.10)\n", hours, hourSeconds.back() / hourSeconds.front(),
-                hourCpu.back() / hourCpu.front());
+    fs::remove_all(oldDir, ec);
+    fs::remove_all(newDir, ec);
+    for (size_t h = 0; h < hourCost.size(); ++h)
+        std::printf("hour %2zu: %.3f s wall, %.3f s cpu%s\n", h + 1, hourCost[h].wall, hourCost[h].cpu,
+                    h + 1 == hourCost.size() ? " (timed in turn with a new station's hour 1)" : "");
+    std::printf("a new station's hour 1: %.3f s wall, %.3f s cpu\n", firstHour.wall, firstHour.cpu);
+    std::printf("hour %d / hour 1 = %.3f wall, %.3f cpu (goal <= 1.10)\n", hours, lastHour.wall / firstHour.wall,
+                lastHour.cpu / firstHour.cpu);
     std::printf("%-12s %8s %8s\n", "live", "hour 1", "last");
     auto row = [](const char* what, double a, double b) { std::printf("%-12s %8.0f %8.0f\n", what, a, b); };
     row("overlays", first.overlays, last.overlays);
@@ -112,10 +150,10 @@ void BM_Soak(benchmark::State& state) {
     row("managers", first.managers, last.managers);
     row("timers", first.timers, last.timers);
     row("tweens", first.tweens, last.tweens);
-    state.counters["hour_1_s"] = hourSeconds.front();
-    state.counters["hour_last_s"] = hourSeconds.back();
-    state.counters["hour_1_cpu_s"] = hourCpu.front();
-    state.counters["hour_last_cpu_s"] = hourCpu.back();
+    state.counters["hour_1_s"] = firstHour.wall;
+    state.counters["hour_last_s"] = lastHour.wall;
+    state.counters["hour_1_cpu_s"] = firstHour.cpu;
+    state.counters["hour_last_cpu_s"] = lastHour.cpu;
     state.counters["overlays_1"] = first.overlays;
     state.counters["overlays_last"] = last.overlays;
 }
