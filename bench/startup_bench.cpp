@@ -111,6 +111,20 @@ StartRun RunStart(bool fullStation, const fs::path& assets) {
     return run;
 }
 
+std::vector<std::string> ReadAll(const std::vector<std::string>& files) {
+    std::vector<std::string> texts;
+    for (const std::string& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return texts;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
 void BM_StartToRunningStation(benchmark::State& state) {
     log::SetLevel(log::Level::Error);
     const bool full = state.range(0) != 0;
@@ -138,13 +152,9 @@ void BM_ParseStartJson(benchmark::State& state) {
     log::SetLevel(log::Level::Error);
     StartRun run = RunStart(state.range(0) != 0, TERMINUS_SOURCE_ASSETS);
     if (!run.error.empty()) return state.SkipWithError(run.error.c_str());
-    std::vector<std::string> texts;
+    const std::vector<std::string> texts = ReadAll(run.jsonFiles);
     size_t bytes = 0;
-    for (const std::string& file : run.jsonFiles) {
-        std::ifstream in(file, std::ios::binary);
-        texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        bytes += texts.back().size();
-    }
+    for (const std::string& text : texts) bytes += text.size();
     for (auto _ : state)
         for (const std::string& text : texts) {
             auto value = json::Parse(text);
@@ -152,6 +162,32 @@ void BM_ParseStartJson(benchmark::State& state) {
         }
     state.counters["json_files"] = static_cast<double>(texts.size());
     state.counters["json_kb"] = static_cast<double>(bytes) / 1024;
+}
+
+// The goal's ratio: each round a start, then a bare parse of the JSON it read, so that both meet the
+// same machine (the start uses loader threads, which a busy machine slows more than one parse); the
+// median of the rounds' ratios.
+void BM_StartBesideParse(benchmark::State& state) {
+    log::SetLevel(log::Level::Error);
+    std::vector<double> starts, parses, ratios;
+    for (auto _ : state) {
+        StartRun run = RunStart(state.range(0) != 0, TERMINUS_SOURCE_ASSETS);
+        if (!run.error.empty()) return state.SkipWithError(run.error.c_str());
+        const std::vector<std::string> texts = ReadAll(run.jsonFiles);
+        const auto t0 = Clock::now();
+        for (const std::string& text : texts) {
+            auto value = json::Parse(text);
+            benchmark::DoNotOptimize(value);
+        }
+        const double parse = Ms(t0, Clock::now());
+        state.SetIterationTime(run.totalMs / 1000);
+        starts.push_back(run.totalMs);
+        parses.push_back(parse);
+        ratios.push_back(run.totalMs / parse);
+    }
+    state.counters["start_ms"] = Median(starts);
+    state.counters["parse_ms"] = Median(parses);
+    state.counters["ratio"] = Median(ratios);
 }
 
 } // namespace
@@ -163,6 +199,7 @@ BENCHMARK(BM_StartToRunningStation)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseStartJson)->Arg(0)->Arg(1)->ArgName("full_station")->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartBesideParse)->Arg(0)->Arg(1)->ArgName("full_station")->Iterations(11)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -176,8 +213,15 @@ int main(int argc, char** argv) {
         const std::string built =
             std::string("BM_StartToRunningStation/full_station:") + full + "/shipped_graphs:0/iterations:10/manual_time";
         const std::string parse = std::string("BM_ParseStartJson/full_station:") + full + "/iterations:50";
-        reporter.PrintRatio(start, parse, " (goal <= 3)");
+        reporter.PrintRatio(start, parse, " (the two measured apart)");
         reporter.PrintRatio(built, start, " (graphs built at start / taken from the shipped ones)");
+    }
+    for (const char* full : {"0", "1"}) {
+        auto run = reporter.counters.find(std::string("BM_StartBesideParse/full_station:") + full + "/iterations:11/manual_time");
+        if (run == reporter.counters.end()) continue;
+        std::printf(
+            "start / bare parse, full_station:%s, each start beside its parse, median of 11 = %.3f (%.1f ms / %.2f ms; goal <= 3)\n", full,
+            run->second["ratio"], run->second["start_ms"], run->second["parse_ms"]);
     }
     std::error_code ec;
     if (!g_assetsCopy.empty()) fs::remove_all(g_assetsCopy, ec);
