@@ -96,8 +96,8 @@ struct GameViewTest : ::testing::Test {
         cam.Object().SetPosition({p.x + point.x - hit->x, p.y, p.z + point.z - hit->z});
     }
     Color PixelOver(const Vec3& world) {
-        Vec3 p = view->GetRenderer().WorldToPixel(world);
-        return view->GetRenderer().PixelAt(static_cast<int>(p.x), static_cast<int>(p.y));
+        Vec3 p = view->WorldToPixel(world);
+        return view->PixelAt(static_cast<int>(p.x), static_cast<int>(p.y));
     }
     const PrimitiveMesh* Mesh(const std::string& path) {
         SceneObject* o = World().Find(path, true);
@@ -169,7 +169,7 @@ TEST_F(GameViewTest, DrawCallsStayTheSameWithFiveHundredMorePassengers) {
     OPEN_VIEW(1280, 720);
     Run(2);
     view->Render();
-    const render::RenderStats before = view->GetRenderer().LastStats();
+    const render::RenderStats before = view->LastStats();
     {
         ContextScope scope(game->Ctx());
         std::string error;
@@ -184,7 +184,7 @@ TEST_F(GameViewTest, DrawCallsStayTheSameWithFiveHundredMorePassengers) {
         }
     }
     view->Render();
-    const render::RenderStats after = view->GetRenderer().LastStats();
+    const render::RenderStats after = view->LastStats();
     EXPECT_GE(after.instances, before.instances + 1000);
     EXPECT_EQ(after.shadows, before.shadows + 500);
     EXPECT_EQ(after.drawCalls, before.drawCalls);
@@ -197,8 +197,8 @@ TEST_F(GameViewTest, TheWholeStationIsReachableInPortraitAndLandscape) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         TearDown();
         OPEN_VIEW(w, h);
-        EXPECT_EQ(view->GetRenderer().Width(), w);
-        EXPECT_EQ(view->GetRenderer().Height(), h);
+        EXPECT_EQ(view->Width(), w);
+        EXPECT_EQ(view->Height(), h);
         ContextScope scope(game->Ctx());
         MyDragCamera* drag = CameraManager::GetInstance()->DragCamera();
         ASSERT_NE(drag, nullptr);
@@ -217,9 +217,9 @@ TEST_F(GameViewTest, TheWholeStationIsReachableInPortraitAndLandscape) {
                 Camera::Main()->Object().SetPosition({x, drag->cameraStartPos.y, z});
                 view->Render();
                 for (auto& [name, ok] : seen) {
-                    Vec3 p = view->GetRenderer().WorldToPixel(World().Find("Station/Buildings/" + name)->Position());
+                    Vec3 p = view->WorldToPixel(World().Find("Station/Buildings/" + name)->Position());
                     if (p.x < 1 || p.y < 1 || p.x >= static_cast<float>(w - 1) || p.y >= static_cast<float>(h - 1)) continue;
-                    Color c = view->GetRenderer().PixelAt(static_cast<int>(p.x), static_cast<int>(p.y));
+                    Color c = view->PixelAt(static_cast<int>(p.x), static_cast<int>(p.y));
                     if (Distance(c, background) > 0.05f) ok = true;
                 }
             }
@@ -257,7 +257,7 @@ TEST_F(GameViewTest, TheHouseAdCardClosesByItsButtonOrWhenWatched) {
     show();
     view->Render();
     // The card is drawn: white in the middle, dimmed game around it.
-    Color middle = view->GetRenderer().PixelAt(480, 200);
+    Color middle = view->PixelAt(480, 200);
     EXPECT_GT(std::min({middle.r, middle.g, middle.b}), 0.95f) << middle.ToHex();
     std::optional<UiRect> close = view->AdCloseButton();
     ASSERT_TRUE(close);

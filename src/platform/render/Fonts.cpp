@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 #include "platform/log/Log.h"
 
@@ -21,6 +22,13 @@ constexpr const char* kIconFont = "/usr/share/fonts/truetype/font-awesome/fontaw
 bool Readable(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return in && in.peek() != std::ifstream::traits_type::eof();
+}
+
+// Every library's faces come from SDL2_ttf's one FreeType instance, on which faces must not be opened
+// or closed from two threads at once; using them is safe, as each thread's library has faces of its own.
+std::mutex& FaceMutex() {
+    static std::mutex m;
+    return m;
 }
 
 const char* Env(const char* name) {
@@ -74,6 +82,7 @@ bool IsIconCodepoint(char32_t c) { return c >= 0xE000 && c <= 0xF8FF; }
 FontLibrary::FontLibrary() = default;
 
 FontLibrary::~FontLibrary() {
+    std::lock_guard lock(FaceMutex());
     for (auto& [key, face] : _faces)
         if (face) TTF_CloseFont(face);
     _faces.clear();
@@ -81,6 +90,7 @@ FontLibrary::~FontLibrary() {
 }
 
 bool FontLibrary::Open(const FontPaths& paths, std::string& error) {
+    std::unique_lock lock(FaceMutex());
     if (!_ttfInit) {
         if (TTF_Init() != 0) {
             error = std::string("the font library cannot start: ") + TTF_GetError();
@@ -101,6 +111,7 @@ bool FontLibrary::Open(const FontPaths& paths, std::string& error) {
         if (face) TTF_CloseFont(face);
     _faces.clear();
     _advances.clear();
+    lock.unlock();
     if (!Face(16, false)) {
         error = "the font '" + paths.text + "' is not a font SDL2_ttf can read: " + TTF_GetError();
         _hasText = false;
@@ -117,7 +128,11 @@ TTF_Font* FontLibrary::Face(int pixelSize, bool icon) {
     auto it = _faces.find(key);
     if (it != _faces.end()) return it->second;
     // A .ttc collection is read at its first face.
-    TTF_Font* face = TTF_OpenFontIndex((icon ? _paths.icons : _paths.text).c_str(), pixelSize, 0);
+    TTF_Font* face = nullptr;
+    {
+        std::lock_guard lock(FaceMutex());
+        face = TTF_OpenFontIndex((icon ? _paths.icons : _paths.text).c_str(), pixelSize, 0);
+    }
     if (face) TTF_SetFontHinting(face, TTF_HINTING_LIGHT);
     _faces[key] = face;
     return face;

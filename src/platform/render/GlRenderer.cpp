@@ -427,13 +427,14 @@ bool GlRenderer::BuildTargets(std::string& error) {
     return true;
 }
 
-Vec3 GlRenderer::WorldToPixel(const Vec3& world) const {
-    const Impl& m = *_impl;
-    Vec3 local = m.camera.rotation.Inverse() * (world - m.camera.position);
-    float x = (local.x / m.halfW * 0.5f + 0.5f) * static_cast<float>(_width);
-    float y = (local.y / m.halfH * 0.5f + 0.5f) * static_cast<float>(_height);
-    return {x, y, local.z};
+Vec3 ProjectToPixel(const CameraView& camera, int width, int height, const Vec3& world) {
+    const float w = static_cast<float>(std::max(1, width)), h = static_cast<float>(std::max(1, height));
+    const float halfH = camera.orthographicSize > 0 ? camera.orthographicSize : 5, halfW = halfH * w / h;
+    Vec3 local = camera.rotation.Inverse() * (world - camera.position);
+    return {(local.x / halfW * 0.5f + 0.5f) * w, (local.y / halfH * 0.5f + 0.5f) * h, local.z};
 }
+
+Vec3 GlRenderer::WorldToPixel(const Vec3& world) const { return ProjectToPixel(_impl->camera, _width, _height, world); }
 
 float GlRenderer::WorldTextPixels(int fontSize) const {
     // A world text of size N is N tenths of a world unit tall.
