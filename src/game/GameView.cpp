@@ -413,6 +413,7 @@ void GameView::DrawFrame() {
 }
 
 void GameView::DrawHanded(int index) {
+    if (onDrawStart) onDrawStart();
     const double cpu0 = ThreadCpuSeconds();
     const HandedFrame& f = _frames[index];
     _renderer.SetViewport(f.width, f.height);

@@ -123,6 +123,9 @@ public:
     std::function<void(float steps)> onZoom;
     // A screenshot was written by the shortcut (the UI shows a toast).
     std::function<void(const std::string& path)> onScreenshotSaved;
+    // Called on the drawing thread as each frame handed over starts to be drawn (tests hold the
+    // drawing there). Set it while no frame is in flight.
+    std::function<void()> onDrawStart;
 
 private:
     // A frame as handed to the drawing side: the collected frame, the drawable size it is drawn at,
