@@ -30,6 +30,7 @@ public:
 
     // Waits for the job in flight to finish, then hands `job` over and returns at once.
     void Post(const Job& job);
+    void Post(Job&&) = delete; // a temporary would be gone while its job runs
     // Waits until no job is in flight.
     void Wait();
     // Runs `job` on the thread after the one in flight and waits for it.
