@@ -8,6 +8,7 @@
 // instead of 4.
 #include <benchmark/benchmark.h>
 
+#include "AllocationCounter.h"
 #include "BenchSupport.h"
 #include "StationSupport.h"
 
@@ -92,6 +93,13 @@ void BM_SimulationFrame(benchmark::State& state) {
     state.counters["passengers"] = AgentStation::PassengersNow();
 }
 
+// Heap allocations made by this thread while counting is on (the render thread's are not counted).
+thread_local bool t_counting = false;
+thread_local uint64_t t_allocations = 0;
+void CountOnThisThread() {
+    if (t_counting) ++t_allocations;
+}
+
 double ThreadCpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -106,20 +114,33 @@ double ThreadCpuSeconds() {
 void BM_GameThreadFrame(benchmark::State& state) {
     Station& s = Shared();
     if (!s.view) return state.SkipWithError(s.error.c_str());
+    // A few frames first, so that both frames' kept storage has grown to the station's size.
+    for (int i = 0; i < 60; ++i) {
+        s.game->Frame();
+        s.view->Render();
+    }
     s.view->TakeDrawTotals();
     s.view->TakeWaitSeconds();
     double collect = 0, handOff = 0;
+    uint64_t collectAllocations = 0, handOffAllocations = 0;
+    bench::g_onAllocation = &CountOnThisThread;
     for (auto _ : state) {
         s.game->Frame(); // the station keeps moving between frames
         bench::FullStation::Attend();
+        t_allocations = 0;
+        t_counting = true;
         const double c0 = ThreadCpuSeconds();
         s.view->CollectFrame();
         const double c1 = ThreadCpuSeconds();
+        const uint64_t a1 = t_allocations;
         s.view->DrawFrame();
         const double c2 = ThreadCpuSeconds();
+        t_counting = false;
         state.SetIterationTime(c2 - c0);
         collect += c1 - c0, handOff += c2 - c1;
+        collectAllocations += a1, handOffAllocations += t_allocations - a1;
     }
+    bench::g_onAllocation = nullptr;
     const double waited = s.view->TakeWaitSeconds();
     const DrawTotals drawn = s.view->TakeDrawTotals();
     const double n = static_cast<double>(state.iterations());
@@ -151,6 +172,8 @@ void BM_GameThreadFrame(benchmark::State& state) {
     state.counters["collect_us"] = collect / n * 1e6;
     state.counters["hand_off_us"] = handOff / n * 1e6;
     state.counters["wait_us"] = waited / n * 1e6;
+    state.counters["collect_allocs"] = static_cast<double>(collectAllocations) / n;
+    state.counters["hand_off_allocs"] = static_cast<double>(handOffAllocations) / n;
     state.counters["render_prepare_us"] = drawn.prepareSeconds / frames * 1e6;
     state.counters["render_submit_us"] = drawn.submitSeconds / frames * 1e6;
     state.counters["render_cpu_us"] = drawn.cpuSeconds / frames * 1e6;
@@ -205,6 +228,8 @@ int main(int argc, char** argv) {
     reporter.PrintRatio(game, "BM_SimulationFrame/iterations:600", " (game thread CPU to collect and hand over a frame; goal <= 0.5)");
     std::printf("game thread per frame: collect %.0f us + hand-off %.0f us CPU; %.0f us waited for the render thread (no CPU)\n",
                 counter(game, "collect_us"), counter(game, "hand_off_us"), counter(game, "wait_us"));
+    std::printf("game thread heap allocations per frame: collect %.2f, hand-off %.2f\n", counter(game, "collect_allocs"),
+                counter(game, "hand_off_allocs"));
     std::printf("%s per frame: prepare %.0f us, submit %.0f us; %.0f us CPU with resolve and swap\n",
                 threaded ? "render thread" : "game thread, drawing", counter(game, "render_prepare_us"), counter(game, "render_submit_us"),
                 counter(game, "render_cpu_us"));

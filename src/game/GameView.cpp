@@ -370,20 +370,31 @@ void GameView::CollectFrame() {
 }
 
 void GameView::OwnWidgetData(HandedFrame& f) {
-    size_t lists = 0, chars = 0;
+    size_t chars = 0;
+    f.used.assign(f.runs.size(), 0);
+    f.slots.clear();
     for (const render::DrawUi& e : f.frame.ui) {
-        if (e.textRuns) ++lists;
         chars += e.sprite.size();
+        if (!e.textRuns) continue;
+        const size_t n = e.textRuns->size();
+        if (n >= f.runs.size()) {
+            f.runs.resize(n + 1);
+            f.used.resize(n + 1, 0);
+        }
+        const size_t index = f.used[n]++;
+        if (index == f.runs[n].size()) f.runs[n].emplace_back();
+        f.runs[n][index] = *e.textRuns; // run by run into kept strings (same length)
+        f.slots.emplace_back(n, index);
     }
-    if (f.runs.size() < lists) f.runs.resize(lists);
-    // Reserved up front, so the names' views stay valid while they are appended.
+    // The lists are all in place now: point at them. The names' storage is reserved up front, so
+    // their views stay valid while they are appended.
     f.sprites.clear();
     f.sprites.reserve(chars);
     size_t k = 0;
     for (render::DrawUi& e : f.frame.ui) {
         if (e.textRuns) {
-            f.runs[k] = *e.textRuns; // element by element into kept strings
-            e.textRuns = &f.runs[k++];
+            const auto [n, index] = f.slots[k++];
+            e.textRuns = &f.runs[n][index];
         }
         if (!e.sprite.empty()) {
             const size_t at = f.sprites.size();

@@ -133,7 +133,11 @@ private:
     struct HandedFrame {
         render::RenderFrame frame;
         int width = 0, height = 0;
-        std::vector<std::vector<TextRun>> runs;
+        // Copies of the texts' runs, kept apart by their number of runs (runs[n]: lists of n runs) so
+        // that a copy assigns run by run into strings that keep their capacity.
+        std::vector<std::vector<std::vector<TextRun>>> runs;
+        std::vector<size_t> used; // per number of runs, this frame
+        std::vector<std::pair<size_t, size_t>> slots; // per text element: its list (runs, index)
         std::string sprites; // the sprites' names end to end
     };
     // Makes the frame's UI elements point into its own storage instead of the widgets.
