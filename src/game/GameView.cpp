@@ -152,17 +152,9 @@ bool GameView::Open(const ViewOptions& options, std::string& error) {
             }
         }
     }
-    // Widgets measure their texts with the fonts the renderer draws them with: the same files, and
-    // the renderer's own library when it draws on this thread.
-    render::FontLibrary* measure = &_renderer.Fonts();
-    if (_thread.Running()) {
-        if (!_measureFonts.Open(options.fonts, error)) {
-            Close();
-            return false;
-        }
-        measure = &_measureFonts;
-    }
-    UiHooks::Current().SetTextMeasurer(render::MakeTextMeasurer(*measure));
+    // Widgets measure their texts with the fonts the renderer draws them with (on the game thread
+    // while the render thread draws: the library takes one caller at a time, and its faces are shared).
+    UiHooks::Current().SetTextMeasurer(render::MakeTextMeasurer(_renderer.Fonts()));
     FullscreenHook& fullscreen = FullscreenHook::Current();
     fullscreen.isFullscreen = [this] { return _window.IsFullscreen(); };
     fullscreen.setFullscreen = [this](bool on) { _window.SetFullscreen(on); };

@@ -155,9 +155,7 @@ private:
 
     Game& _game;
     window::Window _window;
-    render::GlRenderer _renderer; // used on the drawing thread only once open
-    // The fonts the game thread's widgets measure with, while the renderer's are the render thread's.
-    render::FontLibrary _measureFonts;
+    render::GlRenderer _renderer; // used on the drawing thread only once open (but for its fonts)
     HandedFrame _frames[2];
     int _collecting = 0; // the frame CollectFrame fills (not the one in flight)
     int _collected = 0;
