@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <map>
@@ -42,6 +43,12 @@ namespace fs = std::filesystem;
 #define OPEN_VIEW(w, h)                                                                                                                    \
     Open(w, h);                                                                                                                            \
     if (HasFatalFailure() || IsSkipped()) return
+
+// The view draws on its render thread, unless the environment turned that off for this run.
+#define REQUIRE_RENDER_THREAD()                                                                                                            \
+    if (const char* off = std::getenv("TERMINUS_RENDER_THREAD"); off && std::string(off) == "0")                                           \
+        GTEST_SKIP() << "TERMINUS_RENDER_THREAD=0";                                                                                        \
+    ASSERT_TRUE(view->RenderThreaded())
 
 namespace terminus {
 namespace {
@@ -369,7 +376,7 @@ size_t Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, i
 // draws itself from the same state.
 TEST_F(GameViewTest, TheRenderThreadDrawsWhatTheGameThreadDrawsAlsoAfterAResize) {
     OPEN_VIEW(360, 480);
-    ASSERT_TRUE(view->RenderThreaded());
+    REQUIRE_RENDER_THREAD();
     for (int i = 0; i < 30; ++i) {
         game->Frame();
         view->Render();
@@ -425,7 +432,7 @@ TEST_F(GameViewTest, TheRenderThreadDrawsWhatTheGameThreadDrawsAlsoAfterAResize)
 // frame shows them as they were (it owns their texts and sprite names).
 TEST_F(GameViewTest, AHandedFrameShowsItsWidgetsAsTheyWereWhenCollected) {
     OPEN_VIEW(640, 360);
-    ASSERT_TRUE(view->RenderThreaded());
+    REQUIRE_RENDER_THREAD();
     ContextScope scope(game->Ctx());
     SceneObject& canvas = World().CreateObject("TestOverlay");
     canvas.AddComponent<Canvas>().SetSortingOrder(30000);
