@@ -16,6 +16,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -96,8 +97,12 @@ void BM_SimulationFrame(benchmark::State& state) {
 // Heap allocations made by this thread while counting is on (the render thread's are not counted).
 thread_local bool t_counting = false;
 thread_local uint64_t t_allocations = 0;
+// The render thread's, from its first frame in the benchmark on.
+thread_local bool t_renderThread = false;
+std::atomic<uint64_t> g_renderAllocations{0};
 void CountOnThisThread() {
     if (t_counting) ++t_allocations;
+    if (t_renderThread) g_renderAllocations.fetch_add(1, std::memory_order_relaxed);
 }
 
 double ThreadCpuSeconds() {
@@ -124,6 +129,8 @@ void BM_GameThreadFrame(benchmark::State& state) {
     double collect = 0, handOff = 0;
     uint64_t collectAllocations = 0, handOffAllocations = 0;
     bench::g_onAllocation = &CountOnThisThread;
+    if (s.view->RenderThreaded()) s.view->onDrawStart = [] { t_renderThread = true; };
+    g_renderAllocations = 0;
     for (auto _ : state) {
         s.game->Frame(); // the station keeps moving between frames
         bench::FullStation::Attend();
@@ -143,6 +150,8 @@ void BM_GameThreadFrame(benchmark::State& state) {
     bench::g_onAllocation = nullptr;
     const double waited = s.view->TakeWaitSeconds();
     const DrawTotals drawn = s.view->TakeDrawTotals();
+    s.view->onDrawStart = nullptr;
+    const uint64_t renderAllocations = g_renderAllocations.load();
     const double n = static_cast<double>(state.iterations());
     const double frames = static_cast<double>(std::max<uint64_t>(1, drawn.frames));
     {
@@ -174,6 +183,7 @@ void BM_GameThreadFrame(benchmark::State& state) {
     state.counters["wait_us"] = waited / n * 1e6;
     state.counters["collect_allocs"] = static_cast<double>(collectAllocations) / n;
     state.counters["hand_off_allocs"] = static_cast<double>(handOffAllocations) / n;
+    state.counters["render_allocs"] = static_cast<double>(renderAllocations) / frames;
     state.counters["render_prepare_us"] = drawn.prepareSeconds / frames * 1e6;
     state.counters["render_submit_us"] = drawn.submitSeconds / frames * 1e6;
     state.counters["render_cpu_us"] = drawn.cpuSeconds / frames * 1e6;
@@ -233,6 +243,7 @@ int main(int argc, char** argv) {
     std::printf("%s per frame: prepare %.0f us, submit %.0f us; %.0f us CPU with resolve and swap\n",
                 threaded ? "render thread" : "game thread, drawing", counter(game, "render_prepare_us"), counter(game, "render_submit_us"),
                 counter(game, "render_cpu_us"));
+    if (threaded) std::printf("render thread heap allocations per frame: %.2f\n", counter(game, "render_allocs"));
     std::printf("draw calls per frame = %.0f with %.0f passengers (goal <= 64)\n", counter(game, "draw_calls"),
                 counter(game, "passengers"));
     std::printf("frames per second = %.1f at %dx%d, %.0fx multisampling (whole frames: collected, drawn and shown)\n",

@@ -212,10 +212,9 @@ void FontLibrary::LayoutLocked(const std::vector<TextRun>& runs, int defaultSize
     out.glyphs.clear();
     out.lines.clear();
     out.width = out.height = 0;
-    struct Metrics {
-        int height = 0, ascent = 0;
-    };
-    std::vector<Metrics> metrics(1);
+    using Metrics = LineMetrics;
+    std::vector<Metrics>& metrics = _lineMetrics; // kept storage
+    metrics.assign(1, Metrics{});
     out.lines.push_back(LayoutLine{0, 0, 0});
     float penX = 0;
     size_t wordStart = 0; // first glyph after the last space of the current line (0: none)

@@ -99,6 +99,9 @@ private:
     float AdvanceLocked(char32_t c, int pixelSize);
     void LayoutLocked(const std::vector<TextRun>& runs, int defaultSize, float scale, const Color& defaultColor, float wrapWidth,
                       TextLayout& out);
+    struct LineMetrics {
+        int height = 0, ascent = 0;
+    };
     std::mutex _mutex; // one thread at a time: the faces and the caches below
     FontPaths _paths;
     bool _hasText = false, _hasIcons = false;
@@ -106,6 +109,7 @@ private:
     std::unordered_map<uint64_t, float> _advances;
     bool _ttfInit = false;
     std::vector<char32_t> _scratch;
+    std::vector<LineMetrics> _lineMetrics;
 };
 
 // The toolkit's text measure on these fonts (UiHooks::SetTextMeasurer): widgets then lay out, best fit

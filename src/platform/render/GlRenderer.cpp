@@ -255,6 +255,14 @@ struct GlRenderer::Impl {
     TextLayout layout;
     std::vector<TextRun> oneRun{TextRun{}};
     std::vector<TextRun> styledRuns;
+    // The runs of the world texts with tags as parsed, by their place in the frame's list, so that an
+    // unchanged text is not parsed again.
+    struct ParsedText {
+        std::string text;
+        std::vector<TextRun> runs;
+    };
+    std::vector<ParsedText> parsed;
+    std::vector<float> offsets;
 };
 
 GlRenderer::GlRenderer() : _impl(std::make_unique<Impl>()) {}
@@ -725,11 +733,13 @@ void GlRenderer::BuildUi(const RenderFrame& frame) {
             }
         }
     };
-    std::vector<float> offsets;
+    std::vector<float>& offsets = m.offsets;
 
     // World texts: names and boards, centred over their anchors on a soft plate.
     setClip(std::nullopt);
-    for (const DrawText& t : frame.texts) {
+    if (m.parsed.size() < frame.texts.size()) m.parsed.resize(frame.texts.size());
+    for (size_t ti = 0; ti < frame.texts.size(); ++ti) {
+        const DrawText& t = frame.texts[ti];
         float px = WorldTextPixels(t.fontSize);
         if (px < 9) continue; // too small to read at this zoom
         Vec3 p = WorldToPixel(t.position);
@@ -737,7 +747,12 @@ void GlRenderer::BuildUi(const RenderFrame& frame) {
         // Tags as in the UI; a <size=N> of a world text is N percent of the text's own size.
         std::vector<TextRun>* runs = &m.oneRun;
         if (t.text.find('<') != std::string::npos) {
-            m.styledRuns = ParseRichText(t.text);
+            Impl::ParsedText& cached = m.parsed[ti];
+            if (cached.text != t.text) {
+                cached.text.assign(t.text);
+                cached.runs = ParseRichText(t.text);
+            }
+            m.styledRuns = cached.runs;
             for (TextRun& r : m.styledRuns)
                 if (r.size) r.size = std::max(1, static_cast<int>(std::lround(px * static_cast<float>(*r.size) / 100.0f)));
             runs = &m.styledRuns;
