@@ -4,9 +4,12 @@
 
 #include <SDL.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <ostream>
@@ -85,9 +88,22 @@ render::DrawUi Label(const UiRect& r, std::string text, float px, const Color& c
 
 bool Inside(const UiRect& r, const Vec2& p) { return r.Contains(p); }
 
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+bool RenderThreadAllowed() {
+    const char* v = std::getenv("TERMINUS_RENDER_THREAD");
+    return !v || std::string_view(v) != "0";
+}
+
 } // namespace
 
-GameView::GameView(Game& game) : _game(game) {}
+GameView::GameView(Game& game) : _game(game) {
+    for (int i = 0; i < 2; ++i) _drawJobs[i] = [this, i] { DrawHanded(i); };
+}
 
 GameView::~GameView() { Close(); }
 
@@ -110,29 +126,48 @@ bool GameView::Open(const ViewOptions& options, std::string& error) {
     render::GlRendererSettings rs;
     rs.samples = options.samples;
     rs.fonts = options.fonts;
-    Context* ctx = &_game.Ctx();
-    rs.resolveSprite = [ctx](const std::string& name) {
-        ContextScope inner(*ctx);
-        return MyGameEntry::Assets().Resolve(name, AssetKind::Sprite);
-    };
-    _renderer.SetViewport(_window.DrawableWidth(), _window.DrawableHeight());
+    // The atlas finds sprites on the drawing thread: through the asset folder itself (its lookups
+    // read only its root and the files), not through the context, which is the game thread's.
+    const AssetDatabase* assets = &MyGameEntry::Assets();
+    rs.resolveSprite = [assets](const std::string& name) { return assets->Resolve(name, AssetKind::Sprite); };
+    _width = _window.DrawableWidth();
+    _height = _window.DrawableHeight();
+    _renderer.SetViewport(_width, _height);
     if (!_renderer.Init(rs, error)) {
         _window.Close();
         return false;
     }
-    // Widgets measure their texts with the fonts the renderer draws them with.
+    _handedW = _width, _handedH = _height;
+    _handedCamera = {};
+    // From here the context is the drawing thread's (or stays here without one).
+    if (options.renderThread && RenderThreadAllowed()) {
+        _window.ReleaseContext();
+        std::string threadError;
+        if (!_thread.Start([this](std::string& e) { return _window.MakeContextCurrent(e); }, threadError)) {
+            log::Warning("Drawing on the game thread: " + threadError);
+            if (!_window.MakeContextCurrent(error)) {
+                _renderer.Shutdown();
+                _window.Close();
+                return false;
+            }
+        }
+    }
+    // Widgets measure their texts with the fonts the renderer draws them with (on the game thread
+    // while the render thread draws: the library takes one caller at a time, and its faces are shared).
     UiHooks::Current().SetTextMeasurer(render::MakeTextMeasurer(_renderer.Fonts()));
     FullscreenHook& fullscreen = FullscreenHook::Current();
     fullscreen.isFullscreen = [this] { return _window.IsFullscreen(); };
     fullscreen.setFullscreen = [this](bool on) { _window.SetFullscreen(on); };
     Screen& screen = Screen::Current();
-    screen.SetSize(_window.DrawableWidth(), _window.DrawableHeight());
+    screen.SetSize(_width, _height);
     screen.SetDpi(_window.Dpi());
 
+    // The next frame handed over is drawn at the new size.
     _window.onResize = [this](int w, int h) {
-        _renderer.SetViewport(w, h);
+        _width = std::max(1, w);
+        _height = std::max(1, h);
         ContextScope s(_game.Ctx());
-        Screen::Current().SetSize(w, h);
+        Screen::Current().SetSize(_width, _height);
     };
     _window.onBackground = [this] {
         _backgrounded = true;
@@ -153,14 +188,23 @@ bool GameView::Open(const ViewOptions& options, std::string& error) {
 }
 
 void GameView::Close() {
-    if (!_open) return;
+    if (!_open && !_thread.Running()) return;
     _open = false;
     {
         ContextScope scope(_game.Ctx());
         UiHooks::Current().SetTextMeasurer(nullptr);
         FullscreenHook::Current() = {};
     }
-    _renderer.Shutdown();
+    // The GL objects go with their context current, on the thread that holds it.
+    if (_thread.Running()) {
+        const render::RenderThread::Job stop = [this] {
+            _renderer.Shutdown();
+            _window.ReleaseContext();
+        };
+        _thread.Stop(stop);
+    } else {
+        _renderer.Shutdown();
+    }
     _window.Close();
 }
 
@@ -178,7 +222,7 @@ ads::DesktopAdNetwork* GameView::AdNetwork() const {
 }
 
 float GameView::UiScale() const {
-    float shorter = static_cast<float>(std::min(_renderer.Width(), _renderer.Height()));
+    float shorter = static_cast<float>(std::min(_width, _height));
     return std::max(0.5f, shorter / 720.0f);
 }
 
@@ -211,7 +255,7 @@ void GameView::HandleShortcut(window::Shortcut shortcut) {
 std::optional<UiRect> GameView::AdCloseButton() const {
     ads::DesktopAdNetwork* ads = AdNetwork();
     if (!ads || !ads->CurrentCard()) return std::nullopt;
-    return LayoutCard(static_cast<float>(_renderer.Width()), static_cast<float>(_renderer.Height()), UiScale()).close;
+    return LayoutCard(static_cast<float>(_width), static_cast<float>(_height), UiScale()).close;
 }
 
 bool GameView::FilterPointer(int, window::PointerPhase phase, const Vec2& screen) {
@@ -221,7 +265,7 @@ bool GameView::FilterPointer(int, window::PointerPhase phase, const Vec2& screen
         return false;
     }
     // The card covers the game: every pointer is the card's.
-    CardLayout l = LayoutCard(static_cast<float>(_renderer.Width()), static_cast<float>(_renderer.Height()), UiScale());
+    CardLayout l = LayoutCard(static_cast<float>(_width), static_cast<float>(_height), UiScale());
     ContextScope scope(_game.Ctx());
     if (phase == window::PointerPhase::Down) {
         _closePressed = Inside(l.close, screen);
@@ -244,7 +288,7 @@ void GameView::Update() {
 }
 
 void GameView::AddOverlays(render::RenderFrame& frame) {
-    const float w = static_cast<float>(_renderer.Width()), h = static_cast<float>(_renderer.Height());
+    const float w = static_cast<float>(_width), h = static_cast<float>(_height);
     const float s = UiScale();
     // The "Paused" banner is the game's own (localized) UI; only the house-ad card is drawn here.
     ads::DesktopAdNetwork* ads = AdNetwork();
@@ -301,21 +345,124 @@ void GameView::FitCameraToWindow() {
 
 void GameView::CollectFrame() {
     if (!_open) return;
+    HandedFrame& f = _frames[_collecting];
     {
         ContextScope scope(_game.Ctx());
-        Screen::Current().SetSize(_renderer.Width(), _renderer.Height());
+        Screen::Current().SetSize(_width, _height);
         FitCameraToWindow();
         SceneWorld& world = SceneWorld::Current();
-        render::CollectRenderFrame(world, nullptr, _frame);
-        render::CollectUi(world, _frame);
+        render::CollectRenderFrame(world, nullptr, f.frame);
+        render::CollectUi(world, f.frame);
     }
-    AddOverlays(_frame);
+    AddOverlays(f.frame);
+    f.width = _width;
+    f.height = _height;
+    _collected = _collecting;
+    _fresh = true;
+}
+
+void GameView::OwnWidgetData(HandedFrame& f) {
+    size_t chars = 0;
+    f.used.assign(f.runs.size(), 0);
+    f.slots.clear();
+    for (const render::DrawUi& e : f.frame.ui) {
+        chars += e.sprite.size();
+        if (!e.textRuns) continue;
+        const size_t n = e.textRuns->size();
+        if (n >= f.runs.size()) {
+            f.runs.resize(n + 1);
+            f.used.resize(n + 1, 0);
+        }
+        const size_t index = f.used[n]++;
+        if (index == f.runs[n].size()) f.runs[n].emplace_back();
+        f.runs[n][index] = *e.textRuns; // run by run into kept strings (same length)
+        f.slots.emplace_back(n, index);
+    }
+    // The lists are all in place now: point at them. The names' storage is reserved up front, so
+    // their views stay valid while they are appended.
+    f.sprites.clear();
+    f.sprites.reserve(chars);
+    size_t k = 0;
+    for (render::DrawUi& e : f.frame.ui) {
+        if (e.textRuns) {
+            const auto [n, index] = f.slots[k++];
+            e.textRuns = &f.runs[n][index];
+        }
+        if (!e.sprite.empty()) {
+            const size_t at = f.sprites.size();
+            f.sprites.append(e.sprite);
+            e.sprite = std::string_view(f.sprites).substr(at, e.sprite.size());
+        }
+    }
 }
 
 void GameView::DrawFrame() {
     if (!_open) return;
-    _renderer.Draw(_frame);
+    const int index = _collected;
+    HandedFrame& f = _frames[index];
+    _handedCamera = f.frame.camera;
+    _handedW = f.width, _handedH = f.height;
+    if (!_thread.Running()) {
+        DrawHanded(index);
+        return;
+    }
+    // The widgets may change or go in the next simulation frame, while this one is drawn. (A frame
+    // handed again without a new collection owns its data already and may still be in flight.)
+    if (_fresh) OwnWidgetData(f);
+    _fresh = false;
+    _thread.Post(_drawJobs[index]);
+    // The next frame is collected into the other one; this one is not touched until it is drawn.
+    _collecting = 1 - index;
+}
+
+void GameView::DrawHanded(int index) {
+    if (onDrawStart) onDrawStart();
+    const double cpu0 = ThreadCpuSeconds();
+    const HandedFrame& f = _frames[index];
+    _renderer.SetViewport(f.width, f.height);
+    _renderer.Draw(f.frame);
     _window.SwapBuffers();
+    const render::RenderStats& st = _renderer.LastStats();
+    ++_totals.frames;
+    _totals.prepareSeconds += st.prepareSeconds;
+    _totals.submitSeconds += st.submitSeconds;
+    _totals.cpuSeconds += ThreadCpuSeconds() - cpu0;
+    _totals.last = st;
+}
+
+void GameView::WaitForFrame() { _thread.Wait(); }
+
+Vec3 GameView::WorldToPixel(const Vec3& world) const { return render::ProjectToPixel(_handedCamera, _handedW, _handedH, world); }
+
+bool GameView::ReadPixels(int x, int y, int width, int height, std::vector<uint8_t>& rgba) {
+    if (!_open) return false;
+    bool ok = false;
+    _thread.Run([&] { ok = _renderer.ReadPixels(x, y, width, height, rgba); });
+    return ok;
+}
+
+Color GameView::PixelAt(int x, int y) {
+    std::vector<uint8_t> p;
+    if (!ReadPixels(x, y, 1, 1, p)) return Color::Clear();
+    return Color(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f);
+}
+
+render::RenderStats GameView::LastStats() {
+    _thread.Wait();
+    return _totals.last;
+}
+
+DrawTotals GameView::TakeDrawTotals() {
+    _thread.Wait();
+    DrawTotals t = _totals;
+    _totals = DrawTotals{};
+    _totals.last = t.last;
+    return t;
+}
+
+int GameView::Samples() {
+    _thread.Wait();
+    return _renderer.Samples();
 }
 
 bool GameView::SaveScreenshot(const std::string& path, std::string& error) {
@@ -323,7 +470,9 @@ bool GameView::SaveScreenshot(const std::string& path, std::string& error) {
         error = "no window is open";
         return false;
     }
-    return _renderer.SaveScreenshot(path, error);
+    bool ok = false;
+    _thread.Run([&] { ok = _renderer.SaveScreenshot(path, error); });
+    return ok;
 }
 
 std::string GameView::SaveScreenshotToDataFolder() {

@@ -3,14 +3,25 @@
 // mean for the game (pause on minimise, save and quit on close, the keyboard shortcuts, the house-ad
 // card's close button), the overlays the front end draws itself (the house-ad card, "Paused") and the
 // real-time frame loop.
+//
+// Drawing runs on a render thread of the view's own, which holds the GL context: the game thread
+// collects a frame, hands it over and goes on with the next simulation frame while the render thread
+// prepares, submits and swaps it. Two frames take turns, so a hand-off copies only what the frame
+// points at in live widgets (into the handed frame's kept storage); the game thread waits only when
+// the frame before is still being drawn. Window events, the camera fit and everything that asks what
+// is on screen stay on the game thread: pixel reads and screenshots wait for the frame handed before
+// them, and WorldToPixel answers from the camera of the last frame handed over.
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/input/Camera.h"
 #include "platform/render/GlRenderer.h"
+#include "platform/render/RenderThread.h"
 #include "platform/window/Window.h"
 
 namespace terminus {
@@ -32,6 +43,18 @@ struct ViewOptions {
     bool vsync = true;
     int samples = 4;
     render::FontPaths fonts = render::DefaultFontPaths();
+    // Draw on a render thread (the environment's TERMINUS_RENDER_THREAD=0 turns it off); off, the game
+    // thread draws each frame itself when it hands it over.
+    bool renderThread = true;
+};
+
+// What the render thread has drawn since it was last asked (summed over those frames).
+struct DrawTotals {
+    uint64_t frames = 0;
+    double prepareSeconds = 0; // the renderer's instance lists, text layout and UI quads
+    double submitSeconds = 0; // its GL calls
+    double cpuSeconds = 0; // the drawing thread's CPU time for the frames: prepare, submit, resolve, swap
+    render::RenderStats last; // of the last frame
 };
 
 class GameView {
@@ -57,11 +80,27 @@ public:
     // Collects the station as the main camera sees it with the UI over it, draws it and shows it.
     void Render();
     // Render's two halves: the frame collected from the scene (with the front end's overlays), then
-    // drawn and shown.
+    // handed over to be drawn and shown (on the render thread, or at once without one).
     void CollectFrame();
     void DrawFrame();
+    // Waits until the frame handed over has been drawn and shown.
+    void WaitForFrame();
+    bool RenderThreaded() const { return _thread.Running(); }
 
+    // What was shown last (they wait for the frame in flight): pixels as GlRenderer's, the PNG.
     bool SaveScreenshot(const std::string& path, std::string& error);
+    bool ReadPixels(int x, int y, int width, int height, std::vector<uint8_t>& rgba);
+    Color PixelAt(int x, int y);
+    render::RenderStats LastStats();
+    DrawTotals TakeDrawTotals();
+    // Wall seconds the game thread waited for the render thread since the last call (pacing, no CPU).
+    double TakeWaitSeconds() { return _thread.TakeWaitSeconds(); }
+    int Samples();
+    // Where a world point lands on the drawable as the camera of the last frame handed over sees it.
+    Vec3 WorldToPixel(const Vec3& world) const;
+    // The drawable's size in pixels, as the game thread knows it (the next frame is drawn at it).
+    int Width() const { return _width; }
+    int Height() const { return _height; }
     // F12: a PNG named after the time into the data folder; the path, or empty (logged) on failure.
     std::string SaveScreenshotToDataFolder();
 
@@ -74,8 +113,8 @@ public:
     void RememberSize();
 
     window::Window& GetWindow() { return _window; }
-    render::GlRenderer& GetRenderer() { return _renderer; }
-    const render::RenderFrame& LastFrame() const { return _frame; }
+    // The frame collected last (it owns its texts and sprite names once handed over).
+    const render::RenderFrame& LastFrame() const { return _frames[_collected].frame; }
 
     // The close button of the house-ad card on screen (screen pixels), if one shows.
     std::optional<UiRect> AdCloseButton() const;
@@ -84,8 +123,27 @@ public:
     std::function<void(float steps)> onZoom;
     // A screenshot was written by the shortcut (the UI shows a toast).
     std::function<void(const std::string& path)> onScreenshotSaved;
+    // Called on the drawing thread as each frame handed over starts to be drawn (tests hold the
+    // drawing there). Set it while no frame is in flight.
+    std::function<void()> onDrawStart;
 
 private:
+    // A frame as handed to the drawing side: the collected frame, the drawable size it is drawn at,
+    // and the kept storage of what its UI elements pointed at in widgets.
+    struct HandedFrame {
+        render::RenderFrame frame;
+        int width = 0, height = 0;
+        // Copies of the texts' runs, kept apart by their number of runs (runs[n]: lists of n runs) so
+        // that a copy assigns run by run into strings that keep their capacity.
+        std::vector<std::vector<std::vector<TextRun>>> runs;
+        std::vector<size_t> used; // per number of runs, this frame
+        std::vector<std::pair<size_t, size_t>> slots; // per text element: its list (runs, index)
+        std::string sprites; // the sprites' names end to end
+    };
+    // Makes the frame's UI elements point into its own storage instead of the widgets.
+    static void OwnWidgetData(HandedFrame& f);
+    // On the drawing thread.
+    void DrawHanded(int index);
     void HandleShortcut(window::Shortcut shortcut);
     bool FilterPointer(int pointerId, window::PointerPhase phase, const Vec2& screen);
     void AddOverlays(render::RenderFrame& frame);
@@ -97,8 +155,16 @@ private:
 
     Game& _game;
     window::Window _window;
-    render::GlRenderer _renderer;
-    render::RenderFrame _frame;
+    render::GlRenderer _renderer; // used on the drawing thread only once open (but for its fonts)
+    HandedFrame _frames[2];
+    int _collecting = 0; // the frame CollectFrame fills (not the one in flight)
+    int _collected = 0;
+    bool _fresh = false; // collected and not handed over yet
+    render::CameraView _handedCamera; // of the last frame handed over, and its drawable size
+    int _handedW = 0, _handedH = 0;
+    int _width = 0, _height = 0; // the drawable
+    render::RenderThread::Job _drawJobs[2];
+    DrawTotals _totals; // written by the drawing thread; read after a wait
     ViewOptions _options;
     bool _open = false;
     bool _quit = false;
@@ -106,6 +172,7 @@ private:
     bool _backgrounded = false;
     ObjectHandle<Camera> _fitted; // the camera FitCameraToWindow last sized, its size then and its own
     float _fittedSize = 0, _authoredSize = 0;
+    render::RenderThread _thread; // last: stopped before the rest goes
 };
 
 struct WindowRunOptions {

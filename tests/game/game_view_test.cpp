@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <set>
 #include <sstream>
@@ -26,8 +29,11 @@
 #include "platform/assets/AssetDatabase.h"
 #include "platform/input/Camera.h"
 #include "platform/render/RenderComponents.h"
+#include "platform/scene/Canvas.h"
 #include "platform/scene/SceneTemplate.h"
 #include "platform/scene/SceneWorld.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
 #include "presentation/CameraManager.h"
 #include "services/AdManager.h"
 
@@ -37,6 +43,12 @@ namespace fs = std::filesystem;
 #define OPEN_VIEW(w, h)                                                                                                                    \
     Open(w, h);                                                                                                                            \
     if (HasFatalFailure() || IsSkipped()) return
+
+// The view draws on its render thread, unless the environment turned that off for this run.
+#define REQUIRE_RENDER_THREAD()                                                                                                            \
+    if (const char* off = std::getenv("TERMINUS_RENDER_THREAD"); off && std::string(off) == "0")                                           \
+        GTEST_SKIP() << "TERMINUS_RENDER_THREAD=0";                                                                                        \
+    ASSERT_TRUE(view->RenderThreaded())
 
 namespace terminus {
 namespace {
@@ -96,8 +108,8 @@ struct GameViewTest : ::testing::Test {
         cam.Object().SetPosition({p.x + point.x - hit->x, p.y, p.z + point.z - hit->z});
     }
     Color PixelOver(const Vec3& world) {
-        Vec3 p = view->GetRenderer().WorldToPixel(world);
-        return view->GetRenderer().PixelAt(static_cast<int>(p.x), static_cast<int>(p.y));
+        Vec3 p = view->WorldToPixel(world);
+        return view->PixelAt(static_cast<int>(p.x), static_cast<int>(p.y));
     }
     const PrimitiveMesh* Mesh(const std::string& path) {
         SceneObject* o = World().Find(path, true);
@@ -169,7 +181,7 @@ TEST_F(GameViewTest, DrawCallsStayTheSameWithFiveHundredMorePassengers) {
     OPEN_VIEW(1280, 720);
     Run(2);
     view->Render();
-    const render::RenderStats before = view->GetRenderer().LastStats();
+    const render::RenderStats before = view->LastStats();
     {
         ContextScope scope(game->Ctx());
         std::string error;
@@ -184,7 +196,7 @@ TEST_F(GameViewTest, DrawCallsStayTheSameWithFiveHundredMorePassengers) {
         }
     }
     view->Render();
-    const render::RenderStats after = view->GetRenderer().LastStats();
+    const render::RenderStats after = view->LastStats();
     EXPECT_GE(after.instances, before.instances + 1000);
     EXPECT_EQ(after.shadows, before.shadows + 500);
     EXPECT_EQ(after.drawCalls, before.drawCalls);
@@ -197,8 +209,8 @@ TEST_F(GameViewTest, TheWholeStationIsReachableInPortraitAndLandscape) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         TearDown();
         OPEN_VIEW(w, h);
-        EXPECT_EQ(view->GetRenderer().Width(), w);
-        EXPECT_EQ(view->GetRenderer().Height(), h);
+        EXPECT_EQ(view->Width(), w);
+        EXPECT_EQ(view->Height(), h);
         ContextScope scope(game->Ctx());
         MyDragCamera* drag = CameraManager::GetInstance()->DragCamera();
         ASSERT_NE(drag, nullptr);
@@ -217,9 +229,9 @@ TEST_F(GameViewTest, TheWholeStationIsReachableInPortraitAndLandscape) {
                 Camera::Main()->Object().SetPosition({x, drag->cameraStartPos.y, z});
                 view->Render();
                 for (auto& [name, ok] : seen) {
-                    Vec3 p = view->GetRenderer().WorldToPixel(World().Find("Station/Buildings/" + name)->Position());
+                    Vec3 p = view->WorldToPixel(World().Find("Station/Buildings/" + name)->Position());
                     if (p.x < 1 || p.y < 1 || p.x >= static_cast<float>(w - 1) || p.y >= static_cast<float>(h - 1)) continue;
-                    Color c = view->GetRenderer().PixelAt(static_cast<int>(p.x), static_cast<int>(p.y));
+                    Color c = view->PixelAt(static_cast<int>(p.x), static_cast<int>(p.y));
                     if (Distance(c, background) > 0.05f) ok = true;
                 }
             }
@@ -257,7 +269,7 @@ TEST_F(GameViewTest, TheHouseAdCardClosesByItsButtonOrWhenWatched) {
     show();
     view->Render();
     // The card is drawn: white in the middle, dimmed game around it.
-    Color middle = view->GetRenderer().PixelAt(480, 200);
+    Color middle = view->PixelAt(480, 200);
     EXPECT_GT(std::min({middle.r, middle.g, middle.b}), 0.95f) << middle.ToHex();
     std::optional<UiRect> close = view->AdCloseButton();
     ASSERT_TRUE(close);
@@ -344,6 +356,140 @@ TEST_F(GameViewTest, TheWindowSizeIsRememberedBetweenRuns) {
     ASSERT_TRUE(view->Open(vo, error)) << error;
     EXPECT_EQ(view->GetWindow().WindowWidth(), 700);
     EXPECT_EQ(view->GetWindow().WindowHeight(), 500);
+}
+
+// Pixels of a region of the last frame shown, and how many bytes two such reads differ in.
+std::vector<uint8_t> Shown(GameView& view, const UiRect& r) {
+    std::vector<uint8_t> px;
+    EXPECT_TRUE(view.ReadPixels(static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.width), static_cast<int>(r.height), px));
+    return px;
+}
+size_t Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int tolerance = 0) {
+    if (a.size() != b.size()) return std::max(a.size(), b.size());
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i) n += std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i])) > tolerance;
+    return n;
+}
+
+// The game runs on while its frames are drawn on the render thread; after a resize the frame is drawn
+// at the new size, the screenshot and pixel reads are that frame, and it is what the game thread
+// draws itself from the same state.
+TEST_F(GameViewTest, TheRenderThreadDrawsWhatTheGameThreadDrawsAlsoAfterAResize) {
+    OPEN_VIEW(360, 480);
+    REQUIRE_RENDER_THREAD();
+    for (int i = 0; i < 30; ++i) {
+        game->Frame();
+        view->Render();
+    }
+    SDL_Window* handle = view->GetWindow().Handle();
+    SDL_SetWindowSize(handle, 640, 360);
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    e.window.windowID = SDL_GetWindowID(handle);
+    view->GetWindow().HandleEvent(e, nullptr);
+    ASSERT_EQ(view->Width(), 640);
+    ASSERT_EQ(view->Height(), 360);
+    const PrimitiveMesh* floor = Mesh("Station/Buildings/Room_1_Parking/Floor");
+    ASSERT_NE(floor, nullptr);
+    const Vec3 centre = floor->Object().Position() + Vec3{0, 0.02f, 0};
+    CenterOn(centre);
+    view->Render();
+    const std::string shot = (dir.path / "threaded.png").string();
+    std::string error;
+    ASSERT_TRUE(view->SaveScreenshot(shot, error)) << error;
+    SDL_Surface* png = IMG_Load(shot.c_str());
+    ASSERT_NE(png, nullptr) << IMG_GetError();
+    EXPECT_EQ(png->w, 640);
+    EXPECT_EQ(png->h, 360);
+    SDL_FreeSurface(png);
+    const Vec3 at = view->WorldToPixel(centre);
+    EXPECT_NEAR(at.x, 320, 2);
+    EXPECT_NEAR(at.y, 180, 2);
+    const Color seen = view->PixelAt(320, 180);
+    EXPECT_LT(Distance(seen, floor->GetColor()), 0.1f) << seen.ToHex() << " for " << floor->GetColor().ToHex();
+    const std::vector<uint8_t> threaded = Shown(*view, {0, 0, 640, 360});
+
+    // The same state drawn on the game thread.
+    view.reset();
+    view = std::make_unique<GameView>(*game);
+    ViewOptions vo;
+    vo.width = 640;
+    vo.height = 360;
+    vo.hidden = true;
+    vo.vsync = false;
+    vo.renderThread = false;
+    ASSERT_TRUE(view->Open(vo, error)) << error;
+    ASSERT_FALSE(view->RenderThreaded());
+    view->Render();
+    const std::vector<uint8_t> synchronous = Shown(*view, {0, 0, 640, 360});
+    EXPECT_LE(Differing(threaded, synchronous, 8), threaded.size() / 1000) << "of " << threaded.size() << " bytes";
+    EXPECT_LT(Distance(view->PixelAt(320, 180), seen), 0.02f);
+    EXPECT_NEAR(view->WorldToPixel(centre).x, at.x, 0.01f);
+}
+
+// The next simulation frame may rewrite or destroy the widgets a handed frame was collected from: the
+// frame shows them as they were (it owns their texts and sprite names).
+TEST_F(GameViewTest, AHandedFrameShowsItsWidgetsAsTheyWereWhenCollected) {
+    OPEN_VIEW(640, 360);
+    REQUIRE_RENDER_THREAD();
+    ContextScope scope(game->Ctx());
+    SceneObject& canvas = World().CreateObject("TestOverlay");
+    canvas.AddComponent<Canvas>().SetSortingOrder(30000);
+    canvas.AddComponent<RectTransform>();
+    auto box = [&](const char* name, const Vec2& pos, const Vec2& size) -> SceneObject& {
+        SceneObject& o = World().CreateObject(name, &canvas);
+        auto& rt = o.AddComponent<RectTransform>();
+        rt.SetAnchors({0, 0}, {0, 0});
+        rt.SetPivot({0, 0});
+        rt.SetSizeDelta(size);
+        rt.SetAnchoredPosition(pos);
+        return o;
+    };
+    SceneObject& labelObject = box("Label", {20, 20}, {300, 80});
+    Text& label = labelObject.AddComponent<Text>();
+    label.SetFontSize(48);
+    label.SetColor(Color(0.1f, 0.1f, 0.1f, 1));
+    SceneObject& iconObject = box("Icon", {400, 20}, {90, 90});
+    Image& icon = iconObject.AddComponent<Image>();
+    const std::string first = "UI/Images/CurrencyIcon/1", second = "UI/Images/CurrencyIcon/3";
+    auto show = [&](const char* text, const std::string& sprite) {
+        label.SetText(text);
+        icon.SetSprite(sprite);
+        view->Render();
+        view->WaitForFrame();
+    };
+    show("WWWWW", first);
+    std::optional<UiRect> labelRect, iconRect;
+    for (const render::DrawUi& d : view->LastFrame().ui) {
+        if (d.kind == render::DrawUi::Kind::Text && !d.Runs().empty() && d.Runs()[0].text == "WWWWW") labelRect = d.rect;
+        if (d.kind == render::DrawUi::Kind::Sprite && d.sprite == first) iconRect = d.rect;
+    }
+    ASSERT_TRUE(labelRect && iconRect);
+    const std::vector<uint8_t> labelBefore = Shown(*view, *labelRect), iconBefore = Shown(*view, *iconRect);
+    // The changes show in a frame collected after them.
+    show("i", second);
+    ASSERT_GT(Differing(Shown(*view, *labelRect), labelBefore), 100u);
+    ASSERT_GT(Differing(Shown(*view, *iconRect), iconBefore), 100u);
+
+    // A frame handed over with the first look, its drawing held while the game changes the widgets,
+    // runs a frame and destroys them.
+    label.SetText("WWWWW");
+    icon.SetSprite(first);
+    std::promise<void> release;
+    view->onDrawStart = [held = release.get_future().share()] { held.wait(); };
+    view->CollectFrame();
+    view->DrawFrame();
+    label.SetText("i");
+    icon.SetSprite(second);
+    game->Frame();
+    canvas.Destroy();
+    game->Frame();
+    release.set_value();
+    view->WaitForFrame();
+    view->onDrawStart = nullptr;
+    EXPECT_EQ(Differing(Shown(*view, *labelRect), labelBefore), 0u);
+    EXPECT_EQ(Differing(Shown(*view, *iconRect), iconBefore), 0u);
 }
 
 // A window run whose last state cannot be saved fails, as a headless one does.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 #include "platform/log/Log.h"
 
@@ -21,6 +22,13 @@ constexpr const char* kIconFont = "/usr/share/fonts/truetype/font-awesome/fontaw
 bool Readable(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return in && in.peek() != std::ifstream::traits_type::eof();
+}
+
+// Every library's faces come from SDL2_ttf's one FreeType instance, on which faces must not be opened
+// or closed from two threads at once; using them is safe, as each thread's library has faces of its own.
+std::mutex& FaceMutex() {
+    static std::mutex m;
+    return m;
 }
 
 const char* Env(const char* name) {
@@ -74,6 +82,7 @@ bool IsIconCodepoint(char32_t c) { return c >= 0xE000 && c <= 0xF8FF; }
 FontLibrary::FontLibrary() = default;
 
 FontLibrary::~FontLibrary() {
+    std::lock_guard lock(FaceMutex());
     for (auto& [key, face] : _faces)
         if (face) TTF_CloseFont(face);
     _faces.clear();
@@ -81,6 +90,8 @@ FontLibrary::~FontLibrary() {
 }
 
 bool FontLibrary::Open(const FontPaths& paths, std::string& error) {
+    std::lock_guard own(_mutex);
+    std::unique_lock lock(FaceMutex());
     if (!_ttfInit) {
         if (TTF_Init() != 0) {
             error = std::string("the font library cannot start: ") + TTF_GetError();
@@ -101,7 +112,8 @@ bool FontLibrary::Open(const FontPaths& paths, std::string& error) {
         if (face) TTF_CloseFont(face);
     _faces.clear();
     _advances.clear();
-    if (!Face(16, false)) {
+    lock.unlock();
+    if (!FaceLocked(16, false)) {
         error = "the font '" + paths.text + "' is not a font SDL2_ttf can read: " + TTF_GetError();
         _hasText = false;
         return false;
@@ -109,7 +121,7 @@ bool FontLibrary::Open(const FontPaths& paths, std::string& error) {
     return true;
 }
 
-TTF_Font* FontLibrary::Face(int pixelSize, bool icon) {
+TTF_Font* FontLibrary::FaceLocked(int pixelSize, bool icon) {
     if (!_hasText) return nullptr;
     if (icon && !_hasIcons) icon = false;
     pixelSize = pixelSize < 1 ? 1 : (pixelSize > 512 ? 512 : pixelSize);
@@ -117,34 +129,64 @@ TTF_Font* FontLibrary::Face(int pixelSize, bool icon) {
     auto it = _faces.find(key);
     if (it != _faces.end()) return it->second;
     // A .ttc collection is read at its first face.
-    TTF_Font* face = TTF_OpenFontIndex((icon ? _paths.icons : _paths.text).c_str(), pixelSize, 0);
+    TTF_Font* face = nullptr;
+    {
+        std::lock_guard lock(FaceMutex());
+        face = TTF_OpenFontIndex((icon ? _paths.icons : _paths.text).c_str(), pixelSize, 0);
+    }
     if (face) TTF_SetFontHinting(face, TTF_HINTING_LIGHT);
     _faces[key] = face;
     return face;
 }
 
-int FontLibrary::LineHeight(int pixelSize) {
-    TTF_Font* f = Face(pixelSize, false);
+int FontLibrary::LineHeightLocked(int pixelSize) {
+    TTF_Font* f = FaceLocked(pixelSize, false);
     return f ? TTF_FontHeight(f) : pixelSize;
 }
 
-int FontLibrary::Ascent(int pixelSize) {
-    TTF_Font* f = Face(pixelSize, false);
+int FontLibrary::AscentLocked(int pixelSize) {
+    TTF_Font* f = FaceLocked(pixelSize, false);
     return f ? TTF_FontAscent(f) : pixelSize;
 }
 
-float FontLibrary::Advance(char32_t c, int pixelSize) {
+float FontLibrary::AdvanceLocked(char32_t c, int pixelSize) {
     bool icon = IsIconCodepoint(c) && _hasIcons;
     uint64_t key = (static_cast<uint64_t>(c) << 20) | (static_cast<uint64_t>(pixelSize & 0x7FFFF) << 1) | (icon ? 1u : 0u);
     auto it = _advances.find(key);
     if (it != _advances.end()) return it->second;
     float adv = static_cast<float>(pixelSize) * 0.5f;
-    if (TTF_Font* f = Face(pixelSize, icon)) {
+    if (TTF_Font* f = FaceLocked(pixelSize, icon)) {
         int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
         if (TTF_GlyphMetrics32(f, static_cast<Uint32>(c), &minx, &maxx, &miny, &maxy, &advance) == 0) adv = static_cast<float>(advance);
     }
     _advances[key] = adv;
     return adv;
+}
+
+TTF_Font* FontLibrary::Face(int pixelSize, bool icon) {
+    std::lock_guard lock(_mutex);
+    return FaceLocked(pixelSize, icon);
+}
+
+int FontLibrary::LineHeight(int pixelSize) {
+    std::lock_guard lock(_mutex);
+    return LineHeightLocked(pixelSize);
+}
+
+int FontLibrary::Ascent(int pixelSize) {
+    std::lock_guard lock(_mutex);
+    return AscentLocked(pixelSize);
+}
+
+float FontLibrary::Advance(char32_t c, int pixelSize) {
+    std::lock_guard lock(_mutex);
+    return AdvanceLocked(c, pixelSize);
+}
+
+void FontLibrary::Layout(const std::vector<TextRun>& runs, int defaultSize, float scale, const Color& defaultColor, float wrapWidth,
+                         TextLayout& out) {
+    std::lock_guard lock(_mutex);
+    LayoutLocked(runs, defaultSize, scale, defaultColor, wrapWidth, out);
 }
 
 Vec2 FontLibrary::Measure(std::string_view utf8, int pixelSize) {
@@ -165,15 +207,14 @@ std::shared_ptr<const TextMeasurer> MakeTextMeasurer(FontLibrary& fonts) {
         });
 }
 
-void FontLibrary::Layout(const std::vector<TextRun>& runs, int defaultSize, float scale, const Color& defaultColor, float wrapWidth,
-                         TextLayout& out) {
+void FontLibrary::LayoutLocked(const std::vector<TextRun>& runs, int defaultSize, float scale, const Color& defaultColor, float wrapWidth,
+                               TextLayout& out) {
     out.glyphs.clear();
     out.lines.clear();
     out.width = out.height = 0;
-    struct Metrics {
-        int height = 0, ascent = 0;
-    };
-    std::vector<Metrics> metrics(1);
+    using Metrics = LineMetrics;
+    std::vector<Metrics>& metrics = _lineMetrics; // kept storage
+    metrics.assign(1, Metrics{});
     out.lines.push_back(LayoutLine{0, 0, 0});
     float penX = 0;
     size_t wordStart = 0; // first glyph after the last space of the current line (0: none)
@@ -187,8 +228,8 @@ void FontLibrary::Layout(const std::vector<TextRun>& runs, int defaultSize, floa
         for (size_t g = from; g < out.glyphs.size(); ++g) {
             out.glyphs[g].x -= shift;
             Metrics& m = metrics.back();
-            m.height = std::max(m.height, LineHeight(out.glyphs[g].pixelSize));
-            m.ascent = std::max(m.ascent, Ascent(out.glyphs[g].pixelSize));
+            m.height = std::max(m.height, LineHeightLocked(out.glyphs[g].pixelSize));
+            m.ascent = std::max(m.ascent, AscentLocked(out.glyphs[g].pixelSize));
         }
         penX -= shift;
         lineHasSpace = false;
@@ -202,20 +243,20 @@ void FontLibrary::Layout(const std::vector<TextRun>& runs, int defaultSize, floa
             if (c == '\r') continue;
             if (c == '\n') {
                 Metrics& m = metrics.back();
-                m.height = std::max(m.height, LineHeight(px));
-                m.ascent = std::max(m.ascent, Ascent(px));
+                m.height = std::max(m.height, LineHeightLocked(px));
+                m.ascent = std::max(m.ascent, AscentLocked(px));
                 breakAt(out.glyphs.size());
                 penX = 0;
                 continue;
             }
-            float adv = Advance(c, px);
+            float adv = AdvanceLocked(c, px);
             if (wrapWidth > 0 && c != ' ' && penX + adv > wrapWidth && penX > 0) {
                 if (lineHasSpace && wordStart < out.glyphs.size() + 1 && wordStart > out.lines.back().first) breakAt(wordStart);
                 else breakAt(out.glyphs.size());
             }
             Metrics& m = metrics.back();
-            m.height = std::max(m.height, LineHeight(px));
-            m.ascent = std::max(m.ascent, Ascent(px));
+            m.height = std::max(m.height, LineHeightLocked(px));
+            m.ascent = std::max(m.ascent, AscentLocked(px));
             LaidGlyph g;
             g.codepoint = c;
             g.pixelSize = px;
@@ -236,12 +277,12 @@ void FontLibrary::Layout(const std::vector<TextRun>& runs, int defaultSize, floa
     for (size_t l = 0; l < out.lines.size(); ++l) {
         LayoutLine& line = out.lines[l];
         Metrics m = metrics[l];
-        if (m.height == 0) m = {LineHeight(defaultPx), Ascent(defaultPx)};
+        if (m.height == 0) m = {LineHeightLocked(defaultPx), AscentLocked(defaultPx)};
         float w = 0; // trailing spaces do not count
         for (size_t g = line.first; g < line.end; ++g) {
             LaidGlyph& lg = out.glyphs[g];
-            if (lg.codepoint != ' ') w = std::max(w, lg.x + Advance(lg.codepoint, lg.pixelSize));
-            lg.y = y + static_cast<float>(m.ascent - Ascent(lg.pixelSize)); // one baseline per line
+            if (lg.codepoint != ' ') w = std::max(w, lg.x + AdvanceLocked(lg.codepoint, lg.pixelSize));
+            lg.y = y + static_cast<float>(m.ascent - AscentLocked(lg.pixelSize)); // one baseline per line
         }
         line.width = w;
         y += static_cast<float>(m.height);
@@ -251,7 +292,8 @@ void FontLibrary::Layout(const std::vector<TextRun>& runs, int defaultSize, floa
 }
 
 SDL_Surface* FontLibrary::RenderGlyph(char32_t c, int pixelSize, bool icon) {
-    TTF_Font* f = Face(pixelSize, icon);
+    std::lock_guard lock(_mutex);
+    TTF_Font* f = FaceLocked(pixelSize, icon);
     if (!f) return nullptr;
     SDL_Surface* s = TTF_RenderGlyph32_Blended(f, static_cast<Uint32>(c), SDL_Color{255, 255, 255, 255});
     if (!s) return nullptr;

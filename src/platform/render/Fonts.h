@@ -3,8 +3,11 @@
 // an icon font for the pictograms (code points of its private-use area). Glyphs are rasterised by
 // SDL2_ttf at the real pixel size. Measuring and laying out text work without a window, so UI layout
 // can use them headless.
+// A library may be used from two threads (the game thread measures what the render thread draws):
+// each call holds the library's lock.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -69,7 +72,8 @@ public:
     bool IsOpen() const { return _hasText; }
     const FontPaths& Paths() const { return _paths; }
 
-    // The face at a pixel size (made on first use); null when not open.
+    // The face at a pixel size (made on first use); null when not open. Using the face itself is not
+    // guarded: only while no other thread uses the library.
     TTF_Font* Face(int pixelSize, bool icon);
     int LineHeight(int pixelSize);
     int Ascent(int pixelSize);
@@ -89,12 +93,23 @@ public:
 
 private:
     static int SizeKey(int pixelSize, bool icon) { return pixelSize * 2 + (icon ? 1 : 0); }
+    TTF_Font* FaceLocked(int pixelSize, bool icon);
+    int LineHeightLocked(int pixelSize);
+    int AscentLocked(int pixelSize);
+    float AdvanceLocked(char32_t c, int pixelSize);
+    void LayoutLocked(const std::vector<TextRun>& runs, int defaultSize, float scale, const Color& defaultColor, float wrapWidth,
+                      TextLayout& out);
+    struct LineMetrics {
+        int height = 0, ascent = 0;
+    };
+    std::mutex _mutex; // one thread at a time: the faces and the caches below
     FontPaths _paths;
     bool _hasText = false, _hasIcons = false;
     std::unordered_map<int, TTF_Font*> _faces;
     std::unordered_map<uint64_t, float> _advances;
     bool _ttfInit = false;
     std::vector<char32_t> _scratch;
+    std::vector<LineMetrics> _lineMetrics;
 };
 
 // The toolkit's text measure on these fonts (UiHooks::SetTextMeasurer): widgets then lay out, best fit

@@ -255,6 +255,14 @@ struct GlRenderer::Impl {
     TextLayout layout;
     std::vector<TextRun> oneRun{TextRun{}};
     std::vector<TextRun> styledRuns;
+    // The runs of the world texts with tags as parsed, by their place in the frame's list, so that an
+    // unchanged text is not parsed again.
+    struct ParsedText {
+        std::string text;
+        std::vector<TextRun> runs;
+    };
+    std::vector<ParsedText> parsed;
+    std::vector<float> offsets;
 };
 
 GlRenderer::GlRenderer() : _impl(std::make_unique<Impl>()) {}
@@ -427,13 +435,14 @@ bool GlRenderer::BuildTargets(std::string& error) {
     return true;
 }
 
-Vec3 GlRenderer::WorldToPixel(const Vec3& world) const {
-    const Impl& m = *_impl;
-    Vec3 local = m.camera.rotation.Inverse() * (world - m.camera.position);
-    float x = (local.x / m.halfW * 0.5f + 0.5f) * static_cast<float>(_width);
-    float y = (local.y / m.halfH * 0.5f + 0.5f) * static_cast<float>(_height);
-    return {x, y, local.z};
+Vec3 ProjectToPixel(const CameraView& camera, int width, int height, const Vec3& world) {
+    const float w = static_cast<float>(std::max(1, width)), h = static_cast<float>(std::max(1, height));
+    const float halfH = camera.orthographicSize > 0 ? camera.orthographicSize : 5, halfW = halfH * w / h;
+    Vec3 local = camera.rotation.Inverse() * (world - camera.position);
+    return {(local.x / halfW * 0.5f + 0.5f) * w, (local.y / halfH * 0.5f + 0.5f) * h, local.z};
 }
+
+Vec3 GlRenderer::WorldToPixel(const Vec3& world) const { return ProjectToPixel(_impl->camera, _width, _height, world); }
 
 float GlRenderer::WorldTextPixels(int fontSize) const {
     // A world text of size N is N tenths of a world unit tall.
@@ -724,11 +733,13 @@ void GlRenderer::BuildUi(const RenderFrame& frame) {
             }
         }
     };
-    std::vector<float> offsets;
+    std::vector<float>& offsets = m.offsets;
 
     // World texts: names and boards, centred over their anchors on a soft plate.
     setClip(std::nullopt);
-    for (const DrawText& t : frame.texts) {
+    if (m.parsed.size() < frame.texts.size()) m.parsed.resize(frame.texts.size());
+    for (size_t ti = 0; ti < frame.texts.size(); ++ti) {
+        const DrawText& t = frame.texts[ti];
         float px = WorldTextPixels(t.fontSize);
         if (px < 9) continue; // too small to read at this zoom
         Vec3 p = WorldToPixel(t.position);
@@ -736,7 +747,12 @@ void GlRenderer::BuildUi(const RenderFrame& frame) {
         // Tags as in the UI; a <size=N> of a world text is N percent of the text's own size.
         std::vector<TextRun>* runs = &m.oneRun;
         if (t.text.find('<') != std::string::npos) {
-            m.styledRuns = ParseRichText(t.text);
+            Impl::ParsedText& cached = m.parsed[ti];
+            if (cached.text != t.text) {
+                cached.text.assign(t.text);
+                cached.runs = ParseRichText(t.text);
+            }
+            m.styledRuns = cached.runs;
             for (TextRun& r : m.styledRuns)
                 if (r.size) r.size = std::max(1, static_cast<int>(std::lround(px * static_cast<float>(*r.size) / 100.0f)));
             runs = &m.styledRuns;

@@ -39,6 +39,10 @@ struct RenderStats {
     double worldSubmitSeconds = 0, shadowSubmitSeconds = 0, uiSubmitSeconds = 0; // its parts, pass by pass
 };
 
+// Where a world point lands on a drawable of this size seen by this camera, in pixels from the
+// bottom-left, as the renderer projects it; z is the depth along the view.
+Vec3 ProjectToPixel(const CameraView& camera, int width, int height, const Vec3& world);
+
 class GlRenderer : public Renderer {
 public:
     GlRenderer();

@@ -117,6 +117,22 @@ void Window::SwapBuffers() {
     if (_window) SDL_GL_SwapWindow(_window);
 }
 
+bool Window::MakeContextCurrent(std::string& error) {
+    if (!_window || !_context) {
+        error = "no window is open";
+        return false;
+    }
+    if (SDL_GL_MakeCurrent(_window, static_cast<SDL_GLContext>(_context)) != 0) {
+        error = std::string("the OpenGL context cannot be made current: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+void Window::ReleaseContext() {
+    if (_window) SDL_GL_MakeCurrent(_window, nullptr);
+}
+
 Vec2 Window::WindowToScreen(float x, float y) const {
     float sx = _windowW > 0 ? static_cast<float>(_drawableW) / static_cast<float>(_windowW) : 1.0f;
     float sy = _windowH > 0 ? static_cast<float>(_drawableH) / static_cast<float>(_windowH) : 1.0f;

@@ -51,6 +51,10 @@ public:
     // Handles one event (PumpEvents' step; tests feed synthetic events through it).
     void HandleEvent(const SDL_Event& event, InputSystem* input);
     void SwapBuffers();
+    // Makes the window's GL context current on the calling thread (the thread that draws), or lets go
+    // of it there so that another thread can take it; false with a message when it cannot be taken.
+    bool MakeContextCurrent(std::string& error);
+    void ReleaseContext();
 
     int DrawableWidth() const { return _drawableW; }
     int DrawableHeight() const { return _drawableH; }

@@ -132,15 +132,29 @@ TEST_F(GlRendererTest, WorldTextsFaceTheCameraOverTheirAnchorWithTheirTags) {
     EXPECT_EQ(renderer.LastStats().worldTexts, 1u) << "a text too small to read at this zoom is left out";
     Vec3 at = renderer.WorldToPixel({0, 2, 0});
     const int w = 120, h = 40;
-    std::vector<uint8_t> rgba;
-    ASSERT_TRUE(renderer.ReadPixels(static_cast<int>(at.x) - w / 2, static_cast<int>(at.y) - h / 2, w, h, rgba));
-    int red = 0, white = 0;
-    for (size_t i = 0; i < rgba.size(); i += 4) {
-        red += rgba[i] > 200 && rgba[i + 1] < 90 && rgba[i + 2] < 90;
-        white += rgba[i] > 230 && rgba[i + 1] > 230 && rgba[i + 2] > 230;
-    }
-    EXPECT_GT(red, 20) << "the tagged word";
-    EXPECT_GT(white, 5) << "the rest in the text's colour";
+    struct Seen {
+        int red = 0, blue = 0, white = 0;
+    };
+    auto look = [&] {
+        std::vector<uint8_t> rgba;
+        Seen seen;
+        EXPECT_TRUE(renderer.ReadPixels(static_cast<int>(at.x) - w / 2, static_cast<int>(at.y) - h / 2, w, h, rgba));
+        for (size_t i = 0; i < rgba.size(); i += 4) {
+            seen.red += rgba[i] > 200 && rgba[i + 1] < 90 && rgba[i + 2] < 90;
+            seen.blue += rgba[i] < 90 && rgba[i + 1] < 120 && rgba[i + 2] > 200;
+            seen.white += rgba[i] > 230 && rgba[i + 1] > 230 && rgba[i + 2] > 230;
+        }
+        return seen;
+    };
+    Seen first = look();
+    EXPECT_GT(first.red, 20) << "the tagged word";
+    EXPECT_GT(first.white, 5) << "the rest in the text's colour";
+    // A changed text is drawn with its new tags.
+    world.Find("Sign")->GetComponent<TextMesh>()->SetText("<color=#2040FF>Gate</color> <size=50>7</size>");
+    Draw();
+    Seen changed = look();
+    EXPECT_GT(changed.blue, 20);
+    EXPECT_LT(changed.red, 3);
 }
 
 TEST_F(GlRendererTest, AllInstancesOfAShapeAreOneDrawWhateverTheirCount) {
