@@ -1,7 +1,11 @@
 #include "platform/render/Renderer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <typeinfo>
 
 #include "platform/input/Camera.h"
@@ -78,7 +82,7 @@ struct Collector {
 
 } // namespace
 
-void CollectRenderFrame(const SceneWorld& world, const Camera* camera, RenderFrame& frame) {
+void CollectRenderFrameByWalk(const SceneWorld& world, const Camera* camera, RenderFrame& frame) {
     frame.hasCamera = false;
     frame.camera = CameraView{};
     frame.primitives.clear();
@@ -108,6 +112,235 @@ void CollectRenderFrame(const SceneWorld& world, const Camera* camera, RenderFra
     cull(frame.texts);
     SortBackToFront(frame.primitives);
     SortBackToFront(frame.texts);
+}
+
+namespace {
+
+// The kinds of the world's drawables, in the order they are tracked.
+enum Kind : uint32_t { kPrimitive, kText, kShadow, kCamera };
+
+// What each drawable drew in the last frame, kept beside the world's drawables by slot, and the last
+// frame's back-to-front orders. A record is worked out again only when its component joined, its
+// placement or drawn values changed (the world's change list), or the view moved (depths only).
+struct Kept : Drawables::Consumer {
+    struct Primitive {
+        DrawPrimitive draw;
+        uint32_t rank = 0; // tree order, for ties
+        bool live = false, visible = false, listed = false;
+    };
+    struct Text {
+        DrawText draw;
+        uint32_t rank = 0;
+        bool live = false, visible = false, listed = false;
+    };
+    struct Shadow {
+        DrawShadow draw;
+        bool live = false, unsettled = false;
+    };
+    std::vector<Primitive> primitives;
+    std::vector<Text> texts;
+    std::vector<Shadow> shadows;
+    std::vector<uint32_t> primitiveOrder, textOrder; // slots, back to front
+    std::vector<uint32_t> unsettled; // shadows whose footprint is measured again each frame
+    std::vector<uint32_t> touchedPrimitives, touchedTexts;
+    // The view the depths were taken from.
+    bool hasView = false;
+    Vec3 origin, forward;
+    float nearClip = 0, farClip = 0;
+};
+
+void Place(const SceneObject& o, Kept::Primitive& r, const PrimitiveMesh& mesh) {
+    Vec3 s = Vec3::Scale(mesh.Size(), o.LossyScale());
+    r.draw = {mesh.Shape(), o.Position(), o.Rotation(), {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}, mesh.GetColor(), r.draw.depth};
+}
+
+void Place(const SceneObject& o, Kept::Shadow& r, const ContactShadow& shadow) {
+    const Quat rotation = o.Rotation();
+    Vec3 f = rotation * Vec3{0, 0, 1};
+    float yaw = std::atan2(f.x, f.z) * 57.2957795f;
+    r.draw = {o.Position(), shadow.Footprint(), yaw, shadow.Opacity()};
+}
+
+bool SameBits(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) == 0; }
+
+// Sorts slots back to front, ties in tree order: an insertion pass over the last frame's nearly sorted
+// order, or a full sort when the pass finds too much out of place.
+template <class Records> void SortBackToFront(std::vector<uint32_t>& order, const Records& records) {
+    auto before = [&records](uint32_t a, uint32_t b) {
+        const auto &x = records[a], &y = records[b];
+        return x.draw.depth > y.draw.depth || (x.draw.depth == y.draw.depth && x.rank < y.rank);
+    };
+    size_t budget = 4 * order.size() + 64;
+    for (size_t i = 1; i < order.size(); ++i) {
+        const uint32_t item = order[i];
+        size_t j = i;
+        for (; j > 0 && before(item, order[j - 1]); --j) order[j] = order[j - 1];
+        order[j] = item;
+        const size_t moved = i - j;
+        if (moved > budget) {
+            std::sort(order.begin(), order.end(), before);
+            return;
+        }
+        budget -= moved;
+    }
+}
+
+} // namespace
+
+void CollectRenderFrame(const SceneWorld& world, const Camera* camera, RenderFrame& frame) {
+    Drawables& drawables = world.GetDrawables();
+    if (!drawables.Tracking()) drawables.Track({&typeid(PrimitiveMesh), &typeid(TextMesh), &typeid(ContactShadow), &typeid(Camera)});
+    auto* kept = static_cast<Kept*>(drawables.GetConsumer());
+    if (!kept) {
+        auto made = std::make_unique<Kept>();
+        kept = made.get();
+        drawables.SetConsumer(std::move(made));
+    }
+    Kept& k = *kept;
+    drawables.Flush();
+    k.primitives.resize(drawables.SlotCount(kPrimitive));
+    k.texts.resize(drawables.SlotCount(kText));
+    k.shadows.resize(drawables.SlotCount(kShadow));
+    for (uint32_t id : drawables.Removed()) {
+        const uint32_t slot = Drawables::Slot(id);
+        switch (Drawables::Kind(id)) {
+        case kPrimitive: k.primitives[slot].live = k.primitives[slot].visible = false; break;
+        case kText: k.texts[slot].live = k.texts[slot].visible = false; break;
+        case kShadow: k.shadows[slot].live = false; break;
+        default: break;
+        }
+    }
+    k.touchedPrimitives.clear();
+    k.touchedTexts.clear();
+    for (uint32_t id : drawables.Changed()) {
+        Component* c = drawables.At(id);
+        if (!c) continue;
+        const uint32_t slot = Drawables::Slot(id);
+        const SceneObject& o = c->Object();
+        switch (Drawables::Kind(id)) {
+        case kPrimitive: {
+            Kept::Primitive& r = k.primitives[slot];
+            Place(o, r, *static_cast<const PrimitiveMesh*>(c));
+            r.live = true;
+            k.touchedPrimitives.push_back(slot);
+            break;
+        }
+        case kText: {
+            const auto* text = static_cast<const TextMesh*>(c);
+            Kept::Text& r = k.texts[slot];
+            r.draw.text.assign(text->Text());
+            r.draw.position = o.Position();
+            r.draw.fontSize = text->FontSize();
+            r.draw.color = text->GetColor();
+            r.live = true;
+            k.touchedTexts.push_back(slot);
+            break;
+        }
+        case kShadow: {
+            const auto* shadow = static_cast<const ContactShadow*>(c);
+            Kept::Shadow& r = k.shadows[slot];
+            Place(o, r, *shadow);
+            r.live = true;
+            if (!r.unsettled && !shadow->FootprintSettled()) {
+                r.unsettled = true;
+                k.unsettled.push_back(slot);
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+    // Footprints that depend on what shows below them are measured every frame until they hold.
+    std::erase_if(k.unsettled, [&](uint32_t slot) {
+        Kept::Shadow& r = k.shadows[slot];
+        const auto* shadow = static_cast<const ContactShadow*>(drawables.At(Drawables::Id(kShadow, slot)));
+        if (r.live && shadow) {
+            Place(shadow->Object(), r, *shadow);
+            if (!shadow->FootprintSettled()) return false;
+        }
+        r.unsettled = false;
+        return true;
+    });
+    if (drawables.OrderChanged())
+        for (uint32_t id : drawables.Order()) {
+            const uint32_t slot = Drawables::Slot(id);
+            if (Drawables::Kind(id) == kPrimitive) k.primitives[slot].rank = drawables.Rank(id);
+            else if (Drawables::Kind(id) == kText) k.texts[slot].rank = drawables.Rank(id);
+        }
+    // The main camera: the first in tree order.
+    if (!camera) {
+        uint32_t best = UINT32_MAX;
+        for (uint32_t slot = 0; slot < drawables.SlotCount(kCamera); ++slot) {
+            const uint32_t id = Drawables::Id(kCamera, slot);
+            auto* cam = static_cast<const Camera*>(drawables.At(id));
+            if (cam && cam->IsMain() && drawables.Rank(id) < best) best = drawables.Rank(id), camera = cam;
+        }
+    }
+    drawables.EndFrame();
+
+    frame.ui.clear();
+    frame.shadows.clear();
+    if (!camera) {
+        frame.hasCamera = false;
+        frame.camera = CameraView{};
+        frame.primitives.clear();
+        frame.texts.clear();
+        k.hasView = false;
+        return;
+    }
+    const SceneObject& eye = camera->Object();
+    frame.hasCamera = true;
+    frame.camera = CameraView{eye.Position(), eye.Rotation(), camera->ViewHalfHeight(), camera->NearClipPlane(), camera->FarClipPlane()};
+    const Vec3 origin = frame.camera.position, forward = frame.camera.rotation * Vec3{0, 0, 1};
+    const float nearClip = frame.camera.nearClip, farClip = frame.camera.farClip;
+    const bool sameView = k.hasView && SameBits(&origin, &k.origin, sizeof origin) && SameBits(&forward, &k.forward, sizeof forward) &&
+        SameBits(&nearClip, &k.nearClip, sizeof nearClip) && SameBits(&farClip, &k.farClip, sizeof farClip);
+    k.hasView = true;
+    k.origin = origin, k.forward = forward, k.nearClip = nearClip, k.farClip = farClip;
+
+    // Depths along the view; what lies outside the near and far planes is not drawn.
+    auto update = [&](auto& records, const std::vector<uint32_t>& touched, std::vector<uint32_t>& order, auto shows) {
+        auto one = [&](uint32_t slot) {
+            auto& r = records[slot];
+            if (!r.live) return;
+            r.draw.depth = Vec3::Dot(r.draw.position - origin, forward);
+            r.visible = r.draw.depth >= nearClip && r.draw.depth <= farClip && shows(r);
+            if (r.visible && !r.listed) {
+                r.listed = true;
+                order.push_back(slot);
+            }
+        };
+        if (sameView) {
+            for (uint32_t slot : touched) one(slot);
+        } else {
+            for (uint32_t slot = 0; slot < records.size(); ++slot) one(slot);
+        }
+        std::erase_if(order, [&](uint32_t slot) {
+            auto& r = records[slot];
+            if (r.live && r.visible) return false;
+            r.listed = false;
+            return true;
+        });
+        SortBackToFront(order, records);
+    };
+    update(k.primitives, k.touchedPrimitives, k.primitiveOrder, [](const Kept::Primitive&) { return true; });
+    update(k.texts, k.touchedTexts, k.textOrder, [](const Kept::Text& t) { return !t.draw.text.empty(); });
+
+    frame.primitives.resize(k.primitiveOrder.size());
+    for (size_t i = 0; i < k.primitiveOrder.size(); ++i) frame.primitives[i] = k.primitives[k.primitiveOrder[i]].draw;
+    frame.texts.resize(k.textOrder.size());
+    for (size_t i = 0; i < k.textOrder.size(); ++i) {
+        const DrawText& from = k.texts[k.textOrder[i]].draw;
+        DrawText& t = frame.texts[i];
+        t.text.assign(from.text); // keeps the slot's storage
+        t.position = from.position;
+        t.fontSize = from.fontSize;
+        t.color = from.color;
+        t.depth = from.depth;
+    }
+    for (uint32_t id : drawables.Order())
+        if (Drawables::Kind(id) == kShadow)
+            if (const Kept::Shadow& r = k.shadows[Drawables::Slot(id)]; r.live) frame.shadows.push_back(r.draw);
 }
 
 RenderFrame CollectRenderFrame(const SceneWorld& world, const Camera* camera) {

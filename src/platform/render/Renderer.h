@@ -103,9 +103,14 @@ struct RenderFrame {
 // Everything drawable in the loaded scenes of `world` seen from `camera` (the main camera when null):
 // enabled components on objects active in the hierarchy, between the near and far planes. Components
 // are taken by their exact type (PrimitiveMesh, TextMesh, ContactShadow), not by subclasses.
+// The world keeps the drawn components and what each draws between frames (see Drawables.h), so a
+// frame costs what changed since the last one: the first call takes them in with one walk.
 RenderFrame CollectRenderFrame(const SceneWorld& world, const Camera* camera = nullptr);
 // The same into a kept frame, reusing its storage (the per-frame path of a window).
 void CollectRenderFrame(const SceneWorld& world, const Camera* camera, RenderFrame& frame);
+// The same frame from a walk over every object, keeping nothing: the reference the kept collection
+// must equal element for element.
+void CollectRenderFrameByWalk(const SceneWorld& world, const Camera* camera, RenderFrame& frame);
 // Appends what the root canvases of the context's UI system draw, in their order (see UiSystem):
 // images as rounded rectangles, rings or sprites, texts with their tags. Lays the canvases out first.
 void CollectUi(SceneWorld& world, RenderFrame& frame);

@@ -15,6 +15,11 @@ namespace terminus {
 
 Component::~Component() {
     if (_object && _updateSlot >= 0) _object->_world->ForgetUpdatable(*this);
+    if (_object && _drawSlot >= 0) _object->_world->_drawables.Leave(*this);
+}
+
+void Component::NoteDrawChanged() {
+    if (_object) _object->_world->_drawables.NoteChanged(*this);
 }
 
 void Component::SetEnabled(bool enabled) {
@@ -30,6 +35,8 @@ void Component::SetEnableDelivered(bool delivered) {
     if (!_object) return;
     if (delivered) _object->_world->NoteUpdatable(*this);
     else if (_updateSlot >= 0) _object->_world->ForgetUpdatable(*this);
+    if (delivered) _object->_world->_drawables.Join(*this);
+    else if (_drawSlot >= 0) _object->_world->_drawables.Leave(*this);
 }
 
 bool Component::IsActiveAndEnabled() const { return _enabled && !_destroying && _object && _object->ActiveInHierarchy(); }
@@ -105,6 +112,9 @@ void SceneObject::SetSiblingIndex(int index) {
     auto self = std::move(list[static_cast<size_t>(from)]);
     list.erase(list.begin() + from);
     list.insert(list.begin() + to, std::move(self));
+    Drawables& drawables = _world->_drawables;
+    drawables.NoteReordered(*this);
+    if (_parent) drawables.NoteChildrenChanged(*_parent);
 }
 
 bool SceneObject::IsChildOf(const SceneObject& ancestor) const {
@@ -136,6 +146,10 @@ bool SceneObject::SetParent(SceneObject* parent, bool keepWorldPlacement) {
     auto it = std::find_if(list.begin(), list.end(), [this](auto& p) { return p.get() == this; });
     std::unique_ptr<SceneObject> self = std::move(*it);
     list.erase(it);
+    Drawables& drawables = _world->_drawables;
+    if (_parent) drawables.NoteChildrenChanged(*_parent);
+    if (parent) drawables.NoteChildrenChanged(*parent);
+    drawables.NoteReordered(*this);
     _parent = parent;
     _scene = targetScene;
     MarkWorldDirty();
@@ -218,6 +232,7 @@ void SceneObject::RefreshWorld() const {
 
 void SceneObject::MarkSubtreeDirty() {
     _worldDirty = true;
+    if (_drawables) _world->_drawables.NoteMoved(*this);
     for (auto& child : _children)
         if (!child->_worldDirty) child->MarkSubtreeDirty();
 }

@@ -3,6 +3,7 @@
 // ordered children and a transform; components attach behaviour with the hooks Awake, OnEnable, Start,
 // Update, OnDisable and OnDestroy. Objects and components are owned by the scene graph (SceneWorld);
 // code that keeps one across frames holds an ObjectHandle, which turns empty when it is destroyed.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -105,7 +106,16 @@ public:
     // The component's own object moved under another parent (not called for its descendants).
     virtual void OnParentChanged() {}
 
+protected:
+    // Tells the world's drawables that what this component draws changed (setters of drawn values
+    // call it; nothing happens unless a renderer keeps the component).
+    void MarkDrawChanged() {
+        if (_drawSlot >= 0) NoteDrawChanged();
+    }
+
 private:
+    friend class Drawables;
+    void NoteDrawChanged();
     friend class SceneObject;
     friend class SceneWorld;
     // OnEnable delivered (true) or taken back (false); the world keeps enabled components that update
@@ -119,6 +129,8 @@ private:
     bool _destroying = false;
     bool _noUpdate = false;
     int32_t _updateSlot = -1; // index in the world's update list, -1 when not in it
+    int32_t _drawSlot = -1; // slot in the world's drawables, -1 when not a member
+    uint8_t _drawKind = 0xFF; // the drawables' kind of this type, looked up once
 };
 
 class SceneObject : public Tracked {
@@ -253,6 +265,7 @@ public:
 private:
     friend class SceneWorld;
     friend class Component;
+    friend class Drawables;
     SceneObject(SceneWorld& world, std::string name);
 
     template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
@@ -276,6 +289,8 @@ private:
     ObjectList _children;
     ComponentList _components;
     Component* _rectPart = nullptr;
+    uint32_t _drawables = 0; // components of this object among the world's drawables
+    mutable uint32_t _siblingHint = 0; // its index among its siblings when last looked up
     Vec3 _localPosition;
     Quat _localRotation;
     Vec3 _localScale = Vec3::One();
