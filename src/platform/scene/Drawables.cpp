@@ -122,6 +122,7 @@ void Drawables::NoteChildrenChanged(const SceneObject& o) {
 }
 
 void Drawables::NoteReordered(const SceneObject& o) {
+    if (_types.empty()) return;
     for (auto& c : o._components) {
         if (c->_drawSlot < 0) continue;
         const uint32_t id = Id(c->_drawKind, static_cast<uint32_t>(c->_drawSlot));

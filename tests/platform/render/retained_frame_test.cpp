@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "agents/AgentStation.h"
+#include "core/Enums.h"
 #include "core/MyGameEntry.h"
 #include "core/UIComponent.h"
 #include "game/AutoPlayer.h"
 #include "game/Game.h"
-#include "persistence/FrequentSaveData.h"
-#include "persistence/SaveComponent.h"
+#include "game/StationNav.h"
 #include "platform/context/Context.h"
 #include "platform/input/Camera.h"
 #include "platform/input/InputSystem.h"
@@ -216,9 +216,39 @@ TEST_F(RetainedFrameTest, EveryChangeOfTheSceneGraphShowsInTheNextFrame) {
     }
 }
 
-// The full station (every room built, a wallet that buys anything) played for many frames: the player
-// buys, passengers come and go, objects hide and show, popups open, the camera zooms; after every
-// frame the kept collection equals the walk.
+// A station with most rooms built at their top and a wallet that buys anything; the rooms left out
+// (three transport rooms, three shops) are for the player to build while the test looks.
+std::string StationSave() {
+    auto items = [](std::initializer_list<int> ids, int level) {
+        std::string out;
+        for (int id : ids)
+            out += (out.empty() ? "" : ",") +
+                ("{\"_id\":" + std::to_string(id) + ",\"_level\":" + std::to_string(level) + ",\"_leftBuildTime\":0}");
+        return out;
+    };
+    auto room = [](int level, const std::string& list) {
+        return "{\"_level\":" + std::to_string(level) + ",\"_leftBuildTime\":0,\"_unclaimedIncome\":0,\"_items\":[" + list + "]}";
+    };
+    std::string rooms;
+    for (int id = 1; id <= 20; ++id) {
+        if ((id >= 10 && id <= 12) || (id >= 17 && id <= 19)) continue;
+        std::string r;
+        if (id == ToInt(EnumRoomID::Parking)) r = room(1, items({0}, 16) + "," + items({1}, 6) + "," + items({2}, 27));
+        else if (IsTransportRoom(id)) r = room(10, items({0, 1, 2, 3}, 5));
+        else if (id == ToInt(EnumRoomID::Security)) r = room(1, items({0, 1, 2, 3, 4, 5}, 5));
+        else if (id >= 14 && id <= 16) {
+            std::string goods;
+            for (int g = 1; g <= (id == 14 ? 6 : 5); ++g) goods += (goods.empty() ? "" : ",") + items({id * 100 + g}, 2);
+            r = room(1, goods);
+        } else if (id == ToInt(EnumRoomID::TransportStation)) r = room(12, "");
+        rooms += (rooms.empty() ? "" : ",") + ("\"" + std::to_string(id) + "\":" + r);
+    }
+    return "{\"BuildingSaveDataDic\":{" + rooms + "}}";
+}
+
+// That station played for many frames: the player builds and upgrades, passengers come and go,
+// objects hide and show, popups open, the camera zooms; after every frame the kept collection equals
+// the walk.
 struct RetainedStationTest : ::testing::Test {
     terminus::testing::TempDir dir{"terminus_retained"};
     log::Capture capture;
@@ -226,16 +256,26 @@ struct RetainedStationTest : ::testing::Test {
 };
 
 TEST_F(RetainedStationTest, EveryFrameEqualsTheWalk) {
+    {
+        KvStore store;
+        ASSERT_TRUE(store.Open((dir.path / "save.db").string()));
+        ASSERT_TRUE(store.Save("BuildingSaveData", StationSave()));
+        ASSERT_TRUE(store.Save("FrequentSaveData", R"({"CurrencyDict":{"1":1e12,"2":1e6}})"));
+    }
     GameOptions o;
     o.dataDir = dir.str();
     o.seed = 5;
+    o.speed = 4;
     game = std::make_unique<Game>(o);
     std::string error;
-    ASSERT_TRUE(game->RunSeconds(1, error)) << error;
+    ASSERT_TRUE(game->RunUntilGame(error)) << error;
+    for (int guard = 0; guard < 100000; ++guard) {
+        ContextScope scope(game->Ctx());
+        if (!StationNavIsScanning()) break;
+        game->Frame();
+    }
     ContextScope scope(game->Ctx());
     Screen::Current().SetSize(1280, 720);
-    // A wallet that buys anything: the player builds rooms and upgrades while we look.
-    SaveComponent::Get().GetSaveData<FrequentSaveData>().AddCurrency(EnumCurrency::Coin, 1e12f);
 
     AutoPlayer player(1);
     std::mt19937 random(17);
@@ -273,6 +313,24 @@ TEST_F(RetainedStationTest, EveryFrameEqualsTheWalk) {
                     hidden.erase(hidden.begin());
                 }
             }
+            if (frame % 11 == 0) {
+                // Move a look part elsewhere in the tree, reorder siblings, and put a look on under a
+                // shadow (its footprint is measured again).
+                std::vector<PrimitiveMesh*> meshes = world.FindObjectsOfType<PrimitiveMesh>();
+                if (meshes.size() > 1) {
+                    SceneObject& part = meshes[random() % meshes.size()]->Object();
+                    SceneObject& to = meshes[random() % meshes.size()]->Object();
+                    if (part.ComponentCount() == 1 && part.ChildCount() == 0 && !to.IsChildOf(part)) part.SetParent(&to);
+                    meshes[random() % meshes.size()]->Object().SetAsFirstSibling();
+                }
+                std::vector<ContactShadow*> shadows = world.FindObjectsOfType<ContactShadow>();
+                if (!shadows.empty()) {
+                    shadows[random() % shadows.size()]->Object().SetAsFirstSibling();
+                    SceneObject& look = world.CreateObject("Look", &shadows[random() % shadows.size()]->Object());
+                    look.SetLocalPosition({0.5f, 0.2f, 0});
+                    look.AddComponent<PrimitiveMesh>().SetSize({2, 0.4f, 0.3f});
+                }
+            }
             if (frame % 300 == 150) MyGameEntry::UI().OpenUIForm("UIPopup_Setting");
             if (frame % 300 == 250) MyGameEntry::UI().CloseAllPopups();
             if (frame % 120 == 60)
@@ -285,7 +343,8 @@ TEST_F(RetainedStationTest, EveryFrameEqualsTheWalk) {
         ASSERT_TRUE(SameFrame(kept, walked)) << "frame " << frame;
         most = std::max(most, kept.primitives.size());
     }
-    EXPECT_GT(AgentStation::PassengersNow(), 50);
+    EXPECT_GT(AgentStation::PassengersNow(), 300);
+    EXPECT_GT(player.Record().actions["BuildShop"], 0) << "rooms were built";
     EXPECT_GT(most, 100u) << "the station was drawn";
     EXPECT_FALSE(kept.shadows.empty());
     EXPECT_FALSE(kept.texts.empty());
