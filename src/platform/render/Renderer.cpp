@@ -1,6 +1,7 @@
 #include "platform/render/Renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -119,12 +120,21 @@ namespace {
 // The kinds of the world's drawables, in the order they are tracked.
 enum Kind : uint32_t { kPrimitive, kText, kShadow, kCamera };
 
+// A drawn record's place in a back-to-front order: its depth and tree rank, copied beside its slot so
+// that sorting reads one small array.
+struct OrderKey {
+    float depth;
+    uint32_t rank;
+    uint32_t slot;
+};
+
 // What each drawable drew in the last frame, kept beside the world's drawables by slot, and the last
 // frame's back-to-front orders. A record is worked out again only when its component joined, its
 // placement or drawn values changed (the world's change list), or the view moved (depths only).
 struct Kept : Drawables::Consumer {
     struct Primitive {
         DrawPrimitive draw;
+        Vec3 meshSize; // the mesh's own size, for a move
         uint32_t rank = 0; // tree order, for ties
         bool live = false, visible = false, listed = false;
     };
@@ -135,12 +145,13 @@ struct Kept : Drawables::Consumer {
     };
     struct Shadow {
         DrawShadow draw;
+        Quat rotation; // the world rotation the yaw was taken from
         bool live = false, unsettled = false;
     };
     std::vector<Primitive> primitives;
     std::vector<Text> texts;
     std::vector<Shadow> shadows;
-    std::vector<uint32_t> primitiveOrder, textOrder; // slots, back to front
+    std::vector<OrderKey> primitiveOrder, textOrder; // back to front
     std::vector<uint32_t> unsettled; // shadows whose footprint is measured again each frame
     std::vector<uint32_t> touchedPrimitives, touchedTexts;
     // The view the depths were taken from.
@@ -149,30 +160,44 @@ struct Kept : Drawables::Consumer {
     float nearClip = 0, farClip = 0;
 };
 
-void Place(const SceneObject& o, Kept::Primitive& r, const PrimitiveMesh& mesh) {
-    Vec3 s = Vec3::Scale(mesh.Size(), o.LossyScale());
-    r.draw = {mesh.Shape(), o.Position(), o.Rotation(), {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}, mesh.GetColor(), r.draw.depth};
-}
-
-void Place(const SceneObject& o, Kept::Shadow& r, const ContactShadow& shadow) {
-    const Quat rotation = o.Rotation();
-    Vec3 f = rotation * Vec3{0, 0, 1};
-    float yaw = std::atan2(f.x, f.z) * 57.2957795f;
-    r.draw = {o.Position(), shadow.Footprint(), yaw, shadow.Opacity()};
-}
-
 bool SameBits(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) == 0; }
 
-// Sorts slots back to front, ties in tree order: an insertion pass over the last frame's nearly sorted
-// order, or a full sort when the pass finds too much out of place.
-template <class Records> void SortBackToFront(std::vector<uint32_t>& order, const Records& records) {
-    auto before = [&records](uint32_t a, uint32_t b) {
-        const auto &x = records[a], &y = records[b];
-        return x.draw.depth > y.draw.depth || (x.draw.depth == y.draw.depth && x.rank < y.rank);
-    };
+// A record worked out again: from its component's values when they changed, else (a move) from the
+// values kept in it.
+void Place(const SceneObject& o, Kept::Primitive& r, const PrimitiveMesh* mesh) {
+    if (mesh) {
+        r.draw.shape = mesh->Shape();
+        r.draw.color = mesh->GetColor();
+        r.meshSize = mesh->Size();
+    }
+    const Vec3 s = Vec3::Scale(r.meshSize, o.LossyScale());
+    r.draw.position = o.Position();
+    r.draw.rotation = o.Rotation();
+    r.draw.size = {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
+}
+
+void Place(const SceneObject& o, Kept::Shadow& r, const ContactShadow* shadow) {
+    if (shadow) {
+        r.draw.size = shadow->Footprint();
+        r.draw.opacity = shadow->Opacity();
+    }
+    // Most moves turn nothing: the yaw stays while the rotation keeps its bits.
+    const Quat rotation = o.Rotation();
+    if (shadow || !SameBits(&rotation, &r.rotation, sizeof rotation)) {
+        const Vec3 f = rotation * Vec3{0, 0, 1};
+        r.draw.yawDegrees = std::atan2(f.x, f.z) * 57.2957795f;
+        r.rotation = rotation;
+    }
+    r.draw.position = o.Position();
+}
+
+// Back to front, ties in tree order: an insertion pass over the last frame's nearly sorted order, or a
+// full sort when the pass finds too much out of place.
+void SortBackToFront(std::vector<OrderKey>& order) {
+    auto before = [](const OrderKey& x, const OrderKey& y) { return x.depth > y.depth || (x.depth == y.depth && x.rank < y.rank); };
     size_t budget = 4 * order.size() + 64;
     for (size_t i = 1; i < order.size(); ++i) {
-        const uint32_t item = order[i];
+        const OrderKey item = order[i];
         size_t j = i;
         for (; j > 0 && before(item, order[j - 1]); --j) order[j] = order[j - 1];
         order[j] = item;
@@ -187,7 +212,16 @@ template <class Records> void SortBackToFront(std::vector<uint32_t>& order, cons
 
 } // namespace
 
+thread_local CollectStats tStats;
+
+const CollectStats& LastCollectStats() { return tStats; }
+
 void CollectRenderFrame(const SceneWorld& world, const Camera* camera, RenderFrame& frame) {
+    const auto start = std::chrono::steady_clock::now();
+    struct Clock {
+        std::chrono::steady_clock::time_point start;
+        ~Clock() { tStats.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); }
+    } clock{start};
     Drawables& drawables = world.GetDrawables();
     if (!drawables.Tracking()) drawables.Track({&typeid(PrimitiveMesh), &typeid(TextMesh), &typeid(ContactShadow), &typeid(Camera)});
     auto* kept = static_cast<Kept*>(drawables.GetConsumer());
@@ -212,26 +246,45 @@ void CollectRenderFrame(const SceneWorld& world, const Camera* camera, RenderFra
     }
     k.touchedPrimitives.clear();
     k.touchedTexts.clear();
-    for (uint32_t id : drawables.Changed()) {
+    // Mostly moves: the placements of many objects are read, fetched a few members ahead.
+    const std::vector<uint32_t>& changed = drawables.Changed();
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < changed.size(); ++i) {
+        if (i + kAhead < changed.size())
+            if (const SceneObject* ahead = drawables.ObjectOf(changed[i + kAhead])) ahead->PrefetchPlacement();
+        if (i + kAhead / 2 < changed.size()) {
+            // The nearer one's parent (its placement is worked out first) and its record.
+            const uint32_t near = changed[i + kAhead / 2];
+            if (const SceneObject* ahead = drawables.ObjectOf(near); ahead && ahead->Parent()) ahead->Parent()->PrefetchPlacement();
+            if (Drawables::Kind(near) == kPrimitive && Drawables::Slot(near) < k.primitives.size())
+                __builtin_prefetch(&k.primitives[Drawables::Slot(near)]);
+        }
+        if (i + 2 < changed.size())
+            if (const SceneObject* ahead = drawables.ObjectOf(changed[i + 2]); ahead && ahead->Parent() && ahead->Parent()->Parent())
+                ahead->Parent()->Parent()->PrefetchPlacement();
+        const uint32_t id = changed[i];
         Component* c = drawables.At(id);
         if (!c) continue;
         const uint32_t slot = Drawables::Slot(id);
-        const SceneObject& o = c->Object();
+        const SceneObject& o = *drawables.ObjectOf(id);
+        const bool values = (drawables.ChangeOf(id) & Drawables::kValues) != 0;
         switch (Drawables::Kind(id)) {
         case kPrimitive: {
             Kept::Primitive& r = k.primitives[slot];
-            Place(o, r, *static_cast<const PrimitiveMesh*>(c));
+            Place(o, r, values ? static_cast<const PrimitiveMesh*>(c) : nullptr);
             r.live = true;
             k.touchedPrimitives.push_back(slot);
             break;
         }
         case kText: {
-            const auto* text = static_cast<const TextMesh*>(c);
             Kept::Text& r = k.texts[slot];
-            r.draw.text.assign(text->Text());
+            if (values) {
+                const auto* text = static_cast<const TextMesh*>(c);
+                r.draw.text.assign(text->Text());
+                r.draw.fontSize = text->FontSize();
+                r.draw.color = text->GetColor();
+            }
             r.draw.position = o.Position();
-            r.draw.fontSize = text->FontSize();
-            r.draw.color = text->GetColor();
             r.live = true;
             k.touchedTexts.push_back(slot);
             break;
@@ -239,9 +292,9 @@ void CollectRenderFrame(const SceneWorld& world, const Camera* camera, RenderFra
         case kShadow: {
             const auto* shadow = static_cast<const ContactShadow*>(c);
             Kept::Shadow& r = k.shadows[slot];
-            Place(o, r, *shadow);
+            Place(o, r, values ? shadow : nullptr);
             r.live = true;
-            if (!r.unsettled && !shadow->FootprintSettled()) {
+            if (values && !r.unsettled && !shadow->FootprintSettled()) {
                 r.unsettled = true;
                 k.unsettled.push_back(slot);
             }
@@ -255,7 +308,7 @@ void CollectRenderFrame(const SceneWorld& world, const Camera* camera, RenderFra
         Kept::Shadow& r = k.shadows[slot];
         const auto* shadow = static_cast<const ContactShadow*>(drawables.At(Drawables::Id(kShadow, slot)));
         if (r.live && shadow) {
-            Place(shadow->Object(), r, *shadow);
+            Place(shadow->Object(), r, shadow);
             if (!shadow->FootprintSettled()) return false;
         }
         r.unsettled = false;
@@ -267,6 +320,7 @@ void CollectRenderFrame(const SceneWorld& world, const Camera* camera, RenderFra
             if (Drawables::Kind(id) == kPrimitive) k.primitives[slot].rank = drawables.Rank(id);
             else if (Drawables::Kind(id) == kText) k.texts[slot].rank = drawables.Rank(id);
         }
+    tStats = {drawables.Order().size(), drawables.Changed().size(), drawables.Removed().size(), false, drawables.OrderChanged(), 0};
     // The main camera: the first in tree order.
     if (!camera) {
         uint32_t best = UINT32_MAX;
@@ -295,11 +349,12 @@ void CollectRenderFrame(const SceneWorld& world, const Camera* camera, RenderFra
     const float nearClip = frame.camera.nearClip, farClip = frame.camera.farClip;
     const bool sameView = k.hasView && SameBits(&origin, &k.origin, sizeof origin) && SameBits(&forward, &k.forward, sizeof forward) &&
         SameBits(&nearClip, &k.nearClip, sizeof nearClip) && SameBits(&farClip, &k.farClip, sizeof farClip);
+    tStats.viewMoved = !sameView;
     k.hasView = true;
     k.origin = origin, k.forward = forward, k.nearClip = nearClip, k.farClip = farClip;
 
     // Depths along the view; what lies outside the near and far planes is not drawn.
-    auto update = [&](auto& records, const std::vector<uint32_t>& touched, std::vector<uint32_t>& order, auto shows) {
+    auto update = [&](auto& records, const std::vector<uint32_t>& touched, std::vector<OrderKey>& order, auto shows) {
         auto one = [&](uint32_t slot) {
             auto& r = records[slot];
             if (!r.live) return;
@@ -307,7 +362,7 @@ void CollectRenderFrame(const SceneWorld& world, const Camera* camera, RenderFra
             r.visible = r.draw.depth >= nearClip && r.draw.depth <= farClip && shows(r);
             if (r.visible && !r.listed) {
                 r.listed = true;
-                order.push_back(slot);
+                order.push_back({0, 0, slot});
             }
         };
         if (sameView) {
@@ -315,22 +370,27 @@ void CollectRenderFrame(const SceneWorld& world, const Camera* camera, RenderFra
         } else {
             for (uint32_t slot = 0; slot < records.size(); ++slot) one(slot);
         }
-        std::erase_if(order, [&](uint32_t slot) {
-            auto& r = records[slot];
-            if (r.live && r.visible) return false;
-            r.listed = false;
-            return true;
+        // The keys of the last order brought up to date; what is no longer drawn leaves it.
+        std::erase_if(order, [&](OrderKey& key) {
+            auto& r = records[key.slot];
+            if (!r.live || !r.visible) {
+                r.listed = false;
+                return true;
+            }
+            key.depth = r.draw.depth;
+            key.rank = r.rank;
+            return false;
         });
-        SortBackToFront(order, records);
+        SortBackToFront(order);
     };
     update(k.primitives, k.touchedPrimitives, k.primitiveOrder, [](const Kept::Primitive&) { return true; });
     update(k.texts, k.touchedTexts, k.textOrder, [](const Kept::Text& t) { return !t.draw.text.empty(); });
 
     frame.primitives.resize(k.primitiveOrder.size());
-    for (size_t i = 0; i < k.primitiveOrder.size(); ++i) frame.primitives[i] = k.primitives[k.primitiveOrder[i]].draw;
+    for (size_t i = 0; i < k.primitiveOrder.size(); ++i) frame.primitives[i] = k.primitives[k.primitiveOrder[i].slot].draw;
     frame.texts.resize(k.textOrder.size());
     for (size_t i = 0; i < k.textOrder.size(); ++i) {
-        const DrawText& from = k.texts[k.textOrder[i]].draw;
+        const DrawText& from = k.texts[k.textOrder[i].slot].draw;
         DrawText& t = frame.texts[i];
         t.text.assign(from.text); // keeps the slot's storage
         t.position = from.position;

@@ -82,10 +82,11 @@ void Drawables::Join(Component& c) {
     }
     Entry& e = _slots[kind][slot];
     e.component = &c;
+    e.object = c._object;
     c._drawSlot = static_cast<int32_t>(slot);
     ++c._object->_drawables;
     const uint32_t id = Id(kind, slot);
-    MarkChanged(id);
+    MarkChanged(id, kValues);
     e.pending = true;
     _pending.push_back(id);
 }
@@ -100,25 +101,24 @@ void Drawables::Leave(Component& c) {
     _orderDirty = true;
 }
 
-void Drawables::MarkChanged(uint32_t id) {
+void Drawables::MarkChanged(uint32_t id, uint8_t change) {
     Entry& e = EntryOf(id);
-    if (e.changed) return;
-    e.changed = true;
-    _changed.push_back(id);
+    if (!e.change) _changed.push_back(id);
+    e.change |= change;
 }
 
 void Drawables::NoteChanged(Component& c) {
-    if (c._drawSlot >= 0) MarkChanged(Id(c._drawKind, static_cast<uint32_t>(c._drawSlot)));
+    if (c._drawSlot >= 0) MarkChanged(Id(c._drawKind, static_cast<uint32_t>(c._drawSlot)), kValues);
 }
 
-void Drawables::NoteMoved(const SceneObject& o) {
+void Drawables::MarkAll(const SceneObject& o, uint8_t change) {
     for (auto& c : o._components)
-        if (c->_drawSlot >= 0) MarkChanged(Id(c->_drawKind, static_cast<uint32_t>(c->_drawSlot)));
+        if (c->_drawSlot >= 0) MarkChanged(Id(c->_drawKind, static_cast<uint32_t>(c->_drawSlot)), change);
 }
 
 void Drawables::NoteChildrenChanged(const SceneObject& o) {
-    if (o._drawables) NoteMoved(o);
-    if (o._parent && o._parent->_drawables) NoteMoved(*o._parent);
+    if (o._drawables) MarkAll(o, kValues);
+    if (o._parent && o._parent->_drawables) MarkAll(*o._parent, kValues);
 }
 
 void Drawables::NoteReordered(const SceneObject& o) {
@@ -241,7 +241,7 @@ void Drawables::Flush() {
 }
 
 void Drawables::EndFrame() {
-    for (uint32_t id : _changed) EntryOf(id).changed = false;
+    for (uint32_t id : _changed) EntryOf(id).change = 0;
     _changed.clear();
     for (uint32_t id : _removed) _free[Kind(id)].push_back(Slot(id));
     _removed.clear();

@@ -48,8 +48,11 @@ public:
     // Whether the last Flush changed the order (members joined, left or moved); ranks are then new.
     bool OrderChanged() const { return _orderChanged; }
     // Members that joined or whose placement or drawn values changed since the last EndFrame (each once);
-    // some may have left again (At answers null).
+    // some may have left again (At answers null). What changed: kMoved, the world placement only (the
+    // object or an ancestor moved); kValues, anything else (joined, a drawn value, the children).
+    static constexpr uint8_t kMoved = 1, kValues = 2;
     const std::vector<uint32_t>& Changed() const { return _changed; }
+    uint8_t ChangeOf(uint32_t id) const { return _slots[Kind(id)][Slot(id)].change; }
     // Ids that left since the last EndFrame (a slot is not given to another member before EndFrame).
     const std::vector<uint32_t>& Removed() const { return _removed; }
     void EndFrame();
@@ -59,6 +62,8 @@ public:
         const uint32_t kind = Kind(id), slot = Slot(id);
         return kind < kMaxKinds && slot < _slots[kind].size() ? _slots[kind][slot].component : nullptr;
     }
+    // Its object (kept beside it, so that reading a placement does not go through the component).
+    SceneObject* ObjectOf(uint32_t id) const { return _slots[Kind(id)][Slot(id)].object; }
     // Its place in the tree order (valid after Flush).
     uint32_t Rank(uint32_t id) const { return _slots[Kind(id)][Slot(id)].rank; }
     // The number of slots of a kind (ids of that kind stay below it).
@@ -78,23 +83,25 @@ private:
 
     struct Entry {
         Component* component = nullptr;
+        SceneObject* object = nullptr;
         uint32_t rank = 0;
-        bool changed = false; // in _changed
+        uint8_t change = 0; // kMoved | kValues; in _changed when not zero
         bool pending = false; // in _pending (joins or moves in the order at the next Flush)
     };
     // Called by the scene graph.
     void Join(Component& c);
     void Leave(Component& c);
     void NoteChanged(Component& c);
-    // The object's world placement is about to change: its members are marked changed.
-    void NoteMoved(const SceneObject& o);
+    // The object's world placement is about to change: its members are marked moved.
+    void NoteMoved(const SceneObject& o) { MarkAll(o, kMoved); }
+    void MarkAll(const SceneObject& o, uint8_t change);
     // The object's children changed (added, removed, reordered): its members and its parent's are marked
     // changed (what they draw may depend on the children).
     void NoteChildrenChanged(const SceneObject& o);
     // The subtree takes another place in the tree: its members are placed again at the next Flush.
     void NoteReordered(const SceneObject& o);
     Entry& EntryOf(uint32_t id) { return _slots[Kind(id)][Slot(id)]; }
-    void MarkChanged(uint32_t id);
+    void MarkChanged(uint32_t id, uint8_t change);
     void Seed(const SceneObject& o);
     void Reset();
 

@@ -237,13 +237,12 @@ void SceneObject::MarkSubtreeDirty() {
         if (!child->_worldDirty) child->MarkSubtreeDirty();
 }
 
-void SceneObject::SetPosition(const Vec3& world) {
-    _localPosition = _parent ? _parent->InverseTransformPoint(world) : world;
-    MarkWorldDirty();
-}
+void SceneObject::SetPosition(const Vec3& world) { SetLocalPosition(_parent ? _parent->InverseTransformPoint(world) : world); }
 
 void SceneObject::SetRotation(const Quat& world) {
-    _localRotation = (_parent ? _parent->Rotation().Inverse() * world : world).Normalized();
+    const Quat local = (_parent ? _parent->Rotation().Inverse() * world : world).Normalized();
+    if (SameBits(local, _localRotation)) return;
+    _localRotation = local;
     MarkWorldDirty();
 }
 
