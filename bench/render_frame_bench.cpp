@@ -97,11 +97,12 @@ void BM_RenderFrameCpu(benchmark::State& state) {
     Station& s = Shared();
     if (!s.view) return state.SkipWithError(s.error.c_str());
     render::GlRenderer& r = s.view->GetRenderer();
-    double collect = 0, prepare = 0, submit = 0, world = 0, shadows = 0, ui = 0;
+    double collect = 0, prepare = 0, submit = 0, world = 0, shadows = 0, ui = 0, worldLoop = 0, changed = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         s.view->CollectFrame();
         double c = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        worldLoop += render::LastCollectStats().seconds, changed += static_cast<double>(render::LastCollectStats().changed);
         r.Draw(s.view->LastFrame());
         const render::RenderStats& st = r.LastStats();
         state.SetIterationTime(c + st.prepareSeconds + st.submitSeconds);
@@ -125,6 +126,9 @@ void BM_RenderFrameCpu(benchmark::State& state) {
         }
         auto t2 = std::chrono::steady_clock::now();
         state.counters["world_us"] = std::chrono::duration<double>(t1 - t0).count() / 50 * 1e6;
+        auto w0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < 50; ++i) render::CollectRenderFrameByWalk(SceneWorld::Current(), nullptr, f);
+        state.counters["world_walk_us"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count() / 50 * 1e6;
         size_t objects = 0, components = 0;
         std::function<void(const SceneObject&)> count = [&](const SceneObject& o) {
             ++objects;
@@ -137,6 +141,8 @@ void BM_RenderFrameCpu(benchmark::State& state) {
         state.counters["ui_us"] = std::chrono::duration<double>(t2 - t1).count() / 50 * 1e6;
     }
     state.counters["collect_us"] = collect / n * 1e6;
+    state.counters["world_loop_us"] = worldLoop / n * 1e6; // the world's part of collect_us
+    state.counters["world_changed"] = changed / n; // drawn records worked out again per frame
     state.counters["prepare_us"] = prepare / n * 1e6;
     state.counters["submit_us"] = submit / n * 1e6;
     state.counters["submit_world_us"] = world / n * 1e6;
