@@ -62,8 +62,14 @@ void Drawables::Seed(const SceneObject& o) {
     for (auto& child : o._children) Seed(*child);
 }
 
+void Drawables::Stop() {
+    Reset();
+    _types.clear();
+}
+
 void Drawables::Join(Component& c) {
     if (c._drawSlot >= 0 || _types.empty()) return;
+    if (_pending.size() + _removed.size() > kMaxUnflushed) return Stop();
     if (c._drawKind == kUnknownKind) {
         c._drawKind = kNoKind;
         const std::type_info& type = typeid(c);
@@ -99,6 +105,7 @@ void Drawables::Leave(Component& c) {
     --c._object->_drawables;
     _removed.push_back(id);
     _orderDirty = true;
+    if (_pending.size() + _removed.size() > kMaxUnflushed) Stop();
 }
 
 void Drawables::MarkChanged(uint32_t id, uint8_t change) {

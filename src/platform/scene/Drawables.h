@@ -104,6 +104,10 @@ private:
     void MarkChanged(uint32_t id, uint8_t change);
     void Seed(const SceneObject& o);
     void Reset();
+    // A world nobody collects from (its window closed) must not pile up changes: past this many joins
+    // and leaves since the last Flush the drawables stop, and the next collection takes them in again.
+    static constexpr size_t kMaxUnflushed = size_t{1} << 16;
+    void Stop();
 
     SceneWorld& _world;
     std::vector<const std::type_info*> _types;

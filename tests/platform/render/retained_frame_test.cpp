@@ -216,6 +216,20 @@ TEST_F(RetainedFrameTest, EveryChangeOfTheSceneGraphShowsInTheNextFrame) {
     }
 }
 
+TEST_F(RetainedFrameTest, AWorldNobodyCollectsFromStopsKeepingAndTakesItsDrawablesInAgain) {
+    Load();
+    ASSERT_TRUE(Compare());
+    ASSERT_TRUE(world.GetDrawables().Tracking());
+    // Far more joins and leaves than a frame has, with no collection between them.
+    auto* mesh = Get("B").GetComponent<PrimitiveMesh>();
+    for (int i = 0; i < 80000; ++i) mesh->SetEnabled(i % 2 == 1);
+    EXPECT_FALSE(world.GetDrawables().Tracking()) << "the changes did not pile up";
+    Get("A").SetLocalPosition({0, 0, 1});
+    EXPECT_TRUE(Compare());
+    EXPECT_EQ(Drawn(), (std::vector<int>{2, 3, 4, 1}));
+    EXPECT_TRUE(world.GetDrawables().Tracking());
+}
+
 // A station with most rooms built at their top and a wallet that buys anything; the rooms left out
 // (three transport rooms, three shops) are for the player to build while the test looks.
 std::string StationSave() {
