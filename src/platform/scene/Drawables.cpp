@@ -90,8 +90,8 @@ void Drawables::Join(Component& c) {
     e.component = &c;
     e.object = c._object;
     c._drawSlot = static_cast<int32_t>(slot);
-    ++c._object->_drawables;
     const uint32_t id = Id(kind, slot);
+    if (c._object->_drawables++ == 0) c._object->_drawId = id;
     MarkChanged(id, kValues);
     e.pending = true;
     _pending.push_back(id);
@@ -102,7 +102,10 @@ void Drawables::Leave(Component& c) {
     const uint32_t id = Id(c._drawKind, static_cast<uint32_t>(c._drawSlot));
     EntryOf(id).component = nullptr;
     c._drawSlot = -1;
-    --c._object->_drawables;
+    SceneObject& o = *c._object;
+    if (--o._drawables == 1)
+        for (auto& other : o._components)
+            if (other && other->_drawSlot >= 0) o._drawId = Id(other->_drawKind, static_cast<uint32_t>(other->_drawSlot));
     _removed.push_back(id);
     _orderDirty = true;
     if (_pending.size() + _removed.size() > kMaxUnflushed) Stop();
@@ -119,6 +122,7 @@ void Drawables::NoteChanged(Component& c) {
 }
 
 void Drawables::MarkAll(const SceneObject& o, uint8_t change) {
+    if (o._drawables == 1) return MarkChanged(o._drawId, change);
     for (auto& c : o._components)
         if (c->_drawSlot >= 0) MarkChanged(Id(c->_drawKind, static_cast<uint32_t>(c->_drawSlot)), change);
 }

@@ -50,6 +50,10 @@ void Component::Destroy() {
 SceneObject::SceneObject(SceneWorld& world, std::string name) : _world(&world), _name(std::move(name)) {}
 
 SceneObject::~SceneObject() {
+    // Out of the drawables while the component list is whole (a leave looks at the others).
+    if (_drawables)
+        for (auto& c : _components)
+            if (c->_drawSlot >= 0) _world->_drawables.Leave(*c);
     // Components first (they may look at their children while they go), then the children.
     _components.clear();
     _children.clear();

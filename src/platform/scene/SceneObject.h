@@ -305,6 +305,7 @@ private:
     bool _activeSelf = true;
     bool _destroying = false;
     uint32_t _drawables = 0; // components of this object among the world's drawables
+    uint32_t _drawId = 0; // the id of the one among them, while there is one (a move marks it without a search)
     Vec3 _localPosition;
     Quat _localRotation;
     Vec3 _localScale = Vec3::One();

@@ -131,7 +131,12 @@ TEST_F(RetainedFrameTest, EveryChangeOfTheSceneGraphShowsInTheNextFrame) {
     };
     const std::vector<Case> cases = {
         {"nothing changed", [](RetainedFrameTest&) {}, {2, 3, 4, 1}},
-        {"disable a component", [](RetainedFrameTest& t) { t.Get("B").GetComponent<PrimitiveMesh>()->SetEnabled(false); }, {2, 3, 1}},
+        {"disable a component, then move what is left",
+         [](RetainedFrameTest& t) {
+             t.Get("B").GetComponent<PrimitiveMesh>()->SetEnabled(false);
+             t.Get("B").SetLocalPosition({0, 1, 3});
+         },
+         {2, 3, 1}},
         {"disable and enable again",
          [](RetainedFrameTest& t) {
              auto* m = t.Get("B").GetComponent<PrimitiveMesh>();
