@@ -5,7 +5,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <typeinfo>
 
@@ -160,8 +159,6 @@ struct Kept : Drawables::Consumer {
     float nearClip = 0, farClip = 0;
 };
 
-bool SameBits(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) == 0; }
-
 // A record worked out again: from its component's values when they changed, else (a move) from the
 // values kept in it.
 void Place(const SceneObject& o, Kept::Primitive& r, const PrimitiveMesh* mesh) {
@@ -183,7 +180,7 @@ void Place(const SceneObject& o, Kept::Shadow& r, const ContactShadow* shadow) {
     }
     // Most moves turn nothing: the yaw stays while the rotation keeps its bits.
     const Quat rotation = o.Rotation();
-    if (shadow || !SameBits(&rotation, &r.rotation, sizeof rotation)) {
+    if (shadow || !SameBits(rotation, r.rotation)) {
         const Vec3 f = rotation * Vec3{0, 0, 1};
         r.draw.yawDegrees = std::atan2(f.x, f.z) * 57.2957795f;
         r.rotation = rotation;
@@ -347,8 +344,8 @@ void CollectRenderFrame(const SceneWorld& world, const Camera* camera, RenderFra
     frame.camera = CameraView{eye.Position(), eye.Rotation(), camera->ViewHalfHeight(), camera->NearClipPlane(), camera->FarClipPlane()};
     const Vec3 origin = frame.camera.position, forward = frame.camera.rotation * Vec3{0, 0, 1};
     const float nearClip = frame.camera.nearClip, farClip = frame.camera.farClip;
-    const bool sameView = k.hasView && SameBits(&origin, &k.origin, sizeof origin) && SameBits(&forward, &k.forward, sizeof forward) &&
-        SameBits(&nearClip, &k.nearClip, sizeof nearClip) && SameBits(&farClip, &k.farClip, sizeof farClip);
+    const bool sameView = k.hasView && SameBits(origin, k.origin) && SameBits(forward, k.forward) && SameBits(nearClip, k.nearClip) &&
+        SameBits(farClip, k.farClip);
     tStats.viewMoved = !sameView;
     k.hasView = true;
     k.origin = origin, k.forward = forward, k.nearClip = nearClip, k.farClip = farClip;

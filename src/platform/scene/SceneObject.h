@@ -4,7 +4,6 @@
 // Update, OnDisable and OnDestroy. Objects and components are owned by the scene graph (SceneWorld);
 // code that keeps one across frames holds an ObjectHandle, which turns empty when it is destroyed.
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -279,7 +278,6 @@ private:
     friend class Component;
     friend class Drawables;
     SceneObject(SceneWorld& world, std::string name);
-    template <class T> static bool SameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
 
     template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !ActiveInHierarchy()) return;

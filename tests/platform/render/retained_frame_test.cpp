@@ -40,38 +40,38 @@ namespace {
 
 using render::RenderFrame;
 
-template <class T> bool SameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
+template <class T> bool SameMemory(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
 
 // Every element and value of two frames, bit for bit; the first difference is reported.
 ::testing::AssertionResult SameFrame(const RenderFrame& kept, const RenderFrame& walked) {
     auto fail = [](const std::string& what, size_t i) { return ::testing::AssertionFailure() << what << " differs at " << i; };
     if (kept.hasCamera != walked.hasCamera) return fail("hasCamera", 0);
     const auto &a = kept.camera, &b = walked.camera;
-    if (!SameBits(a.position, b.position) || !SameBits(a.rotation, b.rotation) || !SameBits(a.orthographicSize, b.orthographicSize) ||
-        !SameBits(a.nearClip, b.nearClip) || !SameBits(a.farClip, b.farClip))
+    if (!SameMemory(a.position, b.position) || !SameMemory(a.rotation, b.rotation) || !SameMemory(a.orthographicSize, b.orthographicSize) ||
+        !SameMemory(a.nearClip, b.nearClip) || !SameMemory(a.farClip, b.farClip))
         return fail("camera", 0);
     if (kept.primitives.size() != walked.primitives.size())
         return ::testing::AssertionFailure() << "primitives " << kept.primitives.size() << " vs " << walked.primitives.size();
     for (size_t i = 0; i < kept.primitives.size(); ++i) {
         const auto &x = kept.primitives[i], &y = walked.primitives[i];
-        if (x.shape != y.shape || !SameBits(x.position, y.position) || !SameBits(x.rotation, y.rotation) || !SameBits(x.size, y.size) ||
-            !SameBits(x.color, y.color) || !SameBits(x.depth, y.depth))
+        if (x.shape != y.shape || !SameMemory(x.position, y.position) || !SameMemory(x.rotation, y.rotation) ||
+            !SameMemory(x.size, y.size) || !SameMemory(x.color, y.color) || !SameMemory(x.depth, y.depth))
             return fail("primitive", i);
     }
     if (kept.texts.size() != walked.texts.size())
         return ::testing::AssertionFailure() << "texts " << kept.texts.size() << " vs " << walked.texts.size();
     for (size_t i = 0; i < kept.texts.size(); ++i) {
         const auto &x = kept.texts[i], &y = walked.texts[i];
-        if (x.text != y.text || !SameBits(x.position, y.position) || x.fontSize != y.fontSize || !SameBits(x.color, y.color) ||
-            !SameBits(x.depth, y.depth))
+        if (x.text != y.text || !SameMemory(x.position, y.position) || x.fontSize != y.fontSize || !SameMemory(x.color, y.color) ||
+            !SameMemory(x.depth, y.depth))
             return fail("text '" + x.text + "'", i);
     }
     if (kept.shadows.size() != walked.shadows.size())
         return ::testing::AssertionFailure() << "shadows " << kept.shadows.size() << " vs " << walked.shadows.size();
     for (size_t i = 0; i < kept.shadows.size(); ++i) {
         const auto &x = kept.shadows[i], &y = walked.shadows[i];
-        if (!SameBits(x.position, y.position) || !SameBits(x.size, y.size) || !SameBits(x.yawDegrees, y.yawDegrees) ||
-            !SameBits(x.opacity, y.opacity))
+        if (!SameMemory(x.position, y.position) || !SameMemory(x.size, y.size) || !SameMemory(x.yawDegrees, y.yawDegrees) ||
+            !SameMemory(x.opacity, y.opacity))
             return fail("shadow", i);
     }
     return ::testing::AssertionSuccess();
