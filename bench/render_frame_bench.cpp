@@ -126,7 +126,7 @@ void BM_GameThreadFrame(benchmark::State& state) {
     }
     s.view->TakeDrawTotals();
     s.view->TakeWaitSeconds();
-    double collect = 0, handOff = 0;
+    double collect = 0, handOff = 0, worldLoop = 0, changed = 0;
     uint64_t collectAllocations = 0, handOffAllocations = 0;
     bench::g_onAllocation = &CountOnThisThread;
     if (s.view->RenderThreaded()) s.view->onDrawStart = [] { t_renderThread = true; };
@@ -140,6 +140,7 @@ void BM_GameThreadFrame(benchmark::State& state) {
         s.view->CollectFrame();
         const double c1 = ThreadCpuSeconds();
         const uint64_t a1 = t_allocations;
+        worldLoop += render::LastCollectStats().seconds, changed += static_cast<double>(render::LastCollectStats().changed);
         s.view->DrawFrame();
         const double c2 = ThreadCpuSeconds();
         t_counting = false;
@@ -167,6 +168,9 @@ void BM_GameThreadFrame(benchmark::State& state) {
         }
         auto t2 = std::chrono::steady_clock::now();
         state.counters["world_us"] = std::chrono::duration<double>(t1 - t0).count() / 50 * 1e6;
+        auto w0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < 50; ++i) render::CollectRenderFrameByWalk(SceneWorld::Current(), nullptr, f);
+        state.counters["world_walk_us"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count() / 50 * 1e6;
         size_t objects = 0, components = 0;
         std::function<void(const SceneObject&)> count = [&](const SceneObject& o) {
             ++objects;
@@ -179,6 +183,8 @@ void BM_GameThreadFrame(benchmark::State& state) {
         state.counters["ui_us"] = std::chrono::duration<double>(t2 - t1).count() / 50 * 1e6;
     }
     state.counters["collect_us"] = collect / n * 1e6;
+    state.counters["world_loop_us"] = worldLoop / n * 1e6; // the world's part of collect_us
+    state.counters["world_changed"] = changed / n; // drawn records worked out again per frame
     state.counters["hand_off_us"] = handOff / n * 1e6;
     state.counters["wait_us"] = waited / n * 1e6;
     state.counters["collect_allocs"] = static_cast<double>(collectAllocations) / n;

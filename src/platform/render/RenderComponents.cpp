@@ -52,14 +52,23 @@ Vec3 PrimitiveMesh::WorldSize() const {
 }
 
 void ContactShadow::SetSize(const Vec2& size) {
-    if (size.x >= 0 && size.y >= 0 && std::isfinite(size.x) && std::isfinite(size.y)) _size = size;
+    if (!(size.x >= 0 && size.y >= 0 && std::isfinite(size.x) && std::isfinite(size.y))) return;
+    _size = size;
+    MarkDrawChanged();
 }
+
+size_t ContactShadow::ChildLayout() const {
+    const SceneObject& self = Object();
+    return self.ChildCount() * 1000003u + (self.ChildCount() > 0 ? self.Child(0)->ChildCount() : 0);
+}
+
+bool ContactShadow::FootprintSettled() const { return (_size.x > 0 && _size.y > 0) || (_measured && ChildLayout() == _measuredShape); }
 
 Vec2 ContactShadow::Footprint() const {
     if (_size.x > 0 && _size.y > 0) return _size;
     const SceneObject& self = Object();
     // A look taken off or put on changes the children: measure again.
-    size_t shape = self.ChildCount() * 1000003u + (self.ChildCount() > 0 ? self.Child(0)->ChildCount() : 0);
+    const size_t shape = ChildLayout();
     if (_measured && shape == _measuredShape) return *_measured;
     // The meshes' extents in this object's frame (rotations below it are taken as they are now).
     const Quat inv = self.Rotation().Inverse();

@@ -26,11 +26,20 @@ const char* PrimitiveShapeName(PrimitiveShape shape);
 class PrimitiveMesh : public Component {
 public:
     PrimitiveShape Shape() const { return _shape; }
-    void SetShape(PrimitiveShape shape) { _shape = shape; }
+    void SetShape(PrimitiveShape shape) {
+        _shape = shape;
+        MarkDrawChanged();
+    }
     const Vec3& Size() const { return _size; }
-    void SetSize(const Vec3& size) { _size = size; }
+    void SetSize(const Vec3& size) {
+        _size = size;
+        MarkDrawChanged();
+    }
     const Color& GetColor() const { return _color; }
-    void SetColor(const Color& color) { _color = color; }
+    void SetColor(const Color& color) {
+        _color = color;
+        MarkDrawChanged();
+    }
 
     // The extents in world units: size times the object's world scale (absolute values).
     Vec3 WorldSize() const;
@@ -47,14 +56,22 @@ private:
 class TextMesh : public Component {
 public:
     const std::string& Text() const { return _text; }
-    void SetText(std::string_view text) { _text.assign(text.data(), text.size()); } // keeps its storage
+    void SetText(std::string_view text) { // keeps its storage
+        _text.assign(text.data(), text.size());
+        MarkDrawChanged();
+    }
     int FontSize() const { return _fontSize; }
     // Sizes below 1 are refused (the size stays).
     void SetFontSize(int size) {
-        if (size >= 1) _fontSize = size;
+        if (size < 1) return;
+        _fontSize = size;
+        MarkDrawChanged();
     }
     const Color& GetColor() const { return _color; }
-    void SetColor(const Color& color) { _color = color; }
+    void SetColor(const Color& color) {
+        _color = color;
+        MarkDrawChanged();
+    }
     // A label with a text key shows the key's text in the current language (UiHooks' lookup), now
     // and at every RefreshTextKey.
     const std::string& TextKey() const { return _textKey; }
@@ -77,16 +94,27 @@ public:
     // Negative or non-finite sizes are refused.
     void SetSize(const Vec2& size);
     float Opacity() const { return _opacity; }
-    void SetOpacity(float opacity) { _opacity = !(opacity >= 0) ? 0 : (opacity > 1 ? 1 : opacity); }
+    void SetOpacity(float opacity) {
+        _opacity = !(opacity >= 0) ? 0 : (opacity > 1 ? 1 : opacity);
+        MarkDrawChanged();
+    }
     // The extent to draw: the set size, else the footprint of the active meshes below (remembered
     // while the children stay the same; zero when none shows).
     Vec2 Footprint() const;
+    // Whether Footprint answers a set size or a measure that still holds, so that it stays the same
+    // until the size is set, the shadow remeasured or the children change.
+    bool FootprintSettled() const;
     // Forgets a measured footprint (the look under the object changed).
-    void Remeasure() { _measured.reset(); }
+    void Remeasure() {
+        _measured.reset();
+        MarkDrawChanged();
+    }
 
     bool SetField(const std::string& field, const json::Value& value) override;
 
 private:
+    // The layout of the children a measure is taken on (a look taken off or put on changes it).
+    size_t ChildLayout() const;
     Vec2 _size;
     float _opacity = 0.45f;
     mutable std::optional<Vec2> _measured;

@@ -1,7 +1,11 @@
 #include "platform/render/Renderer.h"
 
 #include <algorithm>
+#include <chrono>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <typeinfo>
 
 #include "platform/input/Camera.h"
@@ -78,7 +82,7 @@ struct Collector {
 
 } // namespace
 
-void CollectRenderFrame(const SceneWorld& world, const Camera* camera, RenderFrame& frame) {
+void CollectRenderFrameByWalk(const SceneWorld& world, const Camera* camera, RenderFrame& frame) {
     frame.hasCamera = false;
     frame.camera = CameraView{};
     frame.primitives.clear();
@@ -108,6 +112,292 @@ void CollectRenderFrame(const SceneWorld& world, const Camera* camera, RenderFra
     cull(frame.texts);
     SortBackToFront(frame.primitives);
     SortBackToFront(frame.texts);
+}
+
+namespace {
+
+// The kinds of the world's drawables, in the order they are tracked.
+enum Kind : uint32_t { kPrimitive, kText, kShadow, kCamera };
+
+// A drawn record's place in a back-to-front order: its depth and tree rank, copied beside its slot so
+// that sorting reads one small array.
+struct OrderKey {
+    float depth;
+    uint32_t rank;
+    uint32_t slot;
+};
+
+// What each drawable drew in the last frame, kept beside the world's drawables by slot, and the last
+// frame's back-to-front orders. A record is worked out again only when its component joined, its
+// placement or drawn values changed (the world's change list), or the view moved (depths only).
+struct Kept : Drawables::Consumer {
+    struct Primitive {
+        DrawPrimitive draw;
+        Vec3 meshSize; // the mesh's own size, for a move
+        uint32_t rank = 0; // tree order, for ties
+        bool live = false, visible = false, listed = false;
+    };
+    struct Text {
+        DrawText draw;
+        uint32_t rank = 0;
+        bool live = false, visible = false, listed = false;
+    };
+    struct Shadow {
+        DrawShadow draw;
+        Quat rotation; // the world rotation the yaw was taken from
+        bool live = false, unsettled = false;
+    };
+    std::vector<Primitive> primitives;
+    std::vector<Text> texts;
+    std::vector<Shadow> shadows;
+    std::vector<OrderKey> primitiveOrder, textOrder; // back to front
+    std::vector<uint32_t> unsettled; // shadows whose footprint is measured again each frame
+    std::vector<uint32_t> touchedPrimitives, touchedTexts;
+    // The view the depths were taken from.
+    bool hasView = false;
+    Vec3 origin, forward;
+    float nearClip = 0, farClip = 0;
+};
+
+// A record worked out again: from its component's values when they changed, else (a move) from the
+// values kept in it.
+void Place(const SceneObject& o, Kept::Primitive& r, const PrimitiveMesh* mesh) {
+    if (mesh) {
+        r.draw.shape = mesh->Shape();
+        r.draw.color = mesh->GetColor();
+        r.meshSize = mesh->Size();
+    }
+    const Vec3 s = Vec3::Scale(r.meshSize, o.LossyScale());
+    r.draw.position = o.Position();
+    r.draw.rotation = o.Rotation();
+    r.draw.size = {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
+}
+
+void Place(const SceneObject& o, Kept::Shadow& r, const ContactShadow* shadow) {
+    if (shadow) {
+        r.draw.size = shadow->Footprint();
+        r.draw.opacity = shadow->Opacity();
+    }
+    // Most moves turn nothing: the yaw stays while the rotation keeps its bits.
+    const Quat rotation = o.Rotation();
+    if (shadow || !SameBits(rotation, r.rotation)) {
+        const Vec3 f = rotation * Vec3{0, 0, 1};
+        r.draw.yawDegrees = std::atan2(f.x, f.z) * 57.2957795f;
+        r.rotation = rotation;
+    }
+    r.draw.position = o.Position();
+}
+
+// Back to front, ties in tree order: an insertion pass over the last frame's nearly sorted order, or a
+// full sort when the pass finds too much out of place.
+void SortBackToFront(std::vector<OrderKey>& order) {
+    auto before = [](const OrderKey& x, const OrderKey& y) { return x.depth > y.depth || (x.depth == y.depth && x.rank < y.rank); };
+    size_t budget = 4 * order.size() + 64;
+    for (size_t i = 1; i < order.size(); ++i) {
+        const OrderKey item = order[i];
+        size_t j = i;
+        for (; j > 0 && before(item, order[j - 1]); --j) order[j] = order[j - 1];
+        order[j] = item;
+        const size_t moved = i - j;
+        if (moved > budget) {
+            std::sort(order.begin(), order.end(), before);
+            return;
+        }
+        budget -= moved;
+    }
+}
+
+} // namespace
+
+thread_local CollectStats tStats;
+
+const CollectStats& LastCollectStats() { return tStats; }
+
+void CollectRenderFrame(const SceneWorld& world, const Camera* camera, RenderFrame& frame) {
+    const auto start = std::chrono::steady_clock::now();
+    struct Clock {
+        std::chrono::steady_clock::time_point start;
+        ~Clock() { tStats.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); }
+    } clock{start};
+    Drawables& drawables = world.GetDrawables();
+    if (!drawables.Tracking()) drawables.Track({&typeid(PrimitiveMesh), &typeid(TextMesh), &typeid(ContactShadow), &typeid(Camera)});
+    auto* kept = static_cast<Kept*>(drawables.GetConsumer());
+    if (!kept) {
+        auto made = std::make_unique<Kept>();
+        kept = made.get();
+        drawables.SetConsumer(std::move(made));
+    }
+    Kept& k = *kept;
+    drawables.Flush();
+    k.primitives.resize(drawables.SlotCount(kPrimitive));
+    k.texts.resize(drawables.SlotCount(kText));
+    k.shadows.resize(drawables.SlotCount(kShadow));
+    for (uint32_t id : drawables.Removed()) {
+        const uint32_t slot = Drawables::Slot(id);
+        switch (Drawables::Kind(id)) {
+        case kPrimitive: k.primitives[slot].live = k.primitives[slot].visible = false; break;
+        case kText: k.texts[slot].live = k.texts[slot].visible = false; break;
+        case kShadow: k.shadows[slot].live = false; break;
+        default: break;
+        }
+    }
+    k.touchedPrimitives.clear();
+    k.touchedTexts.clear();
+    // Mostly moves: the placements of many objects are read, fetched a few members ahead.
+    const std::vector<uint32_t>& changed = drawables.Changed();
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < changed.size(); ++i) {
+        if (i + kAhead < changed.size())
+            if (const SceneObject* ahead = drawables.ObjectOf(changed[i + kAhead])) ahead->PrefetchPlacement();
+        if (i + kAhead / 2 < changed.size()) {
+            // The nearer one's parent (its placement is worked out first) and its record.
+            const uint32_t near = changed[i + kAhead / 2];
+            if (const SceneObject* ahead = drawables.ObjectOf(near); ahead && ahead->Parent()) ahead->Parent()->PrefetchPlacement();
+            if (Drawables::Kind(near) == kPrimitive && Drawables::Slot(near) < k.primitives.size())
+                __builtin_prefetch(&k.primitives[Drawables::Slot(near)]);
+        }
+        if (i + 2 < changed.size())
+            if (const SceneObject* ahead = drawables.ObjectOf(changed[i + 2]); ahead && ahead->Parent() && ahead->Parent()->Parent())
+                ahead->Parent()->Parent()->PrefetchPlacement();
+        const uint32_t id = changed[i];
+        Component* c = drawables.At(id);
+        if (!c) continue;
+        const uint32_t slot = Drawables::Slot(id);
+        const SceneObject& o = *drawables.ObjectOf(id);
+        const bool values = (drawables.ChangeOf(id) & Drawables::kValues) != 0;
+        switch (Drawables::Kind(id)) {
+        case kPrimitive: {
+            Kept::Primitive& r = k.primitives[slot];
+            Place(o, r, values ? static_cast<const PrimitiveMesh*>(c) : nullptr);
+            r.live = true;
+            k.touchedPrimitives.push_back(slot);
+            break;
+        }
+        case kText: {
+            Kept::Text& r = k.texts[slot];
+            if (values) {
+                const auto* text = static_cast<const TextMesh*>(c);
+                r.draw.text.assign(text->Text());
+                r.draw.fontSize = text->FontSize();
+                r.draw.color = text->GetColor();
+            }
+            r.draw.position = o.Position();
+            r.live = true;
+            k.touchedTexts.push_back(slot);
+            break;
+        }
+        case kShadow: {
+            const auto* shadow = static_cast<const ContactShadow*>(c);
+            Kept::Shadow& r = k.shadows[slot];
+            Place(o, r, values ? shadow : nullptr);
+            r.live = true;
+            if (values && !r.unsettled && !shadow->FootprintSettled()) {
+                r.unsettled = true;
+                k.unsettled.push_back(slot);
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+    // Footprints that depend on what shows below them are measured every frame until they hold.
+    std::erase_if(k.unsettled, [&](uint32_t slot) {
+        Kept::Shadow& r = k.shadows[slot];
+        const auto* shadow = static_cast<const ContactShadow*>(drawables.At(Drawables::Id(kShadow, slot)));
+        if (r.live && shadow) {
+            Place(shadow->Object(), r, shadow);
+            if (!shadow->FootprintSettled()) return false;
+        }
+        r.unsettled = false;
+        return true;
+    });
+    if (drawables.OrderChanged())
+        for (uint32_t id : drawables.Order()) {
+            const uint32_t slot = Drawables::Slot(id);
+            if (Drawables::Kind(id) == kPrimitive) k.primitives[slot].rank = drawables.Rank(id);
+            else if (Drawables::Kind(id) == kText) k.texts[slot].rank = drawables.Rank(id);
+        }
+    tStats = {drawables.Order().size(), drawables.Changed().size(), drawables.Removed().size(), false, drawables.OrderChanged(), 0};
+    // The main camera: the first in tree order.
+    if (!camera) {
+        uint32_t best = UINT32_MAX;
+        for (uint32_t slot = 0; slot < drawables.SlotCount(kCamera); ++slot) {
+            const uint32_t id = Drawables::Id(kCamera, slot);
+            auto* cam = static_cast<const Camera*>(drawables.At(id));
+            if (cam && cam->IsMain() && drawables.Rank(id) < best) best = drawables.Rank(id), camera = cam;
+        }
+    }
+    drawables.EndFrame();
+
+    frame.ui.clear();
+    frame.shadows.clear();
+    if (!camera) {
+        frame.hasCamera = false;
+        frame.camera = CameraView{};
+        frame.primitives.clear();
+        frame.texts.clear();
+        k.hasView = false;
+        return;
+    }
+    const SceneObject& eye = camera->Object();
+    frame.hasCamera = true;
+    frame.camera = CameraView{eye.Position(), eye.Rotation(), camera->ViewHalfHeight(), camera->NearClipPlane(), camera->FarClipPlane()};
+    const Vec3 origin = frame.camera.position, forward = frame.camera.rotation * Vec3{0, 0, 1};
+    const float nearClip = frame.camera.nearClip, farClip = frame.camera.farClip;
+    const bool sameView = k.hasView && SameBits(origin, k.origin) && SameBits(forward, k.forward) && SameBits(nearClip, k.nearClip) &&
+        SameBits(farClip, k.farClip);
+    tStats.viewMoved = !sameView;
+    k.hasView = true;
+    k.origin = origin, k.forward = forward, k.nearClip = nearClip, k.farClip = farClip;
+
+    // Depths along the view; what lies outside the near and far planes is not drawn.
+    auto update = [&](auto& records, const std::vector<uint32_t>& touched, std::vector<OrderKey>& order, auto shows) {
+        auto one = [&](uint32_t slot) {
+            auto& r = records[slot];
+            if (!r.live) return;
+            r.draw.depth = Vec3::Dot(r.draw.position - origin, forward);
+            r.visible = r.draw.depth >= nearClip && r.draw.depth <= farClip && shows(r);
+            if (r.visible && !r.listed) {
+                r.listed = true;
+                order.push_back({0, 0, slot});
+            }
+        };
+        if (sameView) {
+            for (uint32_t slot : touched) one(slot);
+        } else {
+            for (uint32_t slot = 0; slot < records.size(); ++slot) one(slot);
+        }
+        // The keys of the last order brought up to date; what is no longer drawn leaves it.
+        std::erase_if(order, [&](OrderKey& key) {
+            auto& r = records[key.slot];
+            if (!r.live || !r.visible) {
+                r.listed = false;
+                return true;
+            }
+            key.depth = r.draw.depth;
+            key.rank = r.rank;
+            return false;
+        });
+        SortBackToFront(order);
+    };
+    update(k.primitives, k.touchedPrimitives, k.primitiveOrder, [](const Kept::Primitive&) { return true; });
+    update(k.texts, k.touchedTexts, k.textOrder, [](const Kept::Text& t) { return !t.draw.text.empty(); });
+
+    frame.primitives.resize(k.primitiveOrder.size());
+    for (size_t i = 0; i < k.primitiveOrder.size(); ++i) frame.primitives[i] = k.primitives[k.primitiveOrder[i].slot].draw;
+    frame.texts.resize(k.textOrder.size());
+    for (size_t i = 0; i < k.textOrder.size(); ++i) {
+        const DrawText& from = k.texts[k.textOrder[i].slot].draw;
+        DrawText& t = frame.texts[i];
+        t.text.assign(from.text); // keeps the slot's storage
+        t.position = from.position;
+        t.fontSize = from.fontSize;
+        t.color = from.color;
+        t.depth = from.depth;
+    }
+    for (uint32_t id : drawables.Order())
+        if (Drawables::Kind(id) == kShadow)
+            if (const Kept::Shadow& r = k.shadows[Drawables::Slot(id)]; r.live) frame.shadows.push_back(r.draw);
 }
 
 RenderFrame CollectRenderFrame(const SceneWorld& world, const Camera* camera) {

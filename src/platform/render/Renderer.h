@@ -103,9 +103,24 @@ struct RenderFrame {
 // Everything drawable in the loaded scenes of `world` seen from `camera` (the main camera when null):
 // enabled components on objects active in the hierarchy, between the near and far planes. Components
 // are taken by their exact type (PrimitiveMesh, TextMesh, ContactShadow), not by subclasses.
+// The world keeps the drawn components and what each draws between frames (see Drawables.h), so a
+// frame costs what changed since the last one: the first call takes them in with one walk.
 RenderFrame CollectRenderFrame(const SceneWorld& world, const Camera* camera = nullptr);
 // The same into a kept frame, reusing its storage (the per-frame path of a window).
 void CollectRenderFrame(const SceneWorld& world, const Camera* camera, RenderFrame& frame);
+// What the last kept collection on this thread worked through (for benchmarks and tuning).
+struct CollectStats {
+    size_t members = 0; // the world's drawn components and cameras
+    size_t changed = 0; // records worked out again (joined, moved or changed)
+    size_t removed = 0;
+    bool viewMoved = false; // every depth was taken again
+    bool orderChanged = false; // the tree order was brought up to date
+    double seconds = 0; // the collection's time
+};
+const CollectStats& LastCollectStats();
+// The same frame from a walk over every object, keeping nothing: the reference the kept collection
+// must equal element for element.
+void CollectRenderFrameByWalk(const SceneWorld& world, const Camera* camera, RenderFrame& frame);
 // Appends what the root canvases of the context's UI system draw, in their order (see UiSystem):
 // images as rounded rectangles, rings or sprites, texts with their tags. Lays the canvases out first.
 void CollectUi(SceneWorld& world, RenderFrame& frame);

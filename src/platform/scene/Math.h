@@ -1,9 +1,21 @@
 #pragma once
 // Small vector and rotation math for scene transforms. Rotations are unit quaternions; Euler angles are
 // in degrees, applied Z, then X, then Y (the engine convention scenes are authored in).
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <type_traits>
 
 namespace terminus {
+
+// Whether two values hold the same bits (unlike ==, this tells 0 from -0 and finds a NaN equal to
+// itself): what a cache of computed values asks before it keeps them.
+template <class T> bool SameBits(const T& a, const T& b) {
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % sizeof(uint32_t) == 0);
+    using Words = std::array<uint32_t, sizeof(T) / sizeof(uint32_t)>;
+    return std::bit_cast<Words>(a) == std::bit_cast<Words>(b);
+}
 
 struct Vec3 {
     float x = 0, y = 0, z = 0;

@@ -15,6 +15,11 @@ namespace terminus {
 
 Component::~Component() {
     if (_object && _updateSlot >= 0) _object->_world->ForgetUpdatable(*this);
+    if (_object && _drawSlot >= 0) _object->_world->_drawables.Leave(*this);
+}
+
+void Component::NoteDrawChanged() {
+    if (_object) _object->_world->_drawables.NoteChanged(*this);
 }
 
 void Component::SetEnabled(bool enabled) {
@@ -30,6 +35,8 @@ void Component::SetEnableDelivered(bool delivered) {
     if (!_object) return;
     if (delivered) _object->_world->NoteUpdatable(*this);
     else if (_updateSlot >= 0) _object->_world->ForgetUpdatable(*this);
+    if (delivered) _object->_world->_drawables.Join(*this);
+    else if (_drawSlot >= 0) _object->_world->_drawables.Leave(*this);
 }
 
 bool Component::IsActiveAndEnabled() const { return _enabled && !_destroying && _object && _object->ActiveInHierarchy(); }
@@ -43,6 +50,10 @@ void Component::Destroy() {
 SceneObject::SceneObject(SceneWorld& world, std::string name) : _world(&world), _name(std::move(name)) {}
 
 SceneObject::~SceneObject() {
+    // Out of the drawables while the component list is whole (a leave looks at the others).
+    if (_drawables)
+        for (auto& c : _components)
+            if (c->_drawSlot >= 0) _world->_drawables.Leave(*c);
     // Components first (they may look at their children while they go), then the children.
     _components.clear();
     _children.clear();
@@ -105,6 +116,9 @@ void SceneObject::SetSiblingIndex(int index) {
     auto self = std::move(list[static_cast<size_t>(from)]);
     list.erase(list.begin() + from);
     list.insert(list.begin() + to, std::move(self));
+    Drawables& drawables = _world->_drawables;
+    drawables.NoteReordered(*this);
+    if (_parent) drawables.NoteChildrenChanged(*_parent);
 }
 
 bool SceneObject::IsChildOf(const SceneObject& ancestor) const {
@@ -136,6 +150,10 @@ bool SceneObject::SetParent(SceneObject* parent, bool keepWorldPlacement) {
     auto it = std::find_if(list.begin(), list.end(), [this](auto& p) { return p.get() == this; });
     std::unique_ptr<SceneObject> self = std::move(*it);
     list.erase(it);
+    Drawables& drawables = _world->_drawables;
+    if (_parent) drawables.NoteChildrenChanged(*_parent);
+    if (parent) drawables.NoteChildrenChanged(*parent);
+    drawables.NoteReordered(*this);
     _parent = parent;
     _scene = targetScene;
     MarkWorldDirty();
@@ -218,17 +236,17 @@ void SceneObject::RefreshWorld() const {
 
 void SceneObject::MarkSubtreeDirty() {
     _worldDirty = true;
+    if (_drawables) _world->_drawables.NoteMoved(*this);
     for (auto& child : _children)
         if (!child->_worldDirty) child->MarkSubtreeDirty();
 }
 
-void SceneObject::SetPosition(const Vec3& world) {
-    _localPosition = _parent ? _parent->InverseTransformPoint(world) : world;
-    MarkWorldDirty();
-}
+void SceneObject::SetPosition(const Vec3& world) { SetLocalPosition(_parent ? _parent->InverseTransformPoint(world) : world); }
 
 void SceneObject::SetRotation(const Quat& world) {
-    _localRotation = (_parent ? _parent->Rotation().Inverse() * world : world).Normalized();
+    const Quat local = (_parent ? _parent->Rotation().Inverse() * world : world).Normalized();
+    if (SameBits(local, _localRotation)) return;
+    _localRotation = local;
     MarkWorldDirty();
 }
 

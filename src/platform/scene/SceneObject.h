@@ -3,6 +3,7 @@
 // ordered children and a transform; components attach behaviour with the hooks Awake, OnEnable, Start,
 // Update, OnDisable and OnDestroy. Objects and components are owned by the scene graph (SceneWorld);
 // code that keeps one across frames holds an ObjectHandle, which turns empty when it is destroyed.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -105,7 +106,16 @@ public:
     // The component's own object moved under another parent (not called for its descendants).
     virtual void OnParentChanged() {}
 
+protected:
+    // Tells the world's drawables that what this component draws changed (setters of drawn values
+    // call it; nothing happens unless a renderer keeps the component).
+    void MarkDrawChanged() {
+        if (_drawSlot >= 0) NoteDrawChanged();
+    }
+
 private:
+    friend class Drawables;
+    void NoteDrawChanged();
     friend class SceneObject;
     friend class SceneWorld;
     // OnEnable delivered (true) or taken back (false); the world keeps enabled components that update
@@ -119,6 +129,8 @@ private:
     bool _destroying = false;
     bool _noUpdate = false;
     int32_t _updateSlot = -1; // index in the world's update list, -1 when not in it
+    int32_t _drawSlot = -1; // slot in the world's drawables, -1 when not a member
+    uint8_t _drawKind = 0xFF; // the drawables' kind of this type, looked up once
 };
 
 class SceneObject : public Tracked {
@@ -177,17 +189,22 @@ public:
     // The world placement is kept between calls and worked out again only after this object's or an
     // ancestor's local placement or parent changed.
     const Vec3& LocalPosition() const { return _localPosition; }
+    // Setting the placement it has already (the same bits) keeps the world placement as it is.
     void SetLocalPosition(const Vec3& p) {
+        if (SameBits(p, _localPosition)) return;
         _localPosition = p;
         MarkWorldDirty();
     }
     const Quat& LocalRotation() const { return _localRotation; }
     void SetLocalRotation(const Quat& q) {
-        _localRotation = q.Normalized();
+        const Quat n = q.Normalized();
+        if (SameBits(n, _localRotation)) return;
+        _localRotation = n;
         MarkWorldDirty();
     }
     const Vec3& LocalScale() const { return _localScale; }
     void SetLocalScale(const Vec3& s) {
+        if (SameBits(s, _localScale)) return;
         _localScale = s;
         MarkWorldDirty();
     }
@@ -197,6 +214,12 @@ public:
     void SetRotation(const Quat& world);
     // World scale, ignoring the skew that rotated non-uniform parents introduce.
     Vec3 LossyScale() const { return Placement().scale; }
+    // Asks the processor to fetch what reading the world placement touches (for a caller about to read
+    // the placements of many objects).
+    void PrefetchPlacement() const {
+        __builtin_prefetch(&_parent);
+        __builtin_prefetch(&_worldPlacement.scale);
+    }
     Vec3 TransformPoint(const Vec3& local) const;
     Vec3 InverseTransformPoint(const Vec3& world) const;
 
@@ -253,6 +276,7 @@ public:
 private:
     friend class SceneWorld;
     friend class Component;
+    friend class Drawables;
     SceneObject(SceneWorld& world, std::string name);
 
     template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
@@ -266,28 +290,33 @@ private:
     // Awake on first activation, then OnEnable / OnDisable where the state changed.
     void RefreshActivation();
 
-    SceneWorld* _world;
-    std::string _name;
-    std::string _layer = "Default";
-    bool _activeSelf = true;
-    bool _destroying = false;
-    SceneObject* _parent = nullptr;
-    Scene* _scene = nullptr; // set on roots of a loaded scene
-    ObjectList _children;
-    ComponentList _components;
-    Component* _rectPart = nullptr;
-    Vec3 _localPosition;
-    Quat _localRotation;
-    Vec3 _localScale = Vec3::One();
-
     struct WorldPlacement {
         Vec3 position;
         Quat rotation;
         Vec3 scale = Vec3::One();
     };
+    // What a change of placement and a read of the world placement touch comes first, together (two
+    // cache lines): moving objects and reading their placements is the common work of a frame.
+    SceneObject* _parent = nullptr;
     // A clean placement has clean ancestors, so a dirty object's descendants are dirty too.
-    mutable WorldPlacement _worldPlacement;
     mutable bool _worldDirty = true;
+    bool _activeSelf = true;
+    bool _destroying = false;
+    uint32_t _drawables = 0; // components of this object among the world's drawables
+    uint32_t _drawId = 0; // the id of the one among them, while there is one (a move marks it without a search)
+    Vec3 _localPosition;
+    Quat _localRotation;
+    Vec3 _localScale = Vec3::One();
+    mutable WorldPlacement _worldPlacement;
+    SceneWorld* _world;
+    std::string _name;
+    std::string _layer = "Default";
+    Scene* _scene = nullptr; // set on roots of a loaded scene
+    ObjectList _children;
+    ComponentList _components;
+    Component* _rectPart = nullptr;
+    mutable uint32_t _siblingHint = 0; // its index among its siblings when last looked up
+
     const WorldPlacement& Placement() const {
         if (_worldDirty) RefreshWorld();
         return _worldPlacement;

@@ -261,6 +261,7 @@ SceneObject& SceneWorld::Place(std::unique_ptr<SceneObject> object, SceneObject*
         ref._parent = parent;
         ref.MarkWorldDirty();
         parent->_children.push_back(std::move(object));
+        _drawables.NoteChildrenChanged(*parent);
     } else {
         ref._scene = scene;
         scene->roots.push_back(std::move(object));
@@ -480,6 +481,7 @@ void SceneWorld::DontDestroyOnLoad(SceneObject& object) {
     list.erase(it);
     root._scene = target;
     target->roots.push_back(std::move(owned));
+    _drawables.NoteReordered(root);
 }
 
 namespace {
@@ -645,6 +647,7 @@ void SceneWorld::RequestDestroy(SceneObject& object) {
 void SceneWorld::RequestDestroy(Component& component) {
     if (component._destroying || _tearingDown) return;
     component._destroying = true;
+    if (component._drawSlot >= 0) _drawables.Leave(component);
     _pendingComponents.emplace_back(&component);
 }
 
@@ -687,6 +690,7 @@ void SceneWorld::DestroyNow(SceneObject& object) {
     auto& list = o->OwnerList();
     auto it = std::find_if(list.begin(), list.end(), [o](auto& p) { return p.get() == o; });
     if (it == list.end()) return;
+    if (o->_parent) _drawables.NoteChildrenChanged(*o->_parent);
     std::unique_ptr<SceneObject> owned = std::move(*it);
     list.erase(it);
     owned.reset();

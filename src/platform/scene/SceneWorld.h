@@ -15,6 +15,7 @@
 #include "platform/json/Json.h"
 #include "platform/scene/Canvas.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Drawables.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/SceneTemplate.h"
 #include "platform/scene/TemplatePrototype.h"
@@ -85,6 +86,10 @@ public:
     // made from the template's prototype, its objects and components in one block of the object arena.
     SceneObject& Instantiate(const SceneTemplate& tmpl, SceneObject* parent = nullptr, std::string_view name = {});
 
+    // The components a renderer keeps between frames (see Drawables.h). Collecting a frame updates it,
+    // which changes nothing a caller of the world can observe.
+    Drawables& GetDrawables() const { return _drawables; }
+
     // Frame entry points.
     void Update(float elapseSeconds, float realElapseSeconds);
     void FlushDestroyed();
@@ -97,6 +102,7 @@ public:
 private:
     friend class SceneObject;
     friend class Component;
+    friend class Drawables;
     Scene* FindScene(std::string_view name) const;
     Scene& ActiveScene();
     std::unique_ptr<SceneObject> MakeObject(std::string name);
@@ -120,6 +126,7 @@ private:
     // Drops gone components and started ones that do not update from the update list.
     void CompactUpdatables();
 
+    mutable Drawables _drawables{*this}; // first: it outlives the objects
     std::vector<std::unique_ptr<Scene>> _scenes;
     std::string _activeScene = kLaunchScene;
     std::vector<ObjectHandle<SceneObject>> _pendingObjects;
