@@ -106,7 +106,7 @@ void PrintAllocTrace(const AllocTrace& trace, double frames) {
     for (auto& [k, c] : stacks) sorted.emplace_back(c, k);
     std::sort(sorted.rbegin(), sorted.rend());
     for (size_t i = 0; i < sorted.size() && i < 2000; ++i)
-        std::fprintf(stderr, "%8.2f/frame  %s\n", sorted[i].first / frames, sorted[i].second.c_str());
+        std::fprintf(stderr, "%8.3f/frame %6d  %s\n", sorted[i].first / frames, sorted[i].first, sorted[i].second.c_str());
 }
 
 // The benchmarks' full station at a time scale, its taxis counted.
@@ -145,6 +145,7 @@ void BM_StationFrame(benchmark::State& state) {
     const int before = sg.Passengers();
     double worst = 0;
     state.counters["timers_before"] = static_cast<double>(MyGameEntry::Timer().PendingCount());
+    const int shellsBefore = EntityGroupService::Current().CreatedCount();
     std::unique_ptr<AllocTrace> trace;
     if (std::getenv("TERMINUS_ALLOC_TRACE")) {
         trace = std::make_unique<AllocTrace>();
@@ -180,6 +181,7 @@ void BM_StationFrame(benchmark::State& state) {
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0; // the station at its fullest so far
     state.counters["passengers"] = before;
+    state.counters["shells_made"] = EntityGroupService::Current().CreatedCount() - shellsBefore; // rebuilt after release
     state.counters["passengers_end"] = sg.Passengers();
     state.counters["taxis"] = sg.Taxis();
     state.counters["oldest_s"] = AgentStation::OldestPassengerSeconds();

@@ -27,6 +27,7 @@ public:
     ObjectHandle<SceneObject> placePoint;
     ObjectHandle<SceneObject> replaceObj;
 
+    EntityCustomer();
     ~EntityCustomer() override;
     // Coins paid since it arrived (checks, goods, tickets), and the path it still walks (the card that
     // inspects a passenger shows them).
@@ -45,7 +46,7 @@ public:
     void SetRoleModel();
     void WearLook(SceneObject& look);
     // The asset of the look worn (empty before the first).
-    const std::string& LookAsset() const { return _lookAsset; }
+    const std::string& LookAsset() const { return *_lookAsset; }
     // Gives the look worn back to the look pool (none is worn after).
     void ParkLook();
     void CreateFsm();
@@ -86,7 +87,7 @@ public:
     bool IsPassedEnterStationPoint() const { return IsPassedEnterStationPoint_; }
     Fsm<EntityCustomer>* GetFsm() const { return fsm.get(); }
     std::string_view CurFsmStateName() const { return curFsmStateName; }
-    const std::string& CurIntentName() const { return curIntentName; }
+    const std::string& CurIntentName() const { return *curIntentName; }
     const std::vector<EnumIntent>& IntentList() const { return _intentList; }
     int IntentIdx() const { return _intentIdx; }
 
@@ -122,11 +123,11 @@ private:
     bool _angryCounted = false;
     ObjectHandle<Animator> _roleAnimator;
     unsigned _modelGeneration = 0;
-    std::string _pickedAsset; // the look picked at the last show
-    std::string _lookAsset; // the asset of the look worn (replaceObj)
+    const std::string* _pickedAsset; // the look picked at the last show (LookPool::AssetPaths)
+    const std::string* _lookAsset; // the asset of the look worn (replaceObj)
     const char* curFsmStateName = "";
     std::vector<ItemBase*> _candidates; // reused by RunIntent // a state's name literal
-    std::string curIntentName;
+    const std::string* curIntentName; // one of the intents' names, made once (IntentNameText)
 };
 
 } // namespace terminus

@@ -6,7 +6,10 @@
 // of passengers wearing one asset at once and the station soon stops making looks.
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/scene/SceneObject.h"
@@ -35,13 +38,21 @@ public:
     void WarmStep();
     bool IsWarm() const { return _warmNext >= _warm.size() && !_warmLoading; }
 
+    // The asset paths `folder` + name of a list of names, made at the first call for that list and
+    // kept for the run: an entity holds the path it picked by pointer.
+    const std::vector<std::string>& AssetPaths(std::string_view folder, std::span<const std::string_view> names);
+    // The empty path (no look picked yet).
+    static const std::string& NoAsset();
+
     static constexpr size_t kMaxPerAsset = 64;
 
 private:
     SceneObject* Root();
+    std::vector<ObjectHandle<SceneObject>>& Parked(const std::string& asset);
     ObjectHandle<SceneObject> _root;
     std::map<std::string, std::vector<ObjectHandle<SceneObject>>, std::less<>> _parked;
     std::map<std::string, size_t, std::less<>> _made;
+    std::map<std::pair<const void*, const void*>, std::vector<std::string>> _paths; // by the folder's and the names' storage
     std::vector<std::string> _warm;
     size_t _warmNext = 0;
     bool _warmLoading = false;
