@@ -48,6 +48,7 @@
 #include "platform/random/Random.h"
 #include "platform/time/Time.h"
 #include "platform/time/Timers.h"
+#include "presentation/AudioManager.h"
 #include "tools_map/SceneIndex.h"
 #include "world/BuildingUtils.h"
 #include "world/ItemTransportation.h"
@@ -197,6 +198,7 @@ void BM_StationFrame(benchmark::State& state) {
         }
     }
     state.counters["timers"] = static_cast<double>(MyGameEntry::Timer().PendingCount());
+    if (auto* audio = AudioManager::GetInstance()) state.counters["sound_players"] = static_cast<double>(audio->PlayerCount());
     state.counters["filled_at_s"] = sg.game->GameSeconds();
     state.counters["worst_us"] = worst;
 }
