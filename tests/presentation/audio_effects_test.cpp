@@ -1,3 +1,7 @@
+#include <set>
+#include <string>
+#include <vector>
+
 #include "presentation/AudioManager.h"
 #include "presentation/EffectManager.h"
 #include "presentation/PresentationTestSupport.h"
@@ -19,6 +23,26 @@ struct SoundPoolTest : PresentationTest {
         audio = &a;
     }
 };
+
+TEST_F(SoundPoolTest, PlayersPreparedAtStartBecomeNewPlayersInOrderThenPlayersAreMade) {
+    EXPECT_EQ(audio->PreparedCount(), AudioManager::kPreparedPlayers);
+    EXPECT_EQ(audio->PlayerCount(), 0u);
+    std::vector<AudioSource*> held;
+    for (size_t i = 0; i < AudioManager::kPreparedPlayers + 2; ++i) {
+        AudioSource* p = audio->PlaySound(SoundName::BuildingHammer, Vec3{0, 0, 0}, true, false);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->Object().Name(), "soundSource_" + std::to_string(i));
+        EXPECT_TRUE(p->IsPlaying());
+        held.push_back(p);
+    }
+    EXPECT_EQ(audio->PreparedCount(), 0u);
+    EXPECT_EQ(audio->PlayerCount(), AudioManager::kPreparedPlayers + 2);
+    EXPECT_EQ(std::set<AudioSource*>(held.begin(), held.end()).size(), held.size());
+    audio->StopSound(SoundName::BuildingHammer);
+    EXPECT_EQ(audio->PoolCount(), held.size());
+    EXPECT_EQ(audio->HeldCount(SoundName::BuildingHammer), 0u);
+    for (AudioSource* p : held) EXPECT_FALSE(p->IsPlaying());
+}
 
 TEST_F(SoundPoolTest, AFinishedOneShotGoesBackToThePoolAndIsReused) {
     AudioSource* first = audio->PlaySound(SoundName::Honk, Vec3{0, 0, 0}, false, true);

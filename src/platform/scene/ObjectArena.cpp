@@ -114,6 +114,12 @@ void Free(void* p) noexcept {
 std::size_t CachedBlocks() { return t_cache.count; }
 std::size_t CachedBytes() { return t_cache.bytes; }
 
+void TrimCache() {
+    BlockCache& cache = t_cache;
+    for (std::size_t i = 0; i < cache.count; ++i) ::operator delete(cache.blocks[i]);
+    cache.count = cache.bytes = 0;
+}
+
 Scope::Scope(std::size_t bytes) : _previous(t_current) {
     // The outer scope's block serves when it has room; nothing is then restored or sealed at the end.
     if (bytes == 0 || (_previous && _previous->capacity - _previous->used >= bytes)) return;

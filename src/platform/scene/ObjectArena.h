@@ -32,6 +32,8 @@ void Free(void* p) noexcept;
 // Blocks waiting in this thread's cache, and their bytes.
 std::size_t CachedBlocks();
 std::size_t CachedBytes();
+// Returns this thread's cached blocks to the heap.
+void TrimCache();
 
 class Scope {
 public:
