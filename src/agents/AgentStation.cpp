@@ -9,6 +9,7 @@
 #include "config/Constant.h"
 #include "core/MyGameEntry.h"
 #include "platform/time/Time.h"
+#include "platform/time/Timers.h"
 
 #include "economy/ManagerDataMgr.h"
 #include "economy/ParkingDataItem.h"
@@ -30,6 +31,9 @@ AgentStation& AgentStation::Install() {
         EntityUtils::CreateRoleManagerEntity(static_cast<EnumRoomID>(buildingId));
     };
     EntityGroupService::Current().InstallFrameHook();
+    // A full station keeps a few hundred timers (sound returns, overlays, effects, vehicles) at the top
+    // time scale: their room is made now, not as they first pile up.
+    MyGameEntry::Timer().Reserve(kStationTimers);
     // Every passenger and taxi look is made once early in the run, not at its first rare pick.
     std::vector<std::string> looks;
     for (std::string_view name : Constant::Config::CustomerNames)

@@ -27,6 +27,7 @@ public:
     void PlayMainMusic() override;
 
     float AutoGraphUpdateInterval() const { return _autoGraphUpdateInterval; }
+    static constexpr size_t kStationTimers = 256;
     // Counters of the run; PassengersNow is the live passenger count.
     static const AgentFlow& Flow() { return EntityUtils::Flow(); }
     static int PassengersNow() { return EntityUtils::GetEntityTotalCount(EnumEntity::Customer); }

@@ -249,6 +249,15 @@ void HUDCountdown::InitHUDAt(const Vec3& worldPoint, int roomId, std::function<v
     Setup(roomId, std::move(clickCb));
 }
 
+void HUDCountdown::Prepare() {
+    SceneObject* hand = finger.Get();
+    RectTransform* r = hand ? hand->GetComponent<RectTransform>() : nullptr;
+    if (!r || _hint) return;
+    _hint = DOAnchorPosAxis(*r, 1, kHandEndY, 0.5f);
+    _hint->SetEase(Ease::InSine).SetLoops(-1, LoopType::Yoyo);
+    _hint->Kill();
+}
+
 void HUDCountdown::Setup(int roomId, std::function<void()> clickCb) {
     _roomId = roomId;
     _clickCb = std::move(clickCb);
