@@ -84,28 +84,36 @@ size_t LookPool::Made(const std::string& asset) const {
 }
 
 void LookPool::Warm(std::vector<std::string> assets) {
-    _warm = std::move(assets);
+    std::vector<std::pair<std::string, size_t>> looks;
+    looks.reserve(assets.size());
+    for (std::string& a : assets) looks.emplace_back(std::move(a), 1);
+    Warm(std::move(looks));
+}
+
+void LookPool::Warm(std::vector<std::pair<std::string, size_t>> looks) {
+    _warm = std::move(looks);
     _warmNext = 0;
 }
 
 void LookPool::WarmStep() {
     if (_warmLoading) return;
-    while (_warmNext < _warm.size() && Made(_warm[_warmNext]) > 0) ++_warmNext;
+    while (_warmNext < _warm.size() && Made(_warm[_warmNext].first) >= _warm[_warmNext].second) ++_warmNext;
     if (_warmNext >= _warm.size()) return;
     auto& load = WorldHooks::Get().LoadModel;
     if (!load) return;
     _warmLoading = true;
     std::weak_ptr<LookPool*> self = _self;
-    const std::string& asset = _warm[_warmNext++];
-    load(asset, [self, asset](std::shared_ptr<const SceneTemplate> tmpl) {
+    const auto& [asset, wanted] = _warm[_warmNext++];
+    load(asset, [self, asset, wanted](std::shared_ptr<const SceneTemplate> tmpl) {
         auto pool = self.lock();
         if (!pool) return;
         LookPool& p = **pool;
         p._warmLoading = false;
-        if (!tmpl || p.Made(asset) > 0) return;
+        if (!tmpl) return;
         SceneObject* root = p.Root();
-        p.Parked(asset).emplace_back(&SceneWorld::Current().Instantiate(*tmpl, root));
-        ++p._made[asset];
+        auto& parked = p.Parked(asset);
+        size_t& made = p._made[asset];
+        for (; made < wanted && parked.size() < kMaxPerAsset; ++made) parked.emplace_back(&SceneWorld::Current().Instantiate(*tmpl, root));
     });
 }
 

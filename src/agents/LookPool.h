@@ -35,6 +35,9 @@ public:
     // (a taxi model of a few percent) is not loaded in the middle of play. WarmStep makes them one at
     // a time (a load in flight at most), skipping assets already made.
     void Warm(std::vector<std::string> assets);
+    // The same with a number of looks per asset: an asset worn by several entities at once at the
+    // station's fullest gets that many made (in the frame its template arrives).
+    void Warm(std::vector<std::pair<std::string, size_t>> looks);
     void WarmStep();
     bool IsWarm() const { return _warmNext >= _warm.size() && !_warmLoading; }
 
@@ -53,7 +56,7 @@ private:
     std::map<std::string, std::vector<ObjectHandle<SceneObject>>, std::less<>> _parked;
     std::map<std::string, size_t, std::less<>> _made;
     std::map<std::pair<const void*, const void*>, std::vector<std::string>> _paths; // by the folder's and the names' storage
-    std::vector<std::string> _warm;
+    std::vector<std::pair<std::string, size_t>> _warm; // asset, looks wanted
     size_t _warmNext = 0;
     bool _warmLoading = false;
     std::shared_ptr<LookPool*> _self = std::make_shared<LookPool*>(this); // what a load's reply finds the pool by
