@@ -210,6 +210,23 @@ TEST_F(EffectPoolTest, SiteEffectsArePooledAndReused) {
     EXPECT_FALSE(seen.back()->ActiveSelf());
 }
 
+TEST_F(EffectPoolTest, PreparedInstancesAreHandedOutBeforeAnyIsMadeAndCountOnceOut) {
+    const size_t prepared = fx->PreparedCount(ParticleName::CustomerIncome);
+    ASSERT_GT(prepared, 0u);
+    EXPECT_EQ(fx->InstanceCount(ParticleName::CustomerIncome), 0u);
+    EXPECT_EQ(fx->PreparedCount(ParticleName::BuildComplete), 0u);
+    SceneObject* e = fx->PlaySiteParticle(ParticleName::CustomerIncome, {1, 0, 0}, {}, 0.2f);
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->ActiveSelf());
+    EXPECT_EQ(fx->PreparedCount(ParticleName::CustomerIncome), prepared - 1);
+    EXPECT_EQ(fx->InstanceCount(ParticleName::CustomerIncome), 1u);
+    RunSeconds(2);
+    EXPECT_FALSE(e->ActiveSelf());
+    EXPECT_EQ(fx->IdleCount(ParticleName::CustomerIncome), 1u);
+    EXPECT_EQ(fx->PlaySiteParticle(ParticleName::CustomerIncome, {2, 0, 0}, {}, 0.2f), e) << "the idle one comes first";
+    EXPECT_EQ(fx->PreparedCount(ParticleName::CustomerIncome), prepared - 1);
+}
+
 TEST_F(EffectPoolTest, TheDelayedActionRunsAfterTheStartDelay) {
     int ran = 0;
     fx->PlaySiteParticle(
