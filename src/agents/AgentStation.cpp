@@ -9,6 +9,7 @@
 #include "agents/LookPool.h"
 #include "config/Constant.h"
 #include "core/MyGameEntry.h"
+#include "platform/pool/ReferencePool.h"
 #include "platform/time/Time.h"
 #include "platform/time/Timers.h"
 
@@ -35,6 +36,10 @@ AgentStation& AgentStation::Install() {
     // A full station keeps a few hundred timers (sound returns, overlays, effects, vehicles) at the top
     // time scale: their room is made now, not as they first pile up.
     MyGameEntry::Timer().Reserve(kStationTimers);
+    // Every passenger holds one intent of up to four steps; a draining station gives them all back.
+    auto& pool = Context::Current().Get<ReferencePool>();
+    pool.Reserve<RoleIntent>(kStationPassengers);
+    pool.Reserve<TargetInfo>(4 * kStationPassengers);
     // Every passenger and taxi look is made once early in the run, not at its first rare pick.
     // A taxi model is made as many times as the taxis of three full queues wear it on average (by its
     // group's chance and the group's number of models), and twice at least: two taxis of one rare

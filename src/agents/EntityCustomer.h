@@ -9,6 +9,7 @@
 
 #include "agents/EntityObjBase.h"
 #include "platform/fsm/Fsm.h"
+#include "platform/pool/Recycler.h"
 #include "world/PublicPoints.h"
 
 namespace terminus {
@@ -88,7 +89,8 @@ public:
     Fsm<EntityCustomer>* GetFsm() const { return fsm.get(); }
     std::string_view CurFsmStateName() const { return curFsmStateName; }
     const std::string& CurIntentName() const { return *curIntentName; }
-    const std::vector<EnumIntent>& IntentList() const { return _intentList; }
+    using IntentPlan = std::vector<EnumIntent, pool::RecyclingAllocator<EnumIntent>>;
+    const IntentPlan& IntentList() const { return _intentList; }
     int IntentIdx() const { return _intentIdx; }
 
     // Used by the states.
@@ -107,7 +109,7 @@ private:
     bool IsLeavingFromInside_ = false;
     bool IsPassedEnterStationPoint_ = false;
     std::unique_ptr<RoleIntent> _intent;
-    std::vector<EnumIntent> _intentList;
+    IntentPlan _intentList;
     int _intentIdx = 0;
     ObjectHandle<ItemBase> _target;
     float _timer = 0;

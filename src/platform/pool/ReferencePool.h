@@ -25,6 +25,8 @@ public:
         ++bucket.released;
         bucket.free.push_back(Holder(obj.release(), [](void* p) { delete static_cast<T*>(p); }));
     }
+    // Makes room for `n` released objects of T, so that releasing them later allocates nothing.
+    template <class T> void Reserve(size_t n) { _buckets[std::type_index(typeid(T))].free.reserve(n); }
     template <class T> size_t FreeCount() const {
         auto it = _buckets.find(std::type_index(typeid(T)));
         return it == _buckets.end() ? 0 : it->second.free.size();
