@@ -7,7 +7,8 @@
 // seconds (default 10) before the frames are timed; TERMINUS_ALLOC_TRACE=1 prints where the timed
 // frames allocate (allocs_2nd_half counts the second half of them alone); TERMINUS_BENCH_FORM=<form>
 // opens that screen over the station first; TERMINUS_DEBUG_OLD=1 lists passengers present for more
-// than five minutes.
+// than five minutes. shells_made counts the passenger and taxi shells made during the timed frames
+// (made again after their group released them), sound_players the sound players handed out so far.
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"

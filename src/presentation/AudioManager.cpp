@@ -116,6 +116,7 @@ void AudioManager::PreparePlayers() {
         player->ReserveClipName(longestClip);
         _players.emplace(player, PlayerInfo{});
         _prepared.push_back(player);
+        obj.SetActive(false); // asleep until handed out
     }
     // Handed out from the back: the first made is the first given.
     std::reverse(_prepared.begin(), _prepared.end());
@@ -252,6 +253,7 @@ AudioSource* AudioManager::PreLoadSound(SoundName name, const Vec3& at, bool isL
         player = _prepared.back();
         _prepared.pop_back();
         player->Object().SetName("soundSource_" + std::to_string(made));
+        player->Object().SetActive(true);
     } else {
         SceneObject& obj = Object().World().CreateObject("soundSource_" + std::to_string(Object().ChildCount()), &Object());
         player = &obj.AddComponent<AudioSource>();
