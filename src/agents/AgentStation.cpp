@@ -8,6 +8,7 @@
 #include "agents/EntityGroups.h"
 #include "agents/LookPool.h"
 #include "config/Constant.h"
+#include "core/GameEvents.h"
 #include "core/MyGameEntry.h"
 #include "platform/pool/ReferencePool.h"
 #include "platform/time/Time.h"
@@ -40,6 +41,9 @@ AgentStation& AgentStation::Install() {
     auto& pool = Context::Current().Get<ReferencePool>();
     pool.Reserve<RoleIntent>(kStationPassengers);
     pool.Reserve<TargetInfo>(4 * kStationPassengers);
+    // The events raised many times in one frame at the top time scale (every income, every breakdown).
+    pool.Prefill<Event::CurrencyChangeEventArgs>(kFrameEvents);
+    pool.Prefill<Event::RepairEventArgs>(kFrameEvents / 4);
     // Every passenger and taxi look is made once early in the run, not at its first rare pick.
     // A taxi model is made as many times as the taxis of three full queues wear it on average (by its
     // group's chance and the group's number of models), and twice at least: two taxis of one rare

@@ -365,6 +365,13 @@ void HUDEmoji::Init() {
     _timer = 0;
 }
 
+void HUDEmoji::Prepare() {
+    size_t longest = std::string_view(kFallbackEmoji).size();
+    for (auto& c : emojiConfigs)
+        for (auto& n : c.emojiNames) longest = std::max(longest, std::string_view(n).size());
+    _shown.reserve(std::string_view(kTextureFolder).size() + longest);
+}
+
 void HUDEmoji::ShowEmoji(EnumEmojiType emojiType) {
     std::string_view name = kFallbackEmoji;
     for (auto& c : emojiConfigs) {

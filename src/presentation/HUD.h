@@ -175,6 +175,8 @@ public:
     void Init() override;
     void ShowEmoji(EnumEmojiType emojiType);
     const std::string& ShownTexture() const { return _shown; }
+    // Room for the longest texture path it may show.
+    void Prepare() override;
 
     bool SetField(const std::string& field, const json::Value& value) override;
     void Update(float elapseSeconds, float realElapseSeconds) override;
