@@ -273,7 +273,7 @@ void EntityCustomer::ClearTargetItem() {
     _target.Reset();
 }
 
-ItemBase* EntityCustomer::PickTarget(const std::vector<ItemBase*>& candidates) {
+ItemBase* EntityCustomer::PickTarget(std::span<ItemBase* const> candidates) {
     for (ItemBase* c : candidates)
         if (!c->IsWishUsed()) return c;
     for (ItemBase* c : candidates)

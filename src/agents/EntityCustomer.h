@@ -3,6 +3,7 @@
 // ticket and a vehicle, leaving), picking an item for each step, queueing, using it and paying its
 // reward. Behaviour is a four-state machine (idle, moving, queueing, using).
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "agents/EntityObjBase.h"
 #include "platform/fsm/Fsm.h"
 #include "platform/pool/Recycler.h"
+#include "world/BuildingUtils.h"
 #include "world/PublicPoints.h"
 
 namespace terminus {
@@ -72,7 +74,7 @@ public:
     static bool isMust(EnumIntent intent);
     // The target choice among candidates: a free one, else a usable one, else the shortest plain
     // queue with room, else a random plain queue; none when no plain queue is among them.
-    ItemBase* PickTarget(const std::vector<ItemBase*>& candidates);
+    ItemBase* PickTarget(std::span<ItemBase* const> candidates);
 
     ItemBase* Target() const { return _target.Get(); }
     ItemQueue* TargetQueue() const;
@@ -128,7 +130,7 @@ private:
     const std::string* _pickedAsset; // the look picked at the last show (LookPool::AssetPaths)
     const std::string* _lookAsset; // the asset of the look worn (replaceObj)
     const char* curFsmStateName = "";
-    std::vector<ItemBase*> _candidates; // reused by RunIntent // a state's name literal
+    BuildingUtils::ItemList _candidates; // reused by RunIntent
     const std::string* curIntentName; // one of the intents' names, made once (IntentNameText)
 };
 
