@@ -51,7 +51,7 @@ public:
         void* raw = pool::Recycler::ForThread().Take(sizeof(T));
         StatePtr state;
         try {
-            state = StatePtr(new (raw) T(std::forward<Args>(args)...), StateDeleter{sizeof(T)});
+            state = StatePtr(new (raw) T(std::forward<Args>(args)...), StateDeleter{sizeof(T), raw});
         } catch (...) {
             pool::Recycler::ForThread().Give(raw, sizeof(T));
             throw;
@@ -138,12 +138,14 @@ private:
         _stateTime = 0;
         _current->OnEnter(*this);
     }
-    // States are destroyed and their memory given back with the size of their own class.
+    // States are destroyed and their memory (where the object starts, with the size of its own class)
+    // given back.
     struct StateDeleter {
         std::size_t bytes = 0;
+        void* block = nullptr;
         void operator()(FsmState<Owner>* state) const noexcept {
             state->~FsmState<Owner>();
-            pool::Recycler::ForThread().Give(state, bytes);
+            pool::Recycler::ForThread().Give(block, bytes);
         }
     };
     using StatePtr = std::unique_ptr<FsmState<Owner>, StateDeleter>;
