@@ -421,10 +421,9 @@ void ItemTransportation::BreakDownRoll() {
     SetColliderEnabled(true);
     SetObjActive(breakDownEffect, true);
     if (hooks.ShowRepairTip) {
-        // The liveness token alone (it points at this vehicle while it lives) keeps the callback small
-        // enough to be stored without a heap block.
-        hooks.ShowRepairTip(*this, GetMoveTrans(), [alive = AliveToken()] {
-            if (const Tracked* t = *alive) const_cast<ItemTransportation*>(static_cast<const ItemTransportation*>(t))->RepairOk();
+        ObjectHandle<ItemTransportation> self(this);
+        hooks.ShowRepairTip(*this, GetMoveTrans(), [self] {
+            if (ItemTransportation* v = self.Get()) v->RepairOk();
         });
         _hudRepairTip = true;
     }
