@@ -7,7 +7,8 @@
 // seconds (default 10) before the frames are timed; TERMINUS_ALLOC_TRACE=1 prints where the timed
 // frames allocate (allocs_2nd_half counts the second half of them alone); TERMINUS_BENCH_FORM=<form>
 // opens that screen over the station first; TERMINUS_DEBUG_OLD=1 lists passengers present for more
-// than five minutes.
+// than five minutes. shells_made counts the passenger and taxi shells made during the timed frames
+// (made again after their group released them), sound_players the sound players handed out so far.
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
@@ -48,6 +49,7 @@
 #include "platform/random/Random.h"
 #include "platform/time/Time.h"
 #include "platform/time/Timers.h"
+#include "presentation/AudioManager.h"
 #include "tools_map/SceneIndex.h"
 #include "world/BuildingUtils.h"
 #include "world/ItemTransportation.h"
@@ -106,7 +108,7 @@ void PrintAllocTrace(const AllocTrace& trace, double frames) {
     for (auto& [k, c] : stacks) sorted.emplace_back(c, k);
     std::sort(sorted.rbegin(), sorted.rend());
     for (size_t i = 0; i < sorted.size() && i < 2000; ++i)
-        std::fprintf(stderr, "%8.2f/frame  %s\n", sorted[i].first / frames, sorted[i].second.c_str());
+        std::fprintf(stderr, "%8.3f/frame %6d  %s\n", sorted[i].first / frames, sorted[i].first, sorted[i].second.c_str());
 }
 
 // The benchmarks' full station at a time scale, its taxis counted.
@@ -145,6 +147,7 @@ void BM_StationFrame(benchmark::State& state) {
     const int before = sg.Passengers();
     double worst = 0;
     state.counters["timers_before"] = static_cast<double>(MyGameEntry::Timer().PendingCount());
+    const int shellsBefore = EntityGroupService::Current().CreatedCount();
     std::unique_ptr<AllocTrace> trace;
     if (std::getenv("TERMINUS_ALLOC_TRACE")) {
         trace = std::make_unique<AllocTrace>();
@@ -180,6 +183,7 @@ void BM_StationFrame(benchmark::State& state) {
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0; // the station at its fullest so far
     state.counters["passengers"] = before;
+    state.counters["shells_made"] = EntityGroupService::Current().CreatedCount() - shellsBefore; // rebuilt after release
     state.counters["passengers_end"] = sg.Passengers();
     state.counters["taxis"] = sg.Taxis();
     state.counters["oldest_s"] = AgentStation::OldestPassengerSeconds();
@@ -195,6 +199,7 @@ void BM_StationFrame(benchmark::State& state) {
         }
     }
     state.counters["timers"] = static_cast<double>(MyGameEntry::Timer().PendingCount());
+    if (auto* audio = AudioManager::GetInstance()) state.counters["sound_players"] = static_cast<double>(audio->PlayerCount());
     state.counters["filled_at_s"] = sg.game->GameSeconds();
     state.counters["worst_us"] = worst;
 }

@@ -27,6 +27,9 @@ public:
     void PlayMainMusic() override;
 
     float AutoGraphUpdateInterval() const { return _autoGraphUpdateInterval; }
+    static constexpr size_t kStationTimers = 256;
+    static constexpr size_t kStationPassengers = 1024; // room made at start for what passengers hold
+    static constexpr size_t kFrameEvents = 64;
     // Counters of the run; PassengersNow is the live passenger count.
     static const AgentFlow& Flow() { return EntityUtils::Flow(); }
     static int PassengersNow() { return EntityUtils::GetEntityTotalCount(EnumEntity::Customer); }

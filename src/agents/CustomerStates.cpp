@@ -68,6 +68,9 @@ void CustomerIdleState::OnUpdate(Fsm<EntityCustomer>& fsm, float dt, float) {
 
 // ---------------------------------------------------------------- moving
 
+// The slot that carries the idle delay is made with the machine, not at the first arrival.
+void CustomerMoveState::OnInit(Fsm<EntityCustomer>& fsm) { fsm.ReserveData(kIdleDuration); }
+
 void CustomerMoveState::OnEnter(Fsm<EntityCustomer>& fsm) { fsm.GetOwner()->SetStateName("CustomerMoveState"); }
 
 void CustomerMoveState::OnUpdate(Fsm<EntityCustomer>& fsm, float dt, float) {

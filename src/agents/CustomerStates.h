@@ -19,6 +19,7 @@ private:
 
 class CustomerMoveState : public FsmState<EntityCustomer> {
 public:
+    void OnInit(Fsm<EntityCustomer>& fsm) override;
     void OnEnter(Fsm<EntityCustomer>& fsm) override;
     void OnUpdate(Fsm<EntityCustomer>& fsm, float dt, float realDt) override;
 };

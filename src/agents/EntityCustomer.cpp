@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <limits>
 
 #include "agents/AgentHooks.h"
@@ -30,6 +31,22 @@ namespace terminus {
 bool EntityCustomer::isMust(EnumIntent intent) {
     return intent == EnumIntent::Security || intent == EnumIntent::ToTransportation || intent == EnumIntent::Leave;
 }
+
+namespace {
+// The intents' names as strings that live for the run: a passenger points at one instead of copying it.
+const std::string& IntentNameText(const RoleIntent* intent) {
+    static const std::string none;
+    static const std::array<std::string, 6> names{EnumIntentName(EnumIntent::Default),          EnumIntentName(EnumIntent::Idle),
+                                                  EnumIntentName(EnumIntent::Security),         EnumIntentName(EnumIntent::Shopping),
+                                                  EnumIntentName(EnumIntent::ToTransportation), EnumIntentName(EnumIntent::Leave)};
+    if (!intent) return none;
+    const auto i = static_cast<size_t>(intent->IntentType());
+    return i < names.size() ? names[i] : none;
+}
+} // namespace
+
+EntityCustomer::EntityCustomer()
+    : _pickedAsset(&LookPool::NoAsset()), _lookAsset(&LookPool::NoAsset()), curIntentName(&IntentNameText(nullptr)) {}
 
 ItemQueue* EntityCustomer::TargetQueue() const { return dynamic_cast<ItemQueue*>(_target.Get()); }
 
@@ -99,7 +116,7 @@ void EntityCustomer::OnHide() {
 // A hidden passenger wears no look: its look waits in the pool, where the next passenger shown with
 // that asset takes it instead of loading another while this shell sits idle.
 void EntityCustomer::ParkLook() {
-    if (SceneObject* look = replaceObj.Get()) LookPool::Get().Give(_lookAsset, *look);
+    if (SceneObject* look = replaceObj.Get()) LookPool::Get().Give(*_lookAsset, *look);
     replaceObj.Reset();
     _roleAnimator.Reset();
 }
@@ -126,27 +143,26 @@ void EntityCustomer::Hide() {
 
 void EntityCustomer::SetRoleModel() {
     _roleAnimator.Reset();
-    const auto& names = Constant::Config::CustomerNames;
+    const auto& names = LookPool::Get().AssetPaths(Constant::Config::CustomerModelFolder, Constant::Config::CustomerNames);
     int idx = MyGameEntry::Rand().Range(0, static_cast<int>(names.size()));
-    _pickedAsset.assign(Constant::Config::CustomerModelFolder);
-    _pickedAsset.append(names[static_cast<size_t>(idx)]);
+    _pickedAsset = &names[static_cast<size_t>(idx)];
     const unsigned generation = ++_modelGeneration;
     SceneObject* parent = placePoint.Get() ? placePoint.Get() : &Object();
     ParkLook(); // a shell shown again wears none; one shown twice without hiding gives its look back
-    if (SceneObject* look = LookPool::Get().Take(_pickedAsset, *parent)) {
+    if (SceneObject* look = LookPool::Get().Take(*_pickedAsset, *parent)) {
         WearLook(*look);
         return;
     }
     auto& load = WorldHooks::Get().LoadModel;
     if (!load) return;
     ObjectHandle<EntityCustomer> self(this);
-    load(_pickedAsset, [self, generation](std::shared_ptr<const SceneTemplate> tmpl) {
+    load(*_pickedAsset, [self, generation](std::shared_ptr<const SceneTemplate> tmpl) {
         EntityCustomer* c = self.Get();
         // A reply for an earlier show (or after the passenger left) is dropped.
         if (!c || !tmpl || generation != c->_modelGeneration || !c->IsShown()) return;
         if (SceneObject* old = c->replaceObj.Get()) old->Destroy();
         SceneObject* at = c->placePoint.Get() ? c->placePoint.Get() : &c->Object();
-        c->WearLook(LookPool::Get().Make(c->_pickedAsset, *tmpl, *at));
+        c->WearLook(LookPool::Get().Make(*c->_pickedAsset, *tmpl, *at));
     });
 }
 
@@ -204,13 +220,13 @@ void EntityCustomer::NoteBoarded() { ++EntityUtils::Flow().PassengersBoarded; }
 void EntityCustomer::SetIntent(std::unique_ptr<RoleIntent> intent) {
     if (_intent) RoleIntent::Release(std::move(_intent));
     _intent = std::move(intent);
-    curIntentName = _intent ? EnumIntentName(_intent->IntentType()) : "";
+    curIntentName = &IntentNameText(_intent.get());
 }
 
 void EntityCustomer::ClearIntent() {
     if (_intent) RoleIntent::Release(std::move(_intent));
     _intent.reset();
-    curIntentName.clear();
+    curIntentName = &IntentNameText(nullptr);
 }
 
 void EntityCustomer::CreateIntent() {
@@ -257,7 +273,7 @@ void EntityCustomer::ClearTargetItem() {
     _target.Reset();
 }
 
-ItemBase* EntityCustomer::PickTarget(const std::vector<ItemBase*>& candidates) {
+ItemBase* EntityCustomer::PickTarget(std::span<ItemBase* const> candidates) {
     for (ItemBase* c : candidates)
         if (!c->IsWishUsed()) return c;
     for (ItemBase* c : candidates)

@@ -3,12 +3,15 @@
 // ticket and a vehicle, leaving), picking an item for each step, queueing, using it and paying its
 // reward. Behaviour is a four-state machine (idle, moving, queueing, using).
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "agents/EntityObjBase.h"
 #include "platform/fsm/Fsm.h"
+#include "platform/pool/Recycler.h"
+#include "world/BuildingUtils.h"
 #include "world/PublicPoints.h"
 
 namespace terminus {
@@ -27,6 +30,7 @@ public:
     ObjectHandle<SceneObject> placePoint;
     ObjectHandle<SceneObject> replaceObj;
 
+    EntityCustomer();
     ~EntityCustomer() override;
     // Coins paid since it arrived (checks, goods, tickets), and the path it still walks (the card that
     // inspects a passenger shows them).
@@ -45,7 +49,7 @@ public:
     void SetRoleModel();
     void WearLook(SceneObject& look);
     // The asset of the look worn (empty before the first).
-    const std::string& LookAsset() const { return _lookAsset; }
+    const std::string& LookAsset() const { return *_lookAsset; }
     // Gives the look worn back to the look pool (none is worn after).
     void ParkLook();
     void CreateFsm();
@@ -70,7 +74,7 @@ public:
     static bool isMust(EnumIntent intent);
     // The target choice among candidates: a free one, else a usable one, else the shortest plain
     // queue with room, else a random plain queue; none when no plain queue is among them.
-    ItemBase* PickTarget(const std::vector<ItemBase*>& candidates);
+    ItemBase* PickTarget(std::span<ItemBase* const> candidates);
 
     ItemBase* Target() const { return _target.Get(); }
     ItemQueue* TargetQueue() const;
@@ -86,8 +90,9 @@ public:
     bool IsPassedEnterStationPoint() const { return IsPassedEnterStationPoint_; }
     Fsm<EntityCustomer>* GetFsm() const { return fsm.get(); }
     std::string_view CurFsmStateName() const { return curFsmStateName; }
-    const std::string& CurIntentName() const { return curIntentName; }
-    const std::vector<EnumIntent>& IntentList() const { return _intentList; }
+    const std::string& CurIntentName() const { return *curIntentName; }
+    using IntentPlan = std::vector<EnumIntent, pool::RecyclingAllocator<EnumIntent>>;
+    const IntentPlan& IntentList() const { return _intentList; }
     int IntentIdx() const { return _intentIdx; }
 
     // Used by the states.
@@ -106,7 +111,7 @@ private:
     bool IsLeavingFromInside_ = false;
     bool IsPassedEnterStationPoint_ = false;
     std::unique_ptr<RoleIntent> _intent;
-    std::vector<EnumIntent> _intentList;
+    IntentPlan _intentList;
     int _intentIdx = 0;
     ObjectHandle<ItemBase> _target;
     float _timer = 0;
@@ -122,11 +127,11 @@ private:
     bool _angryCounted = false;
     ObjectHandle<Animator> _roleAnimator;
     unsigned _modelGeneration = 0;
-    std::string _pickedAsset; // the look picked at the last show
-    std::string _lookAsset; // the asset of the look worn (replaceObj)
+    const std::string* _pickedAsset; // the look picked at the last show (LookPool::AssetPaths)
+    const std::string* _lookAsset; // the asset of the look worn (replaceObj)
     const char* curFsmStateName = "";
-    std::vector<ItemBase*> _candidates; // reused by RunIntent // a state's name literal
-    std::string curIntentName;
+    BuildingUtils::ItemList _candidates; // reused by RunIntent
+    const std::string* curIntentName; // one of the intents' names, made once (IntentNameText)
 };
 
 } // namespace terminus

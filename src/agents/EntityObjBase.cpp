@@ -37,7 +37,14 @@ void EntityRole::EnsureWalker() {
     _walker->SetTagMask(_tagMask);
 }
 
-void EntityRole::OnInit(const std::any&) { EnsureWalker(); }
+void EntityRole::OnInit(const std::any&) {
+    EnsureWalker();
+    // The glide tweener is made with the agent and restarted by every glide.
+    if (!_glide) {
+        _glide = DOMove(Object(), Object().Position(), 0);
+        _glide->Kill();
+    }
+}
 
 void EntityRole::OnHide() {
     StopGlide();

@@ -104,7 +104,7 @@ void EntityTaxi::OnRecycle() { ParkLook(); }
 
 // A hidden taxi wears no look: its look waits in the pool for the next taxi shown with that asset.
 void EntityTaxi::ParkLook() {
-    if (SceneObject* look = replaceObj.Get()) LookPool::Get().Give(_lookAsset, *look);
+    if (SceneObject* look = replaceObj.Get()) LookPool::Get().Give(*_lookAsset, *look);
     replaceObj.Reset();
 }
 
@@ -113,11 +113,11 @@ void EntityTaxi::SetRoleModel() {
     int group = ModelGroup(rand.Range(0, 100));
     auto names = Constant::Config::TaxiNames(group);
     if (names.empty()) return;
-    _pickedAsset.assign(Constant::Config::TaxiModelFolder);
-    _pickedAsset.append(names[static_cast<size_t>(rand.Range(0, static_cast<int>(names.size())))]);
+    const auto& paths = LookPool::Get().AssetPaths(Constant::Config::TaxiModelFolder, names);
+    _pickedAsset = &paths[static_cast<size_t>(rand.Range(0, static_cast<int>(paths.size())))];
     unsigned generation = ++_modelGeneration;
     ParkLook(); // a shell shown again wears none; one shown twice without hiding gives its look back
-    if (SceneObject* look = LookPool::Get().Take(_pickedAsset, Object())) {
+    if (SceneObject* look = LookPool::Get().Take(*_pickedAsset, Object())) {
         replaceObj.Reset(look);
         _lookAsset = _pickedAsset;
         return;
@@ -125,15 +125,15 @@ void EntityTaxi::SetRoleModel() {
     auto& load = WorldHooks::Get().LoadModel;
     if (!load) return;
     ObjectHandle<EntityTaxi> self(this);
-    load(_pickedAsset, [self, generation](std::shared_ptr<const SceneTemplate> tmpl) {
+    load(*_pickedAsset, [self, generation](std::shared_ptr<const SceneTemplate> tmpl) {
         EntityTaxi* t = self.Get();
         if (!t || generation != t->_modelGeneration || !t->IsShown()) return;
         if (!tmpl) {
-            log::Error(fmt::format("加载{0}失败: {1}", t->_pickedAsset, "no model"));
+            log::Error(fmt::format("加载{0}失败: {1}", *t->_pickedAsset, "no model"));
             return;
         }
         if (SceneObject* old = t->replaceObj.Get()) old->Destroy();
-        t->replaceObj.Reset(&LookPool::Get().Make(t->_pickedAsset, *tmpl, t->Object()));
+        t->replaceObj.Reset(&LookPool::Get().Make(*t->_pickedAsset, *tmpl, t->Object()));
         t->_lookAsset = t->_pickedAsset;
     });
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "agents/EntityObjBase.h"
+#include "agents/LookPool.h"
 
 namespace terminus {
 
@@ -75,8 +76,8 @@ private:
     float _honkTimer = 0;
     uint64_t _endListener = 0;
     unsigned _modelGeneration = 0;
-    std::string _pickedAsset; // the look picked at the last show
-    std::string _lookAsset; // the asset of the look worn (replaceObj)
+    const std::string* _pickedAsset = &LookPool::NoAsset(); // the look picked at the last show (LookPool::AssetPaths)
+    const std::string* _lookAsset = &LookPool::NoAsset(); // the asset of the look worn (replaceObj)
     bool _pendingHide = false;
     bool _subscribed = false;
 };

@@ -6,7 +6,10 @@
 // of passengers wearing one asset at once and the station soon stops making looks.
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/scene/SceneObject.h"
@@ -32,17 +35,28 @@ public:
     // (a taxi model of a few percent) is not loaded in the middle of play. WarmStep makes them one at
     // a time (a load in flight at most), skipping assets already made.
     void Warm(std::vector<std::string> assets);
+    // The same with a number of looks per asset: an asset worn by several entities at once at the
+    // station's fullest gets that many made (in the frame its template arrives).
+    void Warm(std::vector<std::pair<std::string, size_t>> looks);
     void WarmStep();
     bool IsWarm() const { return _warmNext >= _warm.size() && !_warmLoading; }
+
+    // The asset paths `folder` + name of a list of names, made at the first call for that list and
+    // kept for the run: an entity holds the path it picked by pointer.
+    const std::vector<std::string>& AssetPaths(std::string_view folder, std::span<const std::string_view> names);
+    // The empty path (no look picked yet).
+    static const std::string& NoAsset();
 
     static constexpr size_t kMaxPerAsset = 64;
 
 private:
     SceneObject* Root();
+    std::vector<ObjectHandle<SceneObject>>& Parked(const std::string& asset);
     ObjectHandle<SceneObject> _root;
     std::map<std::string, std::vector<ObjectHandle<SceneObject>>, std::less<>> _parked;
     std::map<std::string, size_t, std::less<>> _made;
-    std::vector<std::string> _warm;
+    std::map<std::pair<const void*, const void*>, std::vector<std::string>> _paths; // by the folder's and the names' storage
+    std::vector<std::pair<std::string, size_t>> _warm; // asset, looks wanted
     size_t _warmNext = 0;
     bool _warmLoading = false;
     std::shared_ptr<LookPool*> _self = std::make_shared<LookPool*>(this); // what a load's reply finds the pool by

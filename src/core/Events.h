@@ -90,9 +90,9 @@ public:
 template <class... Args> class FEvent {
 public:
     using Handler = std::function<void(Args...)>;
-    void AddEventHandler(const void* key, Handler cb) { _handlers.push_back({key, std::move(cb)}); }
+    void AddEventHandler(const void* key, Handler cb) { _handlers.push_back(std::make_shared<Entry>(Entry{key, std::move(cb)})); }
     void RemoveEventHandler(const void* key) {
-        std::erase_if(_handlers, [key](const Entry& e) { return e.key == key; });
+        std::erase_if(_handlers, [key](const std::shared_ptr<Entry>& e) { return e->key == key; });
     }
     // Adds a handler under a key of its own; Release removes it again.
     std::unique_ptr<IRelease> Subscribe(Handler cb) {
@@ -103,8 +103,19 @@ public:
     // Calls the handlers present when the broadcast starts, in order.
     void BroadCastEvent(Args... args) {
         if (_handlers.empty()) return;
-        auto snapshot = _handlers;
-        for (auto& e : snapshot) e.handler(args...);
+        // The list is copied into storage kept per nesting level, so a broadcast allocates nothing.
+        if (_depth == _snapshots.size()) _snapshots.emplace_back();
+        auto& snapshot = _snapshots[_depth++];
+        snapshot.assign(_handlers.begin(), _handlers.end());
+        struct Leave {
+            FEvent& ev;
+            std::vector<std::shared_ptr<Entry>>& list;
+            ~Leave() {
+                list.clear();
+                --ev._depth;
+            }
+        } leave{*this, snapshot};
+        for (auto& e : snapshot) e->handler(args...);
     }
     size_t HandlerCount() const { return _handlers.size(); }
 
@@ -125,7 +136,9 @@ private:
         FEvent* _ev;
         std::shared_ptr<int> _token;
     };
-    std::vector<Entry> _handlers;
+    std::vector<std::shared_ptr<Entry>> _handlers;
+    std::deque<std::vector<std::shared_ptr<Entry>>> _snapshots;
+    size_t _depth = 0;
 };
 
 // The four typed broadcasts of the game.

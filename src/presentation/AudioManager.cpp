@@ -94,6 +94,32 @@ void AudioManager::Init() {
     for (auto& s : SoundList) {
         if (!_soundDic.emplace(s.Name, s).second) ContentError(std::string("duplicate sound ") + SoundNameText(s.Name));
     }
+    PreparePlayers();
+}
+
+void AudioManager::PreparePlayers() {
+    if (!_players.empty()) return; // prepared at the first Init
+    size_t longestClip = 0;
+    for (auto& [name, domain] : _soundDic) {
+        longestClip = std::max(longestClip, domain.Clip.size());
+        _soundSources[name].reserve(kPreparedPlayers / 4);
+    }
+    _soundPool.Reserve(kPreparedPlayers);
+    _stopping.reserve(kPreparedPlayers);
+    _players.reserve(kPreparedPlayers);
+    _prepared.reserve(kPreparedPlayers);
+    SceneWorld& world = Object().World();
+    for (size_t i = 0; i < kPreparedPlayers; ++i) {
+        SceneObject& obj = world.CreateObject("soundSource", &Object());
+        auto* player = &obj.AddComponent<AudioSource>();
+        player->SetOutputGroup("Sound");
+        player->ReserveClipName(longestClip);
+        _players.emplace(player, PlayerInfo{});
+        _prepared.push_back(player);
+        obj.SetActive(false); // asleep until handed out
+    }
+    // Handed out from the back: the first made is the first given.
+    std::reverse(_prepared.begin(), _prepared.end());
 }
 
 void AudioManager::ApplySavedSettingsSoon() {
@@ -220,9 +246,14 @@ AudioSource* AudioManager::PreLoadSound(SoundName name, const Vec3& at, bool isL
             if (GetDistanceOnYPlane(other->Object().Position(), at) < domain->OnlyOneDistance) return nullptr;
     }
     AudioSource* player = nullptr;
-    if (!_soundPool.empty()) {
-        player = _soundPool.front();
-        _soundPool.pop_front();
+    if (!_soundPool.Empty()) {
+        player = _soundPool.PopFront();
+    } else if (!_prepared.empty()) {
+        const size_t made = Object().ChildCount() - _prepared.size();
+        player = _prepared.back();
+        _prepared.pop_back();
+        player->Object().SetName("soundSource_" + std::to_string(made));
+        player->Object().SetActive(true);
     } else {
         SceneObject& obj = Object().World().CreateObject("soundSource_" + std::to_string(Object().ChildCount()), &Object());
         player = &obj.AddComponent<AudioSource>();
@@ -279,9 +310,14 @@ void AudioManager::StopSound(AudioSource* player) {
 void AudioManager::StopSound(SoundName name) {
     auto it = _soundSources.find(name);
     if (it == _soundSources.end()) return;
-    std::vector<AudioSource*> players = it->second;
+    // Returning a player edits the list: walk a copy in kept storage (a nested stop makes its own).
+    std::vector<AudioSource*> players;
+    players.swap(_stopping);
+    players.assign(it->second.begin(), it->second.end());
     for (AudioSource* p : players) ReturnToPool(p);
     it->second.clear();
+    players.clear();
+    if (_stopping.capacity() < players.capacity()) _stopping.swap(players);
 }
 
 void AudioManager::ReturnToPool(AudioSource* player) {
@@ -292,7 +328,7 @@ void AudioManager::ReturnToPool(AudioSource* player) {
     player->Stop();
     auto& list = _soundSources[it->second.name];
     std::erase(list, player);
-    _soundPool.push_back(player);
+    _soundPool.PushBack(player);
 }
 
 size_t AudioManager::HeldCount(SoundName name) const {

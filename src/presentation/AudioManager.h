@@ -14,6 +14,7 @@
 
 #include "core/MonoSingleton.h"
 #include "platform/audio/Audio.h"
+#include "platform/pool/KeptQueue.h"
 #include "platform/time/Timers.h"
 #include "presentation/PresentationTypes.h"
 
@@ -69,8 +70,13 @@ public:
     static float GetDistanceOnYPlane(const Vec3& a, const Vec3& b);
 
     // State for tests and tools.
-    size_t PoolCount() const { return _soundPool.size(); }
-    size_t PlayerCount() const { return _players.size(); }
+    size_t PoolCount() const { return _soundPool.Size(); }
+    size_t PlayerCount() const { return _players.size() - _prepared.size(); }
+    // Players made at start and not yet handed out: the first time the station needs that many players
+    // at once, a prepared one becomes the new player (named as a new one would be) instead of one being
+    // made in play. Enough for a full station at the top time scale, where a frame is a game second.
+    size_t PreparedCount() const { return _prepared.size(); }
+    static constexpr size_t kPreparedPlayers = 112;
     size_t HeldCount(SoundName name) const;
     bool IsHeld(const AudioSource* player) const;
     const SoundDomain* FindSound(SoundName name) const;
@@ -94,7 +100,10 @@ private:
 
     std::map<MusicName, MusicDomain> _musicDic;
     std::map<SoundName, SoundDomain> _soundDic;
-    std::deque<AudioSource*> _soundPool;
+    void PreparePlayers();
+    KeptQueue<AudioSource*> _soundPool;
+    std::vector<AudioSource*> _prepared;
+    std::vector<AudioSource*> _stopping; // kept storage of StopSound(name)
     std::map<SoundName, std::vector<AudioSource*>> _soundSources;
     std::unordered_map<const AudioSource*, PlayerInfo> _players;
     bool _isAdd = false;

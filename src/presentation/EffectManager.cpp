@@ -51,6 +51,26 @@ void EffectManager::Init() {
         e.tmpl = std::make_shared<const SceneTemplate>(std::move(*tmpl));
         e.known = true;
     }
+    _prepared.clear();
+    SceneObject* parent = pool.Get() ? pool.Get() : &Object();
+    for (const Prepared& kind : kPrepared) {
+        _particlePool[kind.name].Reserve(kind.count);
+        auto& list = _prepared[kind.name];
+        list.reserve(kind.count);
+        for (size_t i = 0; i < kind.count; ++i) {
+            SceneObject* made = MakeInstance(kind.name, parent);
+            --_made[kind.name]; // counted once handed out
+            made->SetActive(false);
+            list.emplace_back(made);
+        }
+    }
+    _playing.reserve(64);
+    _freeSlots.reserve(64);
+}
+
+size_t EffectManager::PreparedCount(ParticleName name) const {
+    auto it = _prepared.find(name);
+    return it == _prepared.end() ? 0 : it->second.size();
 }
 
 ParticleSystem* EffectManager::FindParticle(SceneObject& obj) { return obj.GetComponentInChildren<ParticleSystem>(true); }
@@ -75,6 +95,13 @@ SceneObject* EffectManager::PlaySiteParticle(ParticleName particleName, const Ve
     SceneObject* instance = nullptr;
     auto& idle = _particlePool[particleName];
     while (!idle.Empty() && !instance) instance = idle.PopFront().Get();
+    if (!instance)
+        if (auto prepared = _prepared.find(particleName); prepared != _prepared.end())
+            while (!prepared->second.empty() && !instance) {
+                instance = prepared->second.back().Get();
+                prepared->second.pop_back();
+                if (instance) ++_made[particleName];
+            }
     if (!instance) instance = MakeInstance(particleName, pool.Get() ? pool.Get() : &Object());
     instance->SetActive(true);
     instance->SetPosition(position);

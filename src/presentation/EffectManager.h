@@ -3,6 +3,7 @@
 // Scene fields: "pool" (ref: parent of the pooled effects; the manager itself when absent),
 // "particleMaps" [{"name": 3 | "GetIncome", "particle": "Effects/GetIncome"}] (template asset paths).
 // A name without a template gets a plain one-second effect. Survives scene loads.
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,6 +42,14 @@ public:
 
     size_t IdleCount(ParticleName name) const;
     size_t InstanceCount(ParticleName name) const;
+    // Instances of the effects every passenger and vehicle plays are made at start and handed out (and
+    // counted as made) once the idle ones of their kind run out, instead of being copied in play.
+    size_t PreparedCount(ParticleName name) const;
+    struct Prepared {
+        ParticleName name;
+        size_t count;
+    };
+    static constexpr std::array<Prepared, 2> kPrepared{{{ParticleName::CustomerIncome, 24}, {ParticleName::GetIncome, 8}}};
 
     bool SetField(const std::string& field, const json::Value& value) override;
     bool SetReference(const std::string& field, SceneObject& target) override;
@@ -65,6 +74,7 @@ private:
     std::vector<uint32_t> _freeSlots;
     void ReturnSlot(uint32_t slot);
     std::map<ParticleName, size_t> _made;
+    std::map<ParticleName, std::vector<ObjectHandle<SceneObject>>> _prepared; // handed out from the back
     TimerOwner _timers;
 };
 

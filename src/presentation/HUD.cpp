@@ -249,6 +249,15 @@ void HUDCountdown::InitHUDAt(const Vec3& worldPoint, int roomId, std::function<v
     Setup(roomId, std::move(clickCb));
 }
 
+void HUDCountdown::Prepare() {
+    SceneObject* hand = finger.Get();
+    RectTransform* r = hand ? hand->GetComponent<RectTransform>() : nullptr;
+    if (!r || _hint) return;
+    _hint = DOAnchorPosAxis(*r, 1, kHandEndY, 0.5f);
+    _hint->SetEase(Ease::InSine).SetLoops(-1, LoopType::Yoyo);
+    _hint->Kill();
+}
+
 void HUDCountdown::Setup(int roomId, std::function<void()> clickCb) {
     _roomId = roomId;
     _clickCb = std::move(clickCb);
@@ -354,6 +363,13 @@ bool HUDEmoji::SetField(const std::string& field, const json::Value& value) {
 void HUDEmoji::Init() {
     HUDBase::Init();
     _timer = 0;
+}
+
+void HUDEmoji::Prepare() {
+    size_t longest = std::string_view(kFallbackEmoji).size();
+    for (auto& c : emojiConfigs)
+        for (auto& n : c.emojiNames) longest = std::max(longest, std::string_view(n).size());
+    _shown.reserve(std::string_view(kTextureFolder).size() + longest);
 }
 
 void HUDEmoji::ShowEmoji(EnumEmojiType emojiType) {

@@ -47,6 +47,8 @@ public:
     void InitHUDAt(const Vec3& worldPoint);
     virtual void Init();
     virtual void Release();
+    // Makes what the overlay's first show would make (an overlay prepared at start).
+    virtual void Prepare() {}
 
     SceneObject* Owner() const { return _owner.Get(); }
     bool HasAnchor() const { return _owner.Get() || _worldPoint.has_value(); }
@@ -127,6 +129,8 @@ public:
     // The same, anchored at a fixed world point (a use point).
     void InitHUDAt(const Vec3& worldPoint, int roomId, std::function<void()> clickCb);
     void UpdateTime(float curTime, float allTime);
+    // The hand's hint tweener, made stopped: every hint restarts it.
+    void Prepare() override;
     void SetProgress(float progress);
     void OnClick();
     bool IsHandShown() const;
@@ -171,6 +175,8 @@ public:
     void Init() override;
     void ShowEmoji(EnumEmojiType emojiType);
     const std::string& ShownTexture() const { return _shown; }
+    // Room for the longest texture path it may show.
+    void Prepare() override;
 
     bool SetField(const std::string& field, const json::Value& value) override;
     void Update(float elapseSeconds, float realElapseSeconds) override;

@@ -156,6 +156,7 @@ bool HUDManager::SetField(const std::string& field, const json::Value& value) {
 
 void HUDManager::Init() {
     _hudPool.clear();
+    _prepared.clear();
     _hudGroup.clear();
     _mainCamera.Reset(Camera::Main());
     for (auto& o : hudObjs) {
@@ -180,6 +181,48 @@ void HUDManager::Init() {
         hudObjs.push_back(std::move(o));
     }
     CreateHudGroups();
+    PrepareHuds();
+}
+
+void HUDManager::PrepareHuds() {
+    _active.reserve(4 * kPoolReserve);
+    for (int i = 1; i < kHUDTypeCount; ++i) _hudPool[static_cast<HUDType>(i)].Reserve(kPoolReserve);
+    for (const Prepared& kind : kPrepared) {
+        const HUDType type = kind.type;
+        auto& list = _prepared[type];
+        list.reserve(kind.count);
+        for (size_t n = 0; n < kind.count; ++n) {
+            HUDBase* hud = MakeHud(type);
+            if (!hud) break;
+            hud->Prepare();
+            hud->inPool = true;
+            hud->Object().SetActive(false);
+            list.emplace_back(hud);
+        }
+        std::reverse(list.begin(), list.end());
+    }
+}
+
+size_t HUDManager::PreparedCount(HUDType type) const {
+    auto it = _prepared.find(type);
+    return it == _prepared.end() ? 0 : it->second.size();
+}
+
+HUDBase* HUDManager::MakeHud(HUDType type) {
+    const HUDObj* obj = FindObj(type);
+    if (!obj) {
+        log::Error(std::string("Content error: no overlay template for ") + HUDTypeName(type));
+        return nullptr;
+    }
+    SceneObject& made = Object().World().Instantiate(*obj->tmpl, GroupFor(type));
+    HUDBase* hud = made.GetComponent<HUDBase>();
+    if (!hud) {
+        log::Error(std::string("Content error: the overlay template of ") + HUDTypeName(type) + " has no overlay component");
+        made.Destroy();
+        return nullptr;
+    }
+    hud->hudType = type;
+    return hud;
 }
 
 void HUDManager::OnEnable() {
@@ -230,24 +273,19 @@ HUDBase* HUDManager::CreateHUD(HUDType type) {
     auto& pool = _hudPool[type];
     HUDBase* hud = nullptr;
     while (!pool.Empty() && !hud) hud = pool.PopFront().Get();
+    if (!hud)
+        if (auto prepared = _prepared.find(type); prepared != _prepared.end())
+            while (!prepared->second.empty() && !hud) {
+                hud = prepared->second.back().Get();
+                prepared->second.pop_back();
+            }
     if (hud) {
         hud->inPool = false;
         hud->Object().SetAsLastSibling();
         hud->Object().SetActive(true);
     } else {
-        const HUDObj* obj = FindObj(type);
-        if (!obj) {
-            log::Error(std::string("Content error: no overlay template for ") + HUDTypeName(type));
-            return nullptr;
-        }
-        SceneObject& made = Object().World().Instantiate(*obj->tmpl, GroupFor(type));
-        hud = made.GetComponent<HUDBase>();
-        if (!hud) {
-            log::Error(std::string("Content error: the overlay template of ") + HUDTypeName(type) + " has no overlay component");
-            made.Destroy();
-            return nullptr;
-        }
-        hud->hudType = type;
+        hud = MakeHud(type);
+        if (!hud) return nullptr;
     }
     hud->_activeSlot = _active.size();
     _active.emplace_back(hud);

@@ -52,6 +52,17 @@ public:
     // The layer of a kind (made when missing).
     SceneObject* GroupFor(HUDType type);
     size_t FreeCount(HUDType type) const;
+    // Overlays of the kinds that come and go with every passenger are made at start and wait, apart
+    // from the idle ones, until the pool of their kind runs dry: then one is handed out instead of
+    // being copied from its template in play.
+    size_t PreparedCount(HUDType type) const;
+    // How many of each such kind a full station shows at once: a countdown over every item in use, the
+    // income numbers of a second at the top time scale, the emojis of a crowd giving up.
+    struct Prepared {
+        HUDType type;
+        size_t count;
+    };
+    static constexpr std::array<Prepared, 3> kPrepared{{{HUDType::HUDCountdown, 64}, {HUDType::HUDAddNum, 32}, {HUDType::HUDEmoji, 24}}};
     size_t ActiveCount() const { return _active.size(); }
     // Places every active overlay over its anchor.
     void LateUpdate();
@@ -66,12 +77,17 @@ public:
 
 private:
     void CreateHudGroups();
+    void PrepareHuds();
+    static constexpr size_t kPoolReserve = 128; // room made at start in each idle list (and 4x in the active list)
+    // An overlay of that kind made from its template under its layer (null without a usable one).
+    HUDBase* MakeHud(HUDType type);
     SceneObject& MakeGroup(HUDType type);
     const HUDObj* FindObj(HUDType type) const;
     // Drops entry i of the active list; the entry moved into its place learns its new index.
     void RemoveActiveAt(size_t i);
 
     std::map<HUDType, KeptQueue<ObjectHandle<HUDBase>>> _hudPool; // idle, longest idle first
+    std::map<HUDType, std::vector<ObjectHandle<HUDBase>>> _prepared; // handed out from the back
     std::map<HUDType, ObjectHandle<SceneObject>> _hudGroup;
     ObjectHandle<Camera> _mainCamera;
     std::vector<ObjectHandle<HUDBase>> _active; // unordered; each overlay knows its index

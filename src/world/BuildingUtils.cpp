@@ -61,19 +61,23 @@ std::vector<ItemBase*> BuildingUtils::GetAllItems(EnumItemID id) {
     return out;
 }
 
-std::vector<ItemBase*> BuildingUtils::GetValidItemsInRoom(EnumRoomID roomID, EnumItemID id) {
-    std::vector<ItemBase*> out;
-    GetValidItemsInRoom(roomID, id, out);
-    return out;
-}
-
-void BuildingUtils::GetValidItemsInRoom(EnumRoomID roomID, EnumItemID id, std::vector<ItemBase*>& out) {
+namespace {
+template <class List> void CollectValidItems(EnumRoomID roomID, EnumItemID id, List& out) {
     out.clear();
-    auto& dict = Registry().ItemDict;
+    auto& dict = BuildingUtils::Registry().ItemDict;
     if (auto it = dict.find(id); it != dict.end())
         for (auto& h : it->second)
             if (ItemBase* i = h.Get(); i && i->RoomID() == roomID && i->IsBuilt()) out.push_back(i);
 }
+} // namespace
+
+std::vector<ItemBase*> BuildingUtils::GetValidItemsInRoom(EnumRoomID roomID, EnumItemID id) {
+    std::vector<ItemBase*> out;
+    CollectValidItems(roomID, id, out);
+    return out;
+}
+
+void BuildingUtils::GetValidItemsInRoom(EnumRoomID roomID, EnumItemID id, ItemList& out) { CollectValidItems(roomID, id, out); }
 
 RoomBase* BuildingUtils::GetMinQueueLengthRoom() {
     // The lists are the registry's scratch: this runs for every new passenger intent.

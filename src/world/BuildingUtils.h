@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Enums.h"
+#include "platform/pool/Recycler.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/SceneTemplate.h"
 #include "platform/time/Timers.h"
@@ -53,7 +54,9 @@ public:
     // Built items of kind `id` in room `roomID`, in registration order.
     static std::vector<ItemBase*> GetValidItemsInRoom(EnumRoomID roomID, EnumItemID id);
     // The same into `out` (cleared first), which callers keep to reuse its storage.
-    static void GetValidItemsInRoom(EnumRoomID roomID, EnumItemID id, std::vector<ItemBase*>& out);
+    // The same into a list that keeps its (recycled) storage between calls.
+    using ItemList = std::vector<ItemBase*, pool::RecyclingAllocator<ItemBase*>>;
+    static void GetValidItemsInRoom(EnumRoomID roomID, EnumItemID id, ItemList& out);
 
     // ---- room kinds ----
     static bool IsTransportBuilding(EnumRoomID id) { return IsTransportRoom(static_cast<int>(id)); }

@@ -64,7 +64,9 @@ protected:
     virtual void OnRegistered() {}
 
     std::vector<UserRef> _wishUsedObjs;
-    static constexpr size_t kUsersReserved = 32; // room made at the first user of a wish list or queue
+    static constexpr size_t kUsersReserved = 32; // room made for users of a wish list or queue at registration
+    static constexpr size_t kStationUsersReserved = 1024; // a list every passenger of a full station may join
+    void ReserveWishList();
     UserRef _usedEntityObj;
     bool _isBuilt = false;
     ObjectHandle<RoomBase> _room;

@@ -33,6 +33,7 @@ std::vector<Vec3> ItemQueue::BuildQueuePoints(const std::vector<Vec3>& corners, 
 }
 
 void ItemQueue::OnRegistered() {
+    _queueRoles.reserve(kUsersReserved);
     std::vector<Vec3> corners;
     if (SceneObject* parent = queueParent.Get())
         for (SceneObject* c : parent->Children()) corners.push_back(c->Position());

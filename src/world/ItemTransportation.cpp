@@ -417,7 +417,7 @@ void ItemTransportation::BreakDownRoll() {
     // A rate of 0 never breaks, even on a roll of exactly 0.
     if (!(rate > 0) || roll > rate || guide) return;
     _isBrokenDown = true;
-    log::Info(fmt::format("交通工具{0}需要维修", KindName(id)));
+    if (log::GetLevel() <= log::Level::Info) log::Info(fmt::format("交通工具{0}需要维修", KindName(id)));
     SetColliderEnabled(true);
     SetObjActive(breakDownEffect, true);
     if (hooks.ShowRepairTip) {
@@ -435,7 +435,7 @@ void ItemTransportation::RepairOk() {
     if (!_isBrokenDown) return;
     _isBrokenDown = false;
     FreeRepairTip();
-    log::Info(fmt::format("交通工具{0}被修好了", KindName(id)));
+    if (log::GetLevel() <= log::Level::Info) log::Info(fmt::format("交通工具{0}被修好了", KindName(id)));
     SetColliderEnabled(false);
     SetObjActive(breakDownEffect, false);
 

@@ -26,6 +26,7 @@ void Prune(std::vector<UserRef>& list) {
 void ItemBase::EnsureRegistered() {
     if (_registered) return;
     _registered = true;
+    _wishUsedObjs.reserve(kUsersReserved); // made with the station, not at the item's first user
     BuildingUtils::AddItem(*this);
     OnRegistered();
 }
@@ -54,7 +55,15 @@ bool ItemBase::IsWishListed(const ItemUser* role) const {
     return false;
 }
 
-void ItemBase::InitData(RoomBase* room) { _room.Reset(room); }
+void ItemBase::InitData(RoomBase* room) {
+    _room.Reset(room);
+    ReserveWishList();
+}
+
+void ItemBase::ReserveWishList() {
+    // Every passenger wishes for a security machine first: their lists hold a whole station.
+    _wishUsedObjs.reserve(RoomID() == EnumRoomID::Security ? kStationUsersReserved : kUsersReserved);
+}
 
 void ItemBase::UseItem(ItemUser* role) {
     if (!role) return;
@@ -143,6 +152,7 @@ std::vector<Vec3> ItemArea::BuildGrid(const Bounds& b, float space) {
 
 void ItemArea::InitData(RoomBase* room) {
     _room.Reset(room);
+    ReserveWishList();
     std::vector<BoxCollider*> colliders;
     if (SceneObject* up = usedPoint.Get())
         for (SceneObject* child : up->Children())

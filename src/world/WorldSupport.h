@@ -11,6 +11,7 @@
 #include "config/GuideId.h"
 #include "core/Enums.h"
 #include "platform/json/Json.h"
+#include "platform/pool/Recycler.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/SceneTemplate.h"
 
@@ -97,7 +98,7 @@ template <class T> void RefList<T>::Resolve(const SceneObject& owner, const std:
 // object dies, so no item holds a dangling agent.
 class ItemUser {
 public:
-    ItemUser() : _alive(std::make_shared<ItemUser*>(this)) {}
+    ItemUser() : _alive(std::allocate_shared<ItemUser*>(pool::RecyclingAllocator<ItemUser*>(), this)) {}
     ItemUser(const ItemUser&) = delete;
     ItemUser& operator=(const ItemUser&) = delete;
     virtual ~ItemUser() { *_alive = nullptr; }

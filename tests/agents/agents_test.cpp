@@ -273,6 +273,21 @@ TEST_F(AgentTest, PoolingReusesHiddenAgentsWithNewIds) {
     EXPECT_EQ(EntityGroupService::Current().CreatedCount(), 2);
 }
 
+TEST_F(AgentTest, LookPathsAreMadeOncePerNameList) {
+    using Config = Constant::Config;
+    LookPool& pool = LookPool::Get();
+    const auto& customers = pool.AssetPaths(Config::CustomerModelFolder, Config::CustomerNames);
+    ASSERT_EQ(customers.size(), Config::CustomerNames.size());
+    EXPECT_EQ(customers.back(), std::string(Config::CustomerModelFolder) + std::string(Config::CustomerNames.back()));
+    EXPECT_EQ(&pool.AssetPaths(Config::CustomerModelFolder, Config::CustomerNames), &customers);
+    // Taxi groups share their folder: each list keeps its own paths.
+    const auto& group0 = pool.AssetPaths(Config::TaxiModelFolder, Config::TaxiNames(0));
+    const auto& group1 = pool.AssetPaths(Config::TaxiModelFolder, Config::TaxiNames(1));
+    ASSERT_EQ(group1.size(), Config::TaxiNames(1).size());
+    EXPECT_EQ(group0.front(), std::string(Config::TaxiModelFolder) + std::string(Config::TaxiNames(0).front()));
+    EXPECT_EQ(group1.front(), std::string(Config::TaxiModelFolder) + std::string(Config::TaxiNames(1).front()));
+}
+
 TEST_F(AgentTest, TaxiLooksAreKeptAcrossShowsSoEachModelLoadsOnce) {
     Build();
     BuildParking();

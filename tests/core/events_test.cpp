@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "TestServices.h"
@@ -84,6 +85,28 @@ TEST_F(EventsTest, TypedBroadcastRunsAtOnceAndRemovalByKeyRemovesEveryCopy) {
     got.clear();
     ev.BroadCastEvent(EnumRoomID::Rail);
     EXPECT_EQ(got, (std::vector<int>{-1}));
+}
+
+// A handler that broadcasts again (and removes a handler) nests: each level walks the handlers it
+// started with, and the outer walk is not disturbed by the inner one.
+TEST_F(EventsTest, TypedBroadcastsNestAndEachWalksItsOwnSnapshot) {
+    FEvent<int> ev;
+    std::vector<std::string> got;
+    int first = 0, last = 0;
+    ev.AddEventHandler(&first, [&](int depth) {
+        got.push_back("first " + std::to_string(depth));
+        if (depth == 0) {
+            ev.RemoveEventHandler(&last);
+            ev.BroadCastEvent(1);
+        }
+    });
+    ev.AddEventHandler(&last, [&](int depth) { got.push_back("last " + std::to_string(depth)); });
+    for (int round = 0; round < 2; ++round) { // the second round runs on the kept storage
+        got.clear();
+        if (round == 1) ev.AddEventHandler(&last, [&](int depth) { got.push_back("last " + std::to_string(depth)); });
+        ev.BroadCastEvent(0);
+        EXPECT_EQ(got, (std::vector<std::string>{"first 0", "first 1", "last 0"})) << "round " << round;
+    }
 }
 
 struct Counted : SingletonBase<Counted> {

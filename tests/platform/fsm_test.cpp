@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -94,6 +95,38 @@ TEST_F(FsmTest, DataSlots) {
     EXPECT_FALSE(fsm.HasData("target"));
     EXPECT_EQ(fsm.GetData<int>("target"), nullptr);
     EXPECT_FALSE(fsm.RemoveData("target"));
+    // A reserved slot exists empty until it is set, and empties again.
+    fsm.ReserveData("delay");
+    EXPECT_FALSE(fsm.HasData("delay"));
+    EXPECT_EQ(fsm.GetData<float>("delay"), nullptr);
+    fsm.SetData<float>("delay", 2.5f);
+    ASSERT_NE(fsm.GetData<float>("delay"), nullptr);
+    EXPECT_EQ(*fsm.GetData<float>("delay"), 2.5f);
+    fsm.ReserveData("delay"); // reserving a set slot keeps its value
+    EXPECT_EQ(*fsm.GetData<float>("delay"), 2.5f);
+}
+
+// States live in memory of the thread's free lists: each is destroyed once, as its own class, and a
+// machine made again after another was dropped takes the same memory.
+TEST_F(FsmTest, MachinesAndStatesAreMadeAgainFromFreedMemory) {
+    static int destroyed = 0;
+    struct Big : FsmState<Agent> {
+        ~Big() override { ++destroyed; }
+        double payload[20] = {};
+    };
+    destroyed = 0;
+    auto first = std::make_unique<Fsm<Agent>>("a", &agent);
+    const void* machineAt = first.get();
+    const void* stateAt = &first->AddState<Big>();
+    first->AddState<Idle>();
+    first->Start<Big>();
+    first.reset();
+    EXPECT_EQ(destroyed, 1);
+    auto second = std::make_unique<Fsm<Agent>>("b", &agent);
+    EXPECT_EQ(second.get(), machineAt);
+    EXPECT_EQ(&second->AddState<Big>(), stateAt);
+    second.reset();
+    EXPECT_EQ(destroyed, 2);
 }
 
 } // namespace

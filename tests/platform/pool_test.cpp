@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "TestServices.h"
 #include "platform/context/Context.h"
@@ -55,6 +56,22 @@ TEST_F(PoolTest, ReleasedObjectsComeBackCleared) {
     pool.Release(std::move(c));
     pool.Release(std::move(o));
     EXPECT_EQ(pool.FreeCount<Payload>(), 2u); // freed by the pool at its end
+}
+
+TEST_F(PoolTest, PrefilledObjectsServeAcquiresAndReleasedOnesJoinThem) {
+    pool.Reserve<Other>(8); // room only
+    EXPECT_EQ(pool.FreeCount<Other>(), 0u);
+    pool.Prefill<Payload>(3);
+    EXPECT_EQ(pool.FreeCount<Payload>(), 3u);
+    pool.Prefill<Payload>(2); // already that many
+    EXPECT_EQ(pool.FreeCount<Payload>(), 3u);
+    std::vector<std::unique_ptr<Payload>> out;
+    for (int i = 0; i < 3; ++i) out.push_back(pool.Acquire<Payload>());
+    EXPECT_EQ(pool.FreeCount<Payload>(), 0u);
+    for (auto& p : out) EXPECT_EQ(p->clears, 0) << "a prefilled object is new";
+    Payload* last = out.back().get();
+    pool.Release(std::move(out.back()));
+    EXPECT_EQ(pool.Acquire<Payload>().get(), last);
 }
 
 } // namespace

@@ -1,3 +1,7 @@
+#include <set>
+#include <string>
+#include <vector>
+
 #include "presentation/AudioManager.h"
 #include "presentation/EffectManager.h"
 #include "presentation/PresentationTestSupport.h"
@@ -19,6 +23,26 @@ struct SoundPoolTest : PresentationTest {
         audio = &a;
     }
 };
+
+TEST_F(SoundPoolTest, PlayersPreparedAtStartBecomeNewPlayersInOrderThenPlayersAreMade) {
+    EXPECT_EQ(audio->PreparedCount(), AudioManager::kPreparedPlayers);
+    EXPECT_EQ(audio->PlayerCount(), 0u);
+    std::vector<AudioSource*> held;
+    for (size_t i = 0; i < AudioManager::kPreparedPlayers + 2; ++i) {
+        AudioSource* p = audio->PlaySound(SoundName::BuildingHammer, Vec3{0, 0, 0}, true, false);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->Object().Name(), "soundSource_" + std::to_string(i));
+        EXPECT_TRUE(p->IsPlaying());
+        held.push_back(p);
+    }
+    EXPECT_EQ(audio->PreparedCount(), 0u);
+    EXPECT_EQ(audio->PlayerCount(), AudioManager::kPreparedPlayers + 2);
+    EXPECT_EQ(std::set<AudioSource*>(held.begin(), held.end()).size(), held.size());
+    audio->StopSound(SoundName::BuildingHammer);
+    EXPECT_EQ(audio->PoolCount(), held.size());
+    EXPECT_EQ(audio->HeldCount(SoundName::BuildingHammer), 0u);
+    for (AudioSource* p : held) EXPECT_FALSE(p->IsPlaying());
+}
 
 TEST_F(SoundPoolTest, AFinishedOneShotGoesBackToThePoolAndIsReused) {
     AudioSource* first = audio->PlaySound(SoundName::Honk, Vec3{0, 0, 0}, false, true);
@@ -184,6 +208,23 @@ TEST_F(EffectPoolTest, SiteEffectsArePooledAndReused) {
     RunSeconds(1.3f);
     EXPECT_EQ(fx->IdleCount(ParticleName::GetIncome), fx->InstanceCount(ParticleName::GetIncome));
     EXPECT_FALSE(seen.back()->ActiveSelf());
+}
+
+TEST_F(EffectPoolTest, PreparedInstancesAreHandedOutBeforeAnyIsMadeAndCountOnceOut) {
+    const size_t prepared = fx->PreparedCount(ParticleName::CustomerIncome);
+    ASSERT_GT(prepared, 0u);
+    EXPECT_EQ(fx->InstanceCount(ParticleName::CustomerIncome), 0u);
+    EXPECT_EQ(fx->PreparedCount(ParticleName::BuildComplete), 0u);
+    SceneObject* e = fx->PlaySiteParticle(ParticleName::CustomerIncome, {1, 0, 0}, {}, 0.2f);
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->ActiveSelf());
+    EXPECT_EQ(fx->PreparedCount(ParticleName::CustomerIncome), prepared - 1);
+    EXPECT_EQ(fx->InstanceCount(ParticleName::CustomerIncome), 1u);
+    RunSeconds(2);
+    EXPECT_FALSE(e->ActiveSelf());
+    EXPECT_EQ(fx->IdleCount(ParticleName::CustomerIncome), 1u);
+    EXPECT_EQ(fx->PlaySiteParticle(ParticleName::CustomerIncome, {2, 0, 0}, {}, 0.2f), e) << "the idle one comes first";
+    EXPECT_EQ(fx->PreparedCount(ParticleName::CustomerIncome), prepared - 1);
 }
 
 TEST_F(EffectPoolTest, TheDelayedActionRunsAfterTheStartDelay) {

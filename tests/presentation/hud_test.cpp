@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "config/ConfigManager.h"
 #include "config/ConfigTables.h"
@@ -146,6 +148,32 @@ TEST_F(HudTest, CountdownTexts) {
     EXPECT_FLOAT_EQ(label->Object().Child(0)->LocalScale().x, 1.5f);
     label->UpdateTime(64);
     EXPECT_EQ(label->txtTime->GetText(), "01m 04s");
+}
+
+TEST_F(HudTest, PreparedOverlaysServeBeforeAnyIsMadeAndIdleOnesComeFirst) {
+    SceneObject* group = mgr->GroupFor(HUDType::HUDEmoji);
+    const size_t prepared = mgr->PreparedCount(HUDType::HUDEmoji);
+    ASSERT_GT(prepared, 1u);
+    const size_t children = group->ChildCount();
+    EXPECT_EQ(children, prepared) << "prepared overlays wait in their layer";
+    EXPECT_EQ(mgr->FreeCount(HUDType::HUDEmoji), 0u);
+    EXPECT_EQ(mgr->PreparedCount(HUDType::HUDRepairTip), 0u);
+    std::vector<HUDBase*> out;
+    for (size_t i = 0; i < prepared; ++i) {
+        HUDBase* h = mgr->CreateHUD(HUDType::HUDEmoji);
+        ASSERT_NE(h, nullptr);
+        EXPECT_TRUE(h->Object().ActiveSelf());
+        EXPECT_EQ(h->hudType, HUDType::HUDEmoji);
+        out.push_back(h);
+    }
+    EXPECT_EQ(mgr->PreparedCount(HUDType::HUDEmoji), 0u);
+    EXPECT_EQ(group->ChildCount(), children) << "nothing was made while prepared ones were left";
+    mgr->FreeHud(out[0]);
+    EXPECT_EQ(mgr->CreateHUD(HUDType::HUDEmoji), out[0]) << "an idle overlay is taken before anything new";
+    HUDBase* made = mgr->CreateHUD(HUDType::HUDEmoji);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(group->ChildCount(), children + 1);
+    EXPECT_EQ(std::count(out.begin(), out.end(), made), 0);
 }
 
 TEST_F(HudTest, IncomeNumberPopsFreesItselfAfterASecondAndIsReused) {

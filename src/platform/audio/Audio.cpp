@@ -13,6 +13,17 @@ namespace terminus {
 
 // ---- SilentAudioBackend ----
 
+SilentAudioBackend::SilentAudioBackend() {
+    // The voices of a busy station at the top time scale are made here, not in play.
+    _spare.reserve(kMaxSpare);
+    for (size_t i = 0; i < kMaxSpare; ++i) {
+        VoiceState state;
+        state.clip.reserve(kClipNameReserve);
+        _voices.emplace(0, std::move(state));
+        _spare.push_back(_voices.extract(0));
+    }
+}
+
 AudioBackend::Voice SilentAudioBackend::Start(const std::string& clip, float fromSeconds, bool loop, float gain, float pan) {
     Voice v = _next++;
     if (_spare.empty()) {

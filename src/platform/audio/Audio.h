@@ -58,11 +58,15 @@ public:
     void Seek(Voice voice, float seconds) override;
     void SetGain(Voice voice, float gain, float pan) override;
 
+    SilentAudioBackend();
     const std::map<Voice, VoiceState>& Voices() const { return _voices; }
+    // Stopped voices kept for reuse; kMaxSpare of them are made with the backend.
+    size_t SpareCount() const { return _spare.size(); }
+    static constexpr size_t kMaxSpare = 128;
+    static constexpr size_t kClipNameReserve = 32;
 
 private:
     std::map<Voice, VoiceState> _voices;
-    static constexpr size_t kMaxSpare = 64;
     std::vector<std::map<Voice, VoiceState>::node_type> _spare; // nodes of stopped voices
     Voice _next = 1;
 };
@@ -128,6 +132,8 @@ public:
     // Unknown clips are refused (false, warning logged) and leave the source without a clip.
     bool SetClip(const std::string& clip);
     const std::string& Clip() const { return _clip; }
+    // Makes room for clip names of up to `chars` characters, so that setting one later allocates nothing.
+    void ReserveClipName(size_t chars) { _clip.reserve(chars); }
     float ClipLength() const;
 
     // Starts the clip from the current play time (0 after a stop or an end); a paused source resumes;

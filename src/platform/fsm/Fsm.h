@@ -3,6 +3,9 @@
 // one instance per class, with init, enter, update, leave and destroy hooks. Named data slots carry
 // values between states. ChangeState from inside a state's update leaves the current state and
 // enters the new one at once; the new state's first update is the next Update call.
+//
+// A machine, its states and its slots take their memory from the thread's free lists
+// (platform/pool/Recycler.h): owners made and released in play make and drop machines without the heap.
 #include <any>
 #include <memory>
 #include <optional>
@@ -11,6 +14,8 @@
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/pool/Recycler.h"
 
 namespace terminus {
 
@@ -35,13 +40,23 @@ public:
     ~Fsm() { Shutdown(); }
     Fsm(const Fsm&) = delete;
     Fsm& operator=(const Fsm&) = delete;
+    static void* operator new(std::size_t bytes) { return pool::Recycler::ForThread().Take(bytes); }
+    static void operator delete(void* p, std::size_t bytes) noexcept { pool::Recycler::ForThread().Give(p, bytes); }
 
     // One instance per state class: adding a class twice is a programming error.
     template <class T, class... Args> T& AddState(Args&&... args) {
         const std::type_index type(typeid(T));
         if (_states.count(type)) throw std::logic_error("FSM '" + _name + "' already has this state.");
-        auto state = std::make_unique<T>(std::forward<Args>(args)...);
-        T& ref = *state;
+        static_assert(alignof(T) <= pool::Recycler::kGrain);
+        void* raw = pool::Recycler::ForThread().Take(sizeof(T));
+        StatePtr state;
+        try {
+            state = StatePtr(new (raw) T(std::forward<Args>(args)...), StateDeleter{sizeof(T), raw});
+        } catch (...) {
+            pool::Recycler::ForThread().Give(raw, sizeof(T));
+            throw;
+        }
+        T& ref = static_cast<T&>(*state);
         _order.push_back(type);
         _states[type] = std::move(state);
         ref.OnInit(*this);
@@ -92,8 +107,9 @@ public:
     Owner* GetOwner() const { return _owner; }
     double CurrentStateTime() const { return _stateTime; } // game seconds of Update since the state was entered
 
-    // Named data slots.
+    // Named data slots. Reserving a slot makes its storage (a slot emptied keeps it too).
     template <class V> void SetData(const std::string& name, V value) { _data[name] = std::move(value); }
+    void ReserveData(const std::string& name) { _data.try_emplace(name); }
     template <class V> V* GetData(const std::string& name) {
         auto it = _data.find(name);
         return it == _data.end() ? nullptr : std::any_cast<V>(&it->second);
@@ -122,14 +138,28 @@ private:
         _stateTime = 0;
         _current->OnEnter(*this);
     }
+    // States are destroyed and their memory (where the object starts, with the size of its own class)
+    // given back.
+    struct StateDeleter {
+        std::size_t bytes = 0;
+        void* block = nullptr;
+        void operator()(FsmState<Owner>* state) const noexcept {
+            state->~FsmState<Owner>();
+            pool::Recycler::ForThread().Give(block, bytes);
+        }
+    };
+    using StatePtr = std::unique_ptr<FsmState<Owner>, StateDeleter>;
+    template <class K, class V>
+    using Map = std::unordered_map<K, V, std::hash<K>, std::equal_to<K>, pool::RecyclingAllocator<std::pair<const K, V>>>;
+
     std::string _name;
     Owner* _owner;
-    std::unordered_map<std::type_index, std::unique_ptr<FsmState<Owner>>> _states;
-    std::vector<std::type_index> _order;
+    Map<std::type_index, StatePtr> _states;
+    std::vector<std::type_index, pool::RecyclingAllocator<std::type_index>> _order;
     FsmState<Owner>* _current = nullptr;
     std::optional<std::type_index> _currentType;
     double _stateTime = 0;
-    std::unordered_map<std::string, std::any> _data;
+    Map<std::string, std::any> _data;
 };
 
 } // namespace terminus

@@ -28,6 +28,7 @@ public:
         }
         _items.push_back(std::move(value));
     }
+    void Reserve(size_t n) { _items.reserve(_head + n); }
     void Clear() {
         _items.clear();
         _head = 0;

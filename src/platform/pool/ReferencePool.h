@@ -25,6 +25,14 @@ public:
         ++bucket.released;
         bucket.free.push_back(Holder(obj.release(), [](void* p) { delete static_cast<T*>(p); }));
     }
+    // Makes room for `n` released objects of T, so that releasing them later allocates nothing.
+    template <class T> void Reserve(size_t n) { _buckets[std::type_index(typeid(T))].free.reserve(n); }
+    // Makes idle objects of T until `n` wait (and room for `n`): a pool sized at start for its peak.
+    template <class T> void Prefill(size_t n) {
+        Reserve<T>(n);
+        auto& bucket = _buckets[std::type_index(typeid(T))];
+        while (bucket.free.size() < n) bucket.free.push_back(Holder(new T(), [](void* p) { delete static_cast<T*>(p); }));
+    }
     template <class T> size_t FreeCount() const {
         auto it = _buckets.find(std::type_index(typeid(T)));
         return it == _buckets.end() ? 0 : it->second.free.size();

@@ -1,10 +1,12 @@
 #pragma once
 // Block allocation for the objects of one instantiated template. While a scope is open, scene objects,
 // components, their liveness tokens and their child and component lists are carved from one block
-// instead of taking one heap allocation each; the block goes back to the heap once its scope has ended
-// and everything carved from it has been freed. Outside a scope the same allocations come from the
-// heap. Each allocation carries a header naming its block (or none), so freeing needs no scope and
-// memory may be freed in any order, on any later frame.
+// instead of taking one heap allocation each; the block is given up once its scope has ended and
+// everything carved from it has been freed, and waits in a small per-thread cache (at most
+// kCachedBlocks blocks, kCachedBytes in all) for the next scope that fits it. Outside a scope the same
+// allocations come from the thread's free lists (platform/pool/Recycler.h). Each allocation carries a
+// header naming its block (or its size), so freeing needs no scope and memory may be freed in any
+// order, on any later frame.
 //
 // The scope is per thread and lasts for one call (an instantiation), like a stack variable; scopes
 // nest, and a nested one carves from the outer block while it has room.
@@ -16,6 +18,8 @@ struct Block;
 
 constexpr std::size_t kAlign = 16;
 constexpr std::size_t kHeaderBytes = kAlign;
+constexpr std::size_t kCachedBlocks = 16;
+constexpr std::size_t kCachedBytes = 1024 * 1024;
 
 // The bytes an allocation of `bytes` takes in a block, its header included.
 constexpr std::size_t SlotBytes(std::size_t bytes) { return kHeaderBytes + ((bytes + kAlign - 1) & ~(kAlign - 1)); }
@@ -25,6 +29,11 @@ constexpr std::size_t SlotBytes(std::size_t bytes) { return kHeaderBytes + ((byt
 void* Allocate(std::size_t bytes);
 // Gives back memory from Allocate (null is ignored).
 void Free(void* p) noexcept;
+// Blocks waiting in this thread's cache, and their bytes.
+std::size_t CachedBlocks();
+std::size_t CachedBytes();
+// Returns this thread's cached blocks to the heap.
+void TrimCache();
 
 class Scope {
 public:

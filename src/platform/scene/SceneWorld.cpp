@@ -720,10 +720,15 @@ void SceneWorld::FlushDestroyed() {
                 list.erase(it);
             }
         }
+        components.clear();
+        if (_pendingComponents.empty()) _pendingComponents.swap(components);
         auto objects = std::move(_pendingObjects);
         _pendingObjects.clear();
         for (auto& h : objects)
             if (SceneObject* o = h.Get()) DestroyNow(*o);
+        // The list's storage serves the next frame's destroys when nothing new is pending.
+        objects.clear();
+        if (_pendingObjects.empty()) _pendingObjects.swap(objects);
     }
 }
 

@@ -54,6 +54,16 @@ TimerHandle TimerService::Schedule(const TimerOwner& owner, double seconds, doub
     return handle;
 }
 
+void TimerService::Reserve(size_t count) {
+    _timers.reserve(count);
+    _added.reserve(count);
+    _due.reserve(count);
+    const size_t flags = std::min(count, kMaxSpareFlags);
+    _spareFlags.reserve(kMaxSpareFlags);
+    _heldFlags.reserve(kMaxSpareFlags);
+    while (_spareFlags.size() < flags) _spareFlags.push_back(std::make_shared<bool>(false));
+}
+
 TimerHandle TimerService::After(const TimerOwner& owner, double seconds, std::function<void()> callback, bool unscaled) {
     return Schedule(owner, seconds, 0, false, std::move(callback), unscaled);
 }

@@ -58,6 +58,9 @@ public:
     // per elapsed interval, catching up interval by interval).
     void Update(double dt, double unscaledDt);
     size_t PendingCount() const; // timers that may still fire
+    // Makes room for `count` timers at once (their lists and, up to kMaxSpareFlags, their cancel flags):
+    // while no more are pending, scheduling takes nothing from the heap.
+    void Reserve(size_t count);
 
 private:
     struct Timer {

@@ -16,6 +16,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/pool/Recycler.h"
 #include "platform/scene/Math.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/tween/Ease.h"
@@ -227,6 +228,12 @@ private:
 };
 
 template <class V> using TweenerPtr = std::shared_ptr<Tweener<V>>;
+
+// A new tween whose memory comes from the thread's free lists: the tweens that play start and finish
+// all the time, and a finished one's memory serves the next.
+template <class T, class... Args> std::shared_ptr<T> MakeTween(Args&&... args) {
+    return std::allocate_shared<T>(pool::RecyclingAllocator<T>(), std::forward<Args>(args)...);
+}
 using TweenPtr = std::shared_ptr<Tween>;
 
 // Tweens, intervals and callbacks on one timeline. Its ease (linear by default) bends the whole

@@ -35,7 +35,7 @@ void TweenService::Sweep() {
 }
 
 TweenerPtr<float> TweenService::Value(float from, float to, float duration, std::function<void(float)> setter) {
-    auto t = std::make_shared<Tweener<float>>(
+    auto t = MakeTween<Tweener<float>>(
         nullptr,
         [setter = std::move(setter)](const float& v) {
             if (setter) setter(v);
@@ -47,7 +47,7 @@ TweenerPtr<float> TweenService::Value(float from, float to, float duration, std:
 }
 
 SequencePtr TweenService::NewSequence() {
-    auto s = std::make_shared<Sequence>();
+    auto s = MakeTween<Sequence>();
     Add(s);
     return s;
 }

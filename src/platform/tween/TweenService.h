@@ -20,7 +20,7 @@ public:
 
     // A tween of any value through a getter and a setter (no target: set one to bind its lifetime).
     template <class V> TweenerPtr<V> To(std::function<V()> getter, std::function<void(const V&)> setter, V end, float duration) {
-        auto t = std::make_shared<Tweener<V>>(std::move(getter), std::move(setter), end, duration);
+        auto t = MakeTween<Tweener<V>>(std::move(getter), std::move(setter), end, duration);
         Add(t);
         return t;
     }

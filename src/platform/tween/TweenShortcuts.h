@@ -19,8 +19,8 @@ template <class T, class V, class Get, class Set> TweenerPtr<V> DOTo(T& target, 
     // The tween runs its getter and setter only while its target lives (SetTarget), so they hold the
     // target by pointer: with a captureless getter or setter they fit a std::function without a heap block.
     T* object = &target;
-    auto t = std::make_shared<Tweener<V>>([object, getter]() -> V { return std::invoke(getter, *object); },
-                                          [object, setter](const V& v) { std::invoke(setter, *object, v); }, end, duration);
+    auto t = MakeTween<Tweener<V>>([object, getter]() -> V { return std::invoke(getter, *object); },
+                                   [object, setter](const V& v) { std::invoke(setter, *object, v); }, end, duration);
     t->SetTarget(target);
     TweenService::Current().Add(t);
     return t;

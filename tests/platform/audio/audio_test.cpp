@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "TestServices.h"
 #include "platform/audio/Audio.h"
@@ -38,6 +39,27 @@ struct AudioTest : ::testing::Test {
         for (int i = 0; i < frames; ++i) world.Update(0, real);
     }
 };
+
+TEST(SilentAudioBackendTest, VoicesComeFromSparesMadeWithTheBackendAndGoBackBounded) {
+    SilentAudioBackend backend;
+    EXPECT_EQ(backend.SpareCount(), SilentAudioBackend::kMaxSpare);
+    EXPECT_TRUE(backend.Voices().empty());
+    std::vector<AudioBackend::Voice> voices;
+    for (size_t i = 0; i < SilentAudioBackend::kMaxSpare + 3; ++i) voices.push_back(backend.Start("Honk", 0, false, 1, 0));
+    EXPECT_EQ(backend.SpareCount(), 0u);
+    EXPECT_EQ(backend.Voices().size(), SilentAudioBackend::kMaxSpare + 3);
+    EXPECT_EQ(backend.Voices().at(voices.back()).clip, "Honk");
+    for (AudioBackend::Voice v : voices) backend.Stop(v);
+    EXPECT_EQ(backend.SpareCount(), SilentAudioBackend::kMaxSpare);
+    EXPECT_TRUE(backend.Voices().empty());
+    // A reused voice starts clean.
+    const auto v = backend.Start("MainScene", 3, true, 0.5f, -1);
+    const auto& state = backend.Voices().at(v);
+    EXPECT_EQ(state.clip, "MainScene");
+    EXPECT_TRUE(state.loop);
+    EXPECT_FALSE(state.paused);
+    EXPECT_EQ(state.startedAt, 3);
+}
 
 TEST_F(AudioTest, OneShotPlaysForItsClipLengthOnRealTime) {
     ASSERT_TRUE(src->SetClip("Honk"));

@@ -75,4 +75,50 @@ TEST(ObjectArenaTest, ContainersAndSharedBlocksUseItAsAnAllocator) {
     for (int i = 0; i < 100; ++i) EXPECT_EQ(grown[static_cast<size_t>(i)], i);
 }
 
+TEST(ObjectArenaTest, FreedBlocksWaitInABoundedCacheForAScopeTheyFit) {
+    arena::TrimCache();
+    const size_t cachedBefore = arena::CachedBlocks();
+    EXPECT_EQ(cachedBefore, 0u);
+    EXPECT_EQ(arena::CachedBytes(), 0u);
+    void* first = nullptr;
+    {
+        arena::Scope scope(8192);
+        first = arena::Allocate(64);
+    }
+    EXPECT_EQ(arena::CachedBlocks(), cachedBefore) << "a block is kept only once it is empty";
+    arena::Free(first);
+    ASSERT_EQ(arena::CachedBlocks(), cachedBefore + 1);
+    {
+        arena::Scope tiny(512); // the cached block would waste more than half: not used
+        arena::Free(arena::Allocate(16));
+    }
+    EXPECT_EQ(arena::CachedBlocks(), cachedBefore + 2);
+    {
+        arena::Scope again(6000); // fits the first block
+        EXPECT_EQ(arena::CachedBlocks(), cachedBefore + 1);
+        void* p = arena::Allocate(64);
+        EXPECT_EQ(p, first) << "the cached block is carved from its start again";
+        arena::Free(p);
+    }
+    // However many blocks die, the cache keeps a bounded number and size.
+    std::vector<void*> held;
+    for (int i = 0; i < 40; ++i) {
+        arena::Scope scope(64 * 1024);
+        held.push_back(arena::Allocate(32));
+    }
+    for (void* p : held) arena::Free(p);
+    EXPECT_LE(arena::CachedBlocks(), arena::kCachedBlocks);
+    EXPECT_LE(arena::CachedBytes(), arena::kCachedBytes);
+}
+
+TEST(ObjectArenaTest, MemoryOutsideScopesIsReusedOnceFreed) {
+    void* a = arena::Allocate(200);
+    std::memset(a, 7, 200);
+    arena::Free(a);
+    void* b = arena::Allocate(196); // the same size class, header included
+    EXPECT_EQ(b, a);
+    std::memset(b, 9, 196);
+    arena::Free(b);
+}
+
 } // namespace
