@@ -59,7 +59,14 @@ void CollectUi(SceneWorld& world, RenderFrame& frame, std::vector<uint64_t>& sta
     static thread_local std::vector<UiDrawItem> items;
     system.DrawOrder(world, items);
     const bool safePalette = UiAccess::ColorBlind();
-    for (const UiDrawItem& item : items) {
+    constexpr size_t kAhead = 6;
+    for (size_t k = 0; k < items.size(); ++k) {
+        // The graphics a few items on are asked for meanwhile (their texts' settings lie deeper).
+        if (k + kAhead < items.size()) {
+            const char* ahead = reinterpret_cast<const char*>(items[k + kAhead].graphic);
+            for (size_t at = 0; at < 384; at += 64) __builtin_prefetch(ahead + at);
+        }
+        const UiDrawItem& item = items[k];
         Graphic* g = item.graphic;
         DrawUi e;
         e.rect = ScreenRect(item);
