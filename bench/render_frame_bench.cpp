@@ -32,6 +32,7 @@
 #include "game/GameView.h"
 #include "game/StationNav.h"
 #include "platform/log/Log.h"
+#include "platform/render/UiCollect.h"
 #include "platform/scene/SceneWorld.h"
 #include "platform/time/Time.h"
 #include "world/BuildingUtils.h"
@@ -126,7 +127,7 @@ void BM_GameThreadFrame(benchmark::State& state) {
     }
     s.view->TakeDrawTotals();
     s.view->TakeWaitSeconds();
-    double collect = 0, handOff = 0, worldLoop = 0, changed = 0;
+    double collect = 0, handOff = 0, worldLoop = 0, uiLoop = 0, changed = 0;
     uint64_t collectAllocations = 0, handOffAllocations = 0;
     bench::g_onAllocation = &CountOnThisThread;
     if (s.view->RenderThreaded()) s.view->onDrawStart = [] { t_renderThread = true; };
@@ -141,6 +142,7 @@ void BM_GameThreadFrame(benchmark::State& state) {
         const double c1 = ThreadCpuSeconds();
         const uint64_t a1 = t_allocations;
         worldLoop += render::LastCollectStats().seconds, changed += static_cast<double>(render::LastCollectStats().changed);
+        uiLoop += render::LastUiCollectSeconds();
         s.view->DrawFrame();
         const double c2 = ThreadCpuSeconds();
         t_counting = false;
@@ -184,6 +186,7 @@ void BM_GameThreadFrame(benchmark::State& state) {
     }
     state.counters["collect_us"] = collect / n * 1e6;
     state.counters["world_loop_us"] = worldLoop / n * 1e6; // the world's part of collect_us
+    state.counters["ui_loop_us"] = uiLoop / n * 1e6; // the UI's part of collect_us
     state.counters["world_changed"] = changed / n; // drawn records worked out again per frame
     state.counters["hand_off_us"] = handOff / n * 1e6;
     state.counters["wait_us"] = waited / n * 1e6;

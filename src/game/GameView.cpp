@@ -28,6 +28,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/input/Screen.h"
 #include "platform/log/Log.h"
+#include "platform/render/UiCollect.h"
 #include "platform/scene/SceneWorld.h"
 #include "platform/ui/UiHooks.h"
 #include "presentation/CameraManager.h"
@@ -352,7 +353,7 @@ void GameView::CollectFrame() {
         FitCameraToWindow();
         SceneWorld& world = SceneWorld::Current();
         render::CollectRenderFrame(world, nullptr, f.frame);
-        render::CollectUi(world, f.frame);
+        render::CollectUi(world, f.frame, f.stamps);
     }
     AddOverlays(f.frame);
     f.width = _width;
@@ -362,36 +363,28 @@ void GameView::CollectFrame() {
 }
 
 void GameView::OwnWidgetData(HandedFrame& f) {
-    size_t chars = 0;
-    f.used.assign(f.runs.size(), 0);
-    f.slots.clear();
-    for (const render::DrawUi& e : f.frame.ui) {
-        chars += e.sprite.size();
-        if (!e.textRuns) continue;
-        const size_t n = e.textRuns->size();
-        if (n >= f.runs.size()) {
-            f.runs.resize(n + 1);
-            f.used.resize(n + 1, 0);
-        }
-        const size_t index = f.used[n]++;
-        if (index == f.runs[n].size()) f.runs[n].emplace_back();
-        f.runs[n][index] = *e.textRuns; // run by run into kept strings (same length)
-        f.slots.emplace_back(n, index);
+    const size_t n = f.frame.ui.size();
+    // Sized before any element points into them: the lists and names do not move afterwards.
+    if (f.runs.size() < n) {
+        f.runs.resize(n);
+        f.runsStamps.resize(n, 0);
+        f.sprites.resize(n);
     }
-    // The lists are all in place now: point at them. The names' storage is reserved up front, so
-    // their views stay valid while they are appended.
-    f.sprites.clear();
-    f.sprites.reserve(chars);
-    size_t k = 0;
-    for (render::DrawUi& e : f.frame.ui) {
+    f.stamps.resize(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        render::DrawUi& e = f.frame.ui[i];
         if (e.textRuns) {
-            const auto [n, index] = f.slots[k++];
-            e.textRuns = &f.runs[n][index];
+            // Unchanged since this frame last copied it: the copy is still the runs.
+            if (f.stamps[i] == 0 || f.runsStamps[i] != f.stamps[i]) {
+                f.runs[i] = *e.textRuns; // run by run into kept strings
+                f.runsStamps[i] = f.stamps[i];
+            }
+            e.textRuns = &f.runs[i];
         }
         if (!e.sprite.empty()) {
-            const size_t at = f.sprites.size();
-            f.sprites.append(e.sprite);
-            e.sprite = std::string_view(f.sprites).substr(at, e.sprite.size());
+            std::string& name = f.sprites[i];
+            if (name != e.sprite) name.assign(e.sprite.data(), e.sprite.size());
+            e.sprite = name;
         }
     }
 }

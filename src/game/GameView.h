@@ -133,12 +133,13 @@ private:
     struct HandedFrame {
         render::RenderFrame frame;
         int width = 0, height = 0;
-        // Copies of the texts' runs, kept apart by their number of runs (runs[n]: lists of n runs) so
-        // that a copy assigns run by run into strings that keep their capacity.
-        std::vector<std::vector<std::vector<TextRun>>> runs;
-        std::vector<size_t> used; // per number of runs, this frame
-        std::vector<std::pair<size_t, size_t>> slots; // per text element: its list (runs, index)
-        std::string sprites; // the sprites' names end to end
+        // Copies of what the UI elements pointed at in widgets, by element: the texts' runs with the
+        // stamp they were copied under (Text::RunsStamp) and the sprites' names. A copy is taken again
+        // only when that element's stamp or name differs from what this frame held last time.
+        std::vector<uint64_t> stamps; // of this collection, by element
+        std::vector<std::vector<TextRun>> runs;
+        std::vector<uint64_t> runsStamps;
+        std::vector<std::string> sprites;
     };
     // Makes the frame's UI elements point into its own storage instead of the widgets.
     static void OwnWidgetData(HandedFrame& f);

@@ -492,6 +492,57 @@ TEST_F(GameViewTest, AHandedFrameShowsItsWidgetsAsTheyWereWhenCollected) {
     EXPECT_EQ(Differing(Shown(*view, *iconRect), iconBefore), 0u);
 }
 
+// Each frame buffer keeps the copies it took before and takes one again only for what changed: a
+// label that changes between two uses of a buffer, or whose element moves to another place in the
+// list, is handed over with its text of the moment.
+TEST_F(GameViewTest, AHandedFrameCopiesWhatChangedSinceItsBufferWasLastFilled) {
+    OPEN_VIEW(640, 360);
+    REQUIRE_RENDER_THREAD();
+    ContextScope scope(game->Ctx());
+    SceneObject& canvas = World().CreateObject("TestOverlay");
+    canvas.AddComponent<Canvas>().SetSortingOrder(30000);
+    canvas.AddComponent<RectTransform>();
+    auto label = [&](const char* name, float y) -> Text& {
+        SceneObject& o = World().CreateObject(name, &canvas);
+        auto& rt = o.AddComponent<RectTransform>();
+        rt.SetAnchors({0, 0}, {0, 0});
+        rt.SetPivot({0, 0});
+        rt.SetSizeDelta({300, 40});
+        rt.SetAnchoredPosition({20, y});
+        return o.AddComponent<Text>();
+    };
+    Text& a = label("A", 20);
+    Text& b = label("B", 80);
+    // The texts of the test's canvas as handed over, in draw order.
+    auto handed = [&] {
+        view->Render();
+        view->WaitForFrame();
+        std::vector<std::string> out;
+        for (const render::DrawUi& d : view->LastFrame().ui) {
+            if (d.kind != render::DrawUi::Kind::Text || d.Runs().empty()) continue;
+            const std::string& t = d.Runs()[0].text;
+            if (t.rfind("t:", 0) == 0) out.push_back(t);
+            EXPECT_FALSE(d.textRuns == &a.Runs() || d.textRuns == &b.Runs()) << "the frame points into a live widget";
+        }
+        return out;
+    };
+    const struct {
+        const char *a, *b;
+        bool bFirst; // b drawn before a: the elements swap places in the list
+    } steps[] = {{"t:a1", "t:b1", false}, {"t:a1", "t:b1", false}, {"t:a2", "t:b1", false}, {"t:a2", "t:b2", false},
+                 {"t:a2", "t:b2", true},  {"t:a3", "t:b2", true},  {"t:a3", "t:b2", false}, {"t:a1", "t:b1", false}};
+    for (const auto& step : steps) {
+        a.SetText(step.a);
+        b.SetText(step.b);
+        if (step.bFirst) b.Object().SetAsFirstSibling();
+        else a.Object().SetAsFirstSibling();
+        const std::vector<std::string> expected =
+            step.bFirst ? std::vector<std::string>{step.b, step.a} : std::vector<std::string>{step.a, step.b};
+        EXPECT_EQ(handed(), expected) << step.a << " " << step.b;
+    }
+    canvas.Destroy();
+}
+
 // A window run whose last state cannot be saved fails, as a headless one does.
 TEST_F(GameViewTest, AWindowRunWhoseFinalSaveFailsExitsWithAnError) {
     Open(320, 240);

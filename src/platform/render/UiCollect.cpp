@@ -1,10 +1,11 @@
 // What the retained widgets draw, turned into the UI pass's elements.
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
-#include "platform/render/Renderer.h"
+#include "platform/render/UiCollect.h"
 #include "platform/scene/SceneWorld.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/CutOut.h"
@@ -38,16 +39,34 @@ void Align(Text::Alignment a, DrawUi& e) {
     e.vAlign = i / 3 == 0 ? DrawUi::VAlign::Top : i / 3 == 1 ? DrawUi::VAlign::Middle : DrawUi::VAlign::Bottom;
 }
 
+thread_local double t_lastSeconds = 0;
+
 } // namespace
 
+double LastUiCollectSeconds() { return t_lastSeconds; }
+
 void CollectUi(SceneWorld& world, RenderFrame& frame) {
+    static thread_local std::vector<uint64_t> stamps;
+    CollectUi(world, frame, stamps);
+}
+
+void CollectUi(SceneWorld& world, RenderFrame& frame, std::vector<uint64_t>& stamps) {
+    const auto start = std::chrono::steady_clock::now();
+    stamps.assign(frame.ui.size(), 0);
     UiSystem& system = UiSystem::Current();
     system.UpdateLayout(world);
     // The draw order carries each graphic's placement and clip: nothing is walked again here.
     static thread_local std::vector<UiDrawItem> items;
     system.DrawOrder(world, items);
     const bool safePalette = UiAccess::ColorBlind();
-    for (const UiDrawItem& item : items) {
+    constexpr size_t kAhead = 6;
+    for (size_t k = 0; k < items.size(); ++k) {
+        // The graphics a few items on are asked for meanwhile (their texts' settings lie deeper).
+        if (k + kAhead < items.size()) {
+            const char* ahead = reinterpret_cast<const char*>(items[k + kAhead].graphic);
+            for (size_t at = 0; at < 384; at += 64) __builtin_prefetch(ahead + at);
+        }
+        const UiDrawItem& item = items[k];
         Graphic* g = item.graphic;
         DrawUi e;
         e.rect = ScreenRect(item);
@@ -106,9 +125,11 @@ void CollectUi(SceneWorld& world, RenderFrame& frame) {
             if (text->Runs().empty()) continue;
             e.kind = DrawUi::Kind::Text;
             e.textRuns = &text->Runs();
+            uint64_t stamp = text->RunsStamp();
             if (safePalette && std::any_of(e.textRuns->begin(), e.textRuns->end(), [](const TextRun& r) { return r.color.has_value(); })) {
                 e.runs = *e.textRuns;
                 e.textRuns = nullptr;
+                stamp = 0;
                 for (TextRun& run : e.runs)
                     if (run.color) run.color = UiAccess::SafeColor(*run.color);
             }
@@ -119,8 +140,12 @@ void CollectUi(SceneWorld& world, RenderFrame& frame) {
             e.wrap = text->Wrap() && text->Layout().lines.size() > 1;
             Align(text->GetAlignment(), e);
             frame.ui.push_back(std::move(e));
+            stamps.resize(frame.ui.size(), 0);
+            stamps.back() = stamp;
         }
     }
+    stamps.resize(frame.ui.size(), 0);
+    t_lastSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 } // namespace terminus::render

@@ -5,6 +5,7 @@
 #include "platform/ui/UiHooks.h"
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <string_view>
 
 namespace terminus {
@@ -209,9 +210,15 @@ void Text::Reparse() {
     Changed();
 }
 
+uint64_t Text::NextRunsStamp() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 void Text::EnsureRuns() const {
     if (!_runsStale) return;
     _runsStale = false;
+    _runsStamp = NextRunsStamp();
     // Without a tag a rich text is one plain run as well; the run keeps its storage between texts.
     if (_richText && _text.find('<') != std::string::npos) {
         _runs = ParseRichText(_text);

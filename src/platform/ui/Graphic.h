@@ -165,6 +165,12 @@ public:
         EnsureRuns();
         return _runs;
     }
+    // Names the runs' contents: it changes whenever the runs do, and no two contents of any texts share
+    // one, so a copy taken under a stamp is still the runs while the stamp is the same.
+    uint64_t RunsStamp() const {
+        EnsureRuns();
+        return _runsStamp;
+    }
     // The characters shown, without the tags.
     std::string DisplayedText() const;
     // The text cut after the visible characters with its tags kept whole (open tags closed).
@@ -211,6 +217,8 @@ private:
     int _maxVisible = -1;
     mutable std::vector<TextRun> _runs;
     mutable bool _runsStale = false; // _runs are to be made again from _text
+    static uint64_t NextRunsStamp();
+    mutable uint64_t _runsStamp = NextRunsStamp();
     uint64_t _version = 1;
 
     struct LayoutKey {

@@ -67,6 +67,13 @@ UiRect Intersect(const UiRect& a, const UiRect& b) {
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
+// Asks for the memory of an object the walk is about to read: the misses of a node's children then
+// overlap instead of following one another.
+void Prefetch(const void* p, size_t bytes) {
+    const char* c = static_cast<const char*>(p);
+    for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(c + at);
+}
+
 struct CollectState {
     int order = 0;
     CanvasGroupState groups;
@@ -98,6 +105,8 @@ void Collect(SceneObject& o, CollectState state, std::vector<UiDrawItem>& out, b
              const std::vector<const SceneObject*>& canvases) {
     // The parent was active: the object's own flag decides.
     if (isRoot ? !o.ActiveInHierarchy() : !o.ActiveSelf()) return;
+    const size_t childCount = o.ChildCount();
+    for (size_t i = 0; i < childCount; ++i) Prefetch(o.Child(i), sizeof(SceneObject));
     if (!isRoot && std::binary_search(canvases.begin(), canvases.end(), &o))
         if (Canvas* nested = o.GetComponent<Canvas>()) {
             if (!nested->Enabled()) return; // a switched-off canvas hides its subtree
@@ -174,7 +183,10 @@ void Collect(SceneObject& o, CollectState state, std::vector<UiDrawItem>& out, b
     }
     state.parentRect = rt != nullptr;
     state.parentSize = rect.Size();
-    for (size_t i = 0; i < o.ChildCount(); ++i) Collect(*o.Child(i), state, out, false, canvases);
+    // The children's rectangles, whose objects are on their way by now.
+    for (size_t i = 0; i < childCount; ++i)
+        if (const Component* part = o.Child(i)->RectPart()) Prefetch(part, sizeof(RectTransform));
+    for (size_t i = 0; i < childCount; ++i) Collect(*o.Child(i), state, out, false, canvases);
 }
 
 // The nearest widget at or above the object that takes pointers, usable or not.

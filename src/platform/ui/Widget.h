@@ -28,7 +28,7 @@ enum class TextKey { Backspace, Enter, Escape };
 
 class Widget : public Component {
 public:
-    RectTransform* Rect() const { return Object().GetComponent<RectTransform>(); }
+    RectTransform* Rect() const { return RectTransform::Of(Object()); }
 
     // Interactable itself and under no canvas group that switches interaction off.
     bool IsInteractable() const;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -200,3 +201,35 @@ TEST_F(GraphicsTest, TextKeysAndSpriteSizesComeFromTheHooks) {
 }
 
 } // namespace
+
+// A copy of a text's runs taken under its stamp stays valid while the stamp does: the stamp moves
+// with every change of the runs (and only then), and two texts never share one.
+TEST_F(GraphicsTest, ARunsStampMovesWithTheRunsAndBelongsToOneText) {
+    Text& a = Label({200, 40}, "plain");
+    Text& b = Label({200, 40}, "plain");
+    EXPECT_NE(a.RunsStamp(), b.RunsStamp()) << "the same words in two labels";
+    const struct {
+        const char* what;
+        std::function<void(Text&)> change;
+        bool runsChange;
+    } cases[] = {
+        {"the same text again", [](Text& t) { t.SetText("plain"); }, false},
+        {"another size", [](Text& t) { t.SetFontSize(30); }, false},
+        {"another text", [](Text& t) { t.SetText("<color=#ff0000>red</color> plain"); }, true},
+        {"rich text off", [](Text& t) { t.SetRichText(false); }, true},
+        {"rich text on", [](Text& t) { t.SetRichText(true); }, true},
+        {"empty", [](Text& t) { t.SetText(""); }, true},
+        {"back", [](Text& t) { t.SetText("plain"); }, true},
+    };
+    for (const auto& c : cases) {
+        const uint64_t before = a.RunsStamp();
+        const std::vector<TextRun> runs = a.Runs();
+        c.change(a);
+        EXPECT_EQ(a.RunsStamp() != before, c.runsChange) << c.what;
+        if (!c.runsChange) {
+            ASSERT_EQ(a.Runs().size(), runs.size()) << c.what;
+            for (size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(a.Runs()[i].text, runs[i].text) << c.what;
+        }
+        EXPECT_NE(a.RunsStamp(), b.RunsStamp()) << c.what;
+    }
+}
