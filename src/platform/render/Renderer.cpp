@@ -411,7 +411,11 @@ void CollectRenderFrame(const SceneWorld& world, const Camera* camera, RenderFra
     update(k.texts, k.touchedTexts, k.textOrder, [](const DrawText& t) { return !t.text.empty(); });
 
     frame.primitives.resize(k.primitiveOrder.size());
-    for (size_t i = 0; i < k.primitiveOrder.size(); ++i) frame.primitives[i] = k.primitives.draw[k.primitiveOrder[i].slot].d;
+    // In back-to-front order the records lie anywhere: fetched a few ahead.
+    for (size_t i = 0, n = k.primitiveOrder.size(); i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(&k.primitives.draw[k.primitiveOrder[i + kAhead].slot]);
+        frame.primitives[i] = k.primitives.draw[k.primitiveOrder[i].slot].d;
+    }
     frame.texts.resize(k.textOrder.size());
     for (size_t i = 0; i < k.textOrder.size(); ++i) {
         const DrawText& from = k.texts.draw[k.textOrder[i].slot].d;

@@ -217,8 +217,10 @@ public:
     // Asks the processor to fetch what reading the world placement touches (for a caller about to read
     // the placements of many objects).
     void PrefetchPlacement() const {
+        // The fields span two or three cache lines (objects are 16-byte aligned): one fetch per line.
         __builtin_prefetch(&_parent);
-        __builtin_prefetch(&_worldPlacement.scale);
+        __builtin_prefetch(&_localScale);
+        __builtin_prefetch(&_worldPlacement.scale.z);
     }
     Vec3 TransformPoint(const Vec3& local) const;
     Vec3 InverseTransformPoint(const Vec3& world) const;
