@@ -127,28 +127,39 @@ struct OrderKey {
     uint32_t slot;
 };
 
+// The drawn records of one kind, by slot, as parallel lists: a move writes its draw value (a cache line
+// of its own for a primitive) and reads little else, and bringing the order's keys up to date reads only
+// the small lists of depths, ranks and states.
+template <class Draw, size_t Align> struct Records {
+    struct Line {
+        alignas(Align) Draw d;
+    };
+    static constexpr uint8_t kLive = 1, kVisible = 2, kListed = 4;
+    std::vector<Line> draw;
+    std::vector<float> depth;
+    std::vector<uint32_t> rank; // tree order, for ties
+    std::vector<uint8_t> state;
+    void Resize(size_t n) {
+        draw.resize(n);
+        depth.resize(n);
+        rank.resize(n);
+        state.resize(n);
+    }
+    static void Clear(uint8_t& s, uint8_t bits) { s = static_cast<uint8_t>(s & ~bits); }
+};
+
 // What each drawable drew in the last frame, kept beside the world's drawables by slot, and the last
 // frame's back-to-front orders. A record is worked out again only when its component joined, its
 // placement or drawn values changed (the world's change list), or the view moved (depths only).
 struct Kept : Drawables::Consumer {
-    struct Primitive {
-        DrawPrimitive draw;
-        Vec3 meshSize; // the mesh's own size, for a move
-        uint32_t rank = 0; // tree order, for ties
-        bool live = false, visible = false, listed = false;
-    };
-    struct Text {
-        DrawText draw;
-        uint32_t rank = 0;
-        bool live = false, visible = false, listed = false;
-    };
     struct Shadow {
         DrawShadow draw;
         Quat rotation; // the world rotation the yaw was taken from
         bool live = false, unsettled = false;
     };
-    std::vector<Primitive> primitives;
-    std::vector<Text> texts;
+    Records<DrawPrimitive, 64> primitives;
+    std::vector<Vec3> meshSizes; // each primitive's mesh size, for a move
+    Records<DrawText, alignof(DrawText)> texts;
     std::vector<Shadow> shadows;
     std::vector<OrderKey> primitiveOrder, textOrder; // back to front
     std::vector<uint32_t> unsettled; // shadows whose footprint is measured again each frame
@@ -161,16 +172,16 @@ struct Kept : Drawables::Consumer {
 
 // A record worked out again: from its component's values when they changed, else (a move) from the
 // values kept in it.
-void Place(const SceneObject& o, Kept::Primitive& r, const PrimitiveMesh* mesh) {
+void Place(const SceneObject& o, DrawPrimitive& d, Vec3& meshSize, const PrimitiveMesh* mesh) {
     if (mesh) {
-        r.draw.shape = mesh->Shape();
-        r.draw.color = mesh->GetColor();
-        r.meshSize = mesh->Size();
+        d.shape = mesh->Shape();
+        d.color = mesh->GetColor();
+        meshSize = mesh->Size();
     }
-    const Vec3 s = Vec3::Scale(r.meshSize, o.LossyScale());
-    r.draw.position = o.Position();
-    r.draw.rotation = o.Rotation();
-    r.draw.size = {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
+    const Vec3 s = Vec3::Scale(meshSize, o.LossyScale());
+    d.position = o.Position();
+    d.rotation = o.Rotation();
+    d.size = {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
 }
 
 void Place(const SceneObject& o, Kept::Shadow& r, const ContactShadow* shadow) {
@@ -229,69 +240,80 @@ void CollectRenderFrame(const SceneWorld& world, const Camera* camera, RenderFra
     }
     Kept& k = *kept;
     drawables.Flush();
-    k.primitives.resize(drawables.SlotCount(kPrimitive));
-    k.texts.resize(drawables.SlotCount(kText));
+    k.primitives.Resize(drawables.SlotCount(kPrimitive));
+    k.meshSizes.resize(drawables.SlotCount(kPrimitive));
+    k.texts.Resize(drawables.SlotCount(kText));
     k.shadows.resize(drawables.SlotCount(kShadow));
     for (uint32_t id : drawables.Removed()) {
         const uint32_t slot = Drawables::Slot(id);
         switch (Drawables::Kind(id)) {
-        case kPrimitive: k.primitives[slot].live = k.primitives[slot].visible = false; break;
-        case kText: k.texts[slot].live = k.texts[slot].visible = false; break;
+        case kPrimitive: k.primitives.Clear(k.primitives.state[slot], k.primitives.kLive | k.primitives.kVisible); break;
+        case kText: k.texts.Clear(k.texts.state[slot], k.texts.kLive | k.texts.kVisible); break;
         case kShadow: k.shadows[slot].live = false; break;
         default: break;
         }
     }
     k.touchedPrimitives.clear();
     k.touchedTexts.clear();
-    // Mostly moves: the placements of many objects are read, fetched a few members ahead.
+    // Mostly moves: the placements of many objects are read. The changed ids, their objects and what
+    // changed lie in line; the objects, their parents and the records are fetched a few members ahead.
     const std::vector<uint32_t>& changed = drawables.Changed();
+    const std::vector<SceneObject*>& objects = drawables.ChangedObjects();
+    const std::vector<uint8_t>& changes = drawables.Changes();
+    const size_t count = changed.size();
     constexpr size_t kAhead = 8;
-    for (size_t i = 0; i < changed.size(); ++i) {
-        if (i + kAhead < changed.size())
-            if (const SceneObject* ahead = drawables.ObjectOf(changed[i + kAhead])) ahead->PrefetchPlacement();
-        if (i + kAhead / 2 < changed.size()) {
-            // The nearer one's parent (its placement is worked out first) and its record.
-            const uint32_t near = changed[i + kAhead / 2];
-            if (const SceneObject* ahead = drawables.ObjectOf(near); ahead && ahead->Parent()) ahead->Parent()->PrefetchPlacement();
-            if (Drawables::Kind(near) == kPrimitive && Drawables::Slot(near) < k.primitives.size())
-                __builtin_prefetch(&k.primitives[Drawables::Slot(near)]);
-        }
-        if (i + 2 < changed.size())
-            if (const SceneObject* ahead = drawables.ObjectOf(changed[i + 2]); ahead && ahead->Parent() && ahead->Parent()->Parent())
-                ahead->Parent()->Parent()->PrefetchPlacement();
-        const uint32_t id = changed[i];
-        Component* c = drawables.At(id);
-        if (!c) continue;
+    auto fetchRecord = [&](uint32_t id) {
         const uint32_t slot = Drawables::Slot(id);
-        const SceneObject& o = *drawables.ObjectOf(id);
-        const bool values = (drawables.ChangeOf(id) & Drawables::kValues) != 0;
+        switch (Drawables::Kind(id)) {
+        case kPrimitive:
+            __builtin_prefetch(&k.primitives.draw[slot], 1);
+            __builtin_prefetch(&k.meshSizes[slot]);
+            break;
+        case kShadow: __builtin_prefetch(&k.shadows[slot], 1); break;
+        default: break;
+        }
+    };
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            objects[i + kAhead]->PrefetchPlacement();
+            fetchRecord(changed[i + kAhead]);
+        }
+        if (i + kAhead / 2 < count)
+            if (const SceneObject* parent = objects[i + kAhead / 2]->Parent()) parent->PrefetchPlacement();
+        if (i + 2 < count)
+            if (const SceneObject* parent = objects[i + 2]->Parent(); parent && parent->Parent()) parent->Parent()->PrefetchPlacement();
+        const uint8_t change = changes[i];
+        if (!change) continue; // it left
+        const uint32_t id = changed[i];
+        const uint32_t slot = Drawables::Slot(id);
+        const SceneObject& o = *objects[i];
+        const bool values = (change & Drawables::kValues) != 0;
         switch (Drawables::Kind(id)) {
         case kPrimitive: {
-            Kept::Primitive& r = k.primitives[slot];
-            Place(o, r, values ? static_cast<const PrimitiveMesh*>(c) : nullptr);
-            r.live = true;
+            Place(o, k.primitives.draw[slot].d, k.meshSizes[slot], values ? static_cast<const PrimitiveMesh*>(drawables.At(id)) : nullptr);
+            k.primitives.state[slot] |= k.primitives.kLive;
             k.touchedPrimitives.push_back(slot);
             break;
         }
         case kText: {
-            Kept::Text& r = k.texts[slot];
+            DrawText& d = k.texts.draw[slot].d;
             if (values) {
-                const auto* text = static_cast<const TextMesh*>(c);
-                r.draw.text.assign(text->Text());
-                r.draw.fontSize = text->FontSize();
-                r.draw.color = text->GetColor();
+                const auto* text = static_cast<const TextMesh*>(drawables.At(id));
+                d.text.assign(text->Text());
+                d.fontSize = text->FontSize();
+                d.color = text->GetColor();
             }
-            r.draw.position = o.Position();
-            r.live = true;
+            d.position = o.Position();
+            k.texts.state[slot] |= k.texts.kLive;
             k.touchedTexts.push_back(slot);
             break;
         }
         case kShadow: {
-            const auto* shadow = static_cast<const ContactShadow*>(c);
             Kept::Shadow& r = k.shadows[slot];
-            Place(o, r, values ? shadow : nullptr);
+            const auto* shadow = values ? static_cast<const ContactShadow*>(drawables.At(id)) : nullptr;
+            Place(o, r, shadow);
             r.live = true;
-            if (values && !r.unsettled && !shadow->FootprintSettled()) {
+            if (shadow && !r.unsettled && !shadow->FootprintSettled()) {
                 r.unsettled = true;
                 k.unsettled.push_back(slot);
             }
@@ -314,8 +336,8 @@ void CollectRenderFrame(const SceneWorld& world, const Camera* camera, RenderFra
     if (drawables.OrderChanged())
         for (uint32_t id : drawables.Order()) {
             const uint32_t slot = Drawables::Slot(id);
-            if (Drawables::Kind(id) == kPrimitive) k.primitives[slot].rank = drawables.Rank(id);
-            else if (Drawables::Kind(id) == kText) k.texts[slot].rank = drawables.Rank(id);
+            if (Drawables::Kind(id) == kPrimitive) k.primitives.rank[slot] = drawables.Rank(id);
+            else if (Drawables::Kind(id) == kText) k.texts.rank[slot] = drawables.Rank(id);
         }
     tStats = {drawables.Order().size(), drawables.Changed().size(), drawables.Removed().size(), false, drawables.OrderChanged(), 0};
     // The main camera: the first in tree order.
@@ -352,42 +374,51 @@ void CollectRenderFrame(const SceneWorld& world, const Camera* camera, RenderFra
 
     // Depths along the view; what lies outside the near and far planes is not drawn.
     auto update = [&](auto& records, const std::vector<uint32_t>& touched, std::vector<OrderKey>& order, auto shows) {
+        using R = std::remove_reference_t<decltype(records)>;
         auto one = [&](uint32_t slot) {
-            auto& r = records[slot];
-            if (!r.live) return;
-            r.draw.depth = Vec3::Dot(r.draw.position - origin, forward);
-            r.visible = r.draw.depth >= nearClip && r.draw.depth <= farClip && shows(r);
-            if (r.visible && !r.listed) {
-                r.listed = true;
+            uint8_t& state = records.state[slot];
+            if (!(state & R::kLive)) return;
+            auto& d = records.draw[slot].d;
+            d.depth = Vec3::Dot(d.position - origin, forward);
+            records.depth[slot] = d.depth;
+            const bool visible = d.depth >= nearClip && d.depth <= farClip && shows(d);
+            if (visible) state |= R::kVisible;
+            else R::Clear(state, R::kVisible);
+            if (visible && !(state & R::kListed)) {
+                state |= R::kListed;
                 order.push_back({0, 0, slot});
             }
         };
         if (sameView) {
             for (uint32_t slot : touched) one(slot);
         } else {
-            for (uint32_t slot = 0; slot < records.size(); ++slot) one(slot);
+            for (uint32_t slot = 0; slot < records.state.size(); ++slot) one(slot);
         }
         // The keys of the last order brought up to date; what is no longer drawn leaves it.
         std::erase_if(order, [&](OrderKey& key) {
-            auto& r = records[key.slot];
-            if (!r.live || !r.visible) {
-                r.listed = false;
+            uint8_t& state = records.state[key.slot];
+            if ((state & (R::kLive | R::kVisible)) != (R::kLive | R::kVisible)) {
+                R::Clear(state, R::kListed);
                 return true;
             }
-            key.depth = r.draw.depth;
-            key.rank = r.rank;
+            key.depth = records.depth[key.slot];
+            key.rank = records.rank[key.slot];
             return false;
         });
         SortBackToFront(order);
     };
-    update(k.primitives, k.touchedPrimitives, k.primitiveOrder, [](const Kept::Primitive&) { return true; });
-    update(k.texts, k.touchedTexts, k.textOrder, [](const Kept::Text& t) { return !t.draw.text.empty(); });
+    update(k.primitives, k.touchedPrimitives, k.primitiveOrder, [](const DrawPrimitive&) { return true; });
+    update(k.texts, k.touchedTexts, k.textOrder, [](const DrawText& t) { return !t.text.empty(); });
 
     frame.primitives.resize(k.primitiveOrder.size());
-    for (size_t i = 0; i < k.primitiveOrder.size(); ++i) frame.primitives[i] = k.primitives[k.primitiveOrder[i].slot].draw;
+    // In back-to-front order the records lie anywhere: fetched a few ahead.
+    for (size_t i = 0, n = k.primitiveOrder.size(); i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(&k.primitives.draw[k.primitiveOrder[i + kAhead].slot]);
+        frame.primitives[i] = k.primitives.draw[k.primitiveOrder[i].slot].d;
+    }
     frame.texts.resize(k.textOrder.size());
     for (size_t i = 0; i < k.textOrder.size(); ++i) {
-        const DrawText& from = k.texts[k.textOrder[i].slot].draw;
+        const DrawText& from = k.texts.draw[k.textOrder[i].slot].d;
         DrawText& t = frame.texts[i];
         t.text.assign(from.text); // keeps the slot's storage
         t.position = from.position;

@@ -29,8 +29,11 @@ void Drawables::Reset() {
     }
     _order.clear();
     _changed.clear();
+    _changedObjects.clear();
+    _changes.clear();
     _removed.clear();
     _pending.clear();
+    ++_frame;
     _orderChanged = true;
     _orderDirty = false;
     _consumer.reset();
@@ -100,7 +103,9 @@ void Drawables::Join(Component& c) {
 void Drawables::Leave(Component& c) {
     if (c._drawSlot < 0) return;
     const uint32_t id = Id(c._drawKind, static_cast<uint32_t>(c._drawSlot));
-    EntryOf(id).component = nullptr;
+    Entry& e = EntryOf(id);
+    e.component = nullptr;
+    if (e.changedIn == _frame) _changes[e.changedAt] = 0;
     c._drawSlot = -1;
     SceneObject& o = *c._object;
     if (--o._drawables == 1)
@@ -113,8 +118,15 @@ void Drawables::Leave(Component& c) {
 
 void Drawables::MarkChanged(uint32_t id, uint8_t change) {
     Entry& e = EntryOf(id);
-    if (!e.change) _changed.push_back(id);
-    e.change |= change;
+    if (e.changedIn == _frame) {
+        _changes[e.changedAt] |= change;
+        return;
+    }
+    e.changedIn = _frame;
+    e.changedAt = static_cast<uint32_t>(_changed.size());
+    _changed.push_back(id);
+    _changedObjects.push_back(e.object);
+    _changes.push_back(change);
 }
 
 void Drawables::NoteChanged(Component& c) {
@@ -252,8 +264,14 @@ void Drawables::Flush() {
 }
 
 void Drawables::EndFrame() {
-    for (uint32_t id : _changed) EntryOf(id).change = 0;
+    if (++_frame == 0) { // wrapped: no stamp may match a later frame
+        for (auto& slots : _slots)
+            for (Entry& e : slots) e.changedIn = 0;
+        _frame = 1;
+    }
     _changed.clear();
+    _changedObjects.clear();
+    _changes.clear();
     for (uint32_t id : _removed) _free[Kind(id)].push_back(Slot(id));
     _removed.clear();
     _orderChanged = false;

@@ -50,9 +50,12 @@ public:
     // Members that joined or whose placement or drawn values changed since the last EndFrame (each once);
     // some may have left again (At answers null). What changed: kMoved, the world placement only (the
     // object or an ancestor moved); kValues, anything else (joined, a drawn value, the children).
+    // Beside each changed id, kept in lists of their own so that a collection reads them in line: its
+    // object, and what changed (0 once the member left).
     static constexpr uint8_t kMoved = 1, kValues = 2;
     const std::vector<uint32_t>& Changed() const { return _changed; }
-    uint8_t ChangeOf(uint32_t id) const { return _slots[Kind(id)][Slot(id)].change; }
+    const std::vector<SceneObject*>& ChangedObjects() const { return _changedObjects; }
+    const std::vector<uint8_t>& Changes() const { return _changes; }
     // Ids that left since the last EndFrame (a slot is not given to another member before EndFrame).
     const std::vector<uint32_t>& Removed() const { return _removed; }
     void EndFrame();
@@ -85,7 +88,10 @@ private:
         Component* component = nullptr;
         SceneObject* object = nullptr;
         uint32_t rank = 0;
-        uint8_t change = 0; // kMoved | kValues; in _changed when not zero
+        // Its index in _changed while it is there: while `changedIn` is the frame now (so that a frame
+        // ends without going back to its entries).
+        uint32_t changedAt = 0;
+        uint32_t changedIn = 0;
         bool pending = false; // in _pending (joins or moves in the order at the next Flush)
     };
     // Called by the scene graph.
@@ -115,6 +121,9 @@ private:
     std::vector<uint32_t> _free[kMaxKinds]; // slots free for new members
     std::vector<uint32_t> _order;
     std::vector<uint32_t> _changed, _removed, _pending;
+    std::vector<SceneObject*> _changedObjects;
+    std::vector<uint8_t> _changes;
+    uint32_t _frame = 1; // counts EndFrame calls (never 0, the stamp of an entry not changed yet)
     std::vector<uint32_t> _scratch;
     bool _orderChanged = false;
     bool _orderDirty = false; // members left or moved since the last Flush

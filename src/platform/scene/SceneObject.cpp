@@ -155,6 +155,7 @@ bool SceneObject::SetParent(SceneObject* parent, bool keepWorldPlacement) {
     if (parent) drawables.NoteChildrenChanged(*parent);
     drawables.NoteReordered(*this);
     _parent = parent;
+    _localTurned = true;
     _scene = targetScene;
     MarkWorldDirty();
     if (parent) {
@@ -166,6 +167,7 @@ bool SceneObject::SetParent(SceneObject* parent, bool keepWorldPlacement) {
         SetPosition(worldPos);
         SetRotation(worldRot);
         _localScale = parent ? Vec3::InverseScale(worldScale, parent->LossyScale()) : worldScale;
+        _localTurned = true;
         MarkWorldDirty();
     }
     ObjectHandle<SceneObject> alive(this);
@@ -223,13 +225,23 @@ SceneObject* SceneObject::Resolve(std::string_view path) const {
 std::string SceneObject::Path() const { return _parent ? _parent->Path() + "/" + _name : _name; }
 
 void SceneObject::RefreshWorld() const {
+    WorldPlacement& w = _worldPlacement;
     if (_parent) {
         const WorldPlacement& p = _parent->Placement();
-        _worldPlacement.position = p.rotation * Vec3::Scale(p.scale, _localPosition) + p.position;
-        _worldPlacement.rotation = (p.rotation * _localRotation).Normalized();
-        _worldPlacement.scale = Vec3::Scale(p.scale, _localScale);
+        w.position = p.rotation * Vec3::Scale(p.scale, _localPosition) + p.position;
+        if (_localTurned || _parentTurns != _parent->_turns) {
+            const Quat rotation = (p.rotation * _localRotation).Normalized();
+            const Vec3 scale = Vec3::Scale(p.scale, _localScale);
+            if (!SameBits(rotation, w.rotation) || !SameBits(scale, w.scale)) ++_turns;
+            w.rotation = rotation;
+            w.scale = scale;
+            _parentTurns = _parent->_turns;
+            _localTurned = false;
+        }
     } else {
-        _worldPlacement = {_localPosition, _localRotation, _localScale};
+        if (!SameBits(_localRotation, w.rotation) || !SameBits(_localScale, w.scale)) ++_turns;
+        w = {_localPosition, _localRotation, _localScale};
+        _localTurned = false;
     }
     _worldDirty = false;
 }
@@ -247,6 +259,7 @@ void SceneObject::SetRotation(const Quat& world) {
     const Quat local = (_parent ? _parent->Rotation().Inverse() * world : world).Normalized();
     if (SameBits(local, _localRotation)) return;
     _localRotation = local;
+    _localTurned = true;
     MarkWorldDirty();
 }
 

@@ -200,12 +200,14 @@ public:
         const Quat n = q.Normalized();
         if (SameBits(n, _localRotation)) return;
         _localRotation = n;
+        _localTurned = true;
         MarkWorldDirty();
     }
     const Vec3& LocalScale() const { return _localScale; }
     void SetLocalScale(const Vec3& s) {
         if (SameBits(s, _localScale)) return;
         _localScale = s;
+        _localTurned = true;
         MarkWorldDirty();
     }
     Vec3 Position() const { return Placement().position; }
@@ -217,8 +219,10 @@ public:
     // Asks the processor to fetch what reading the world placement touches (for a caller about to read
     // the placements of many objects).
     void PrefetchPlacement() const {
+        // The fields span two or three cache lines (objects are 16-byte aligned): one fetch per line.
         __builtin_prefetch(&_parent);
-        __builtin_prefetch(&_worldPlacement.scale);
+        __builtin_prefetch(&_localScale);
+        __builtin_prefetch(&_worldPlacement.scale.z);
     }
     Vec3 TransformPoint(const Vec3& local) const;
     Vec3 InverseTransformPoint(const Vec3& world) const;
@@ -302,12 +306,19 @@ private:
     mutable bool _worldDirty = true;
     bool _activeSelf = true;
     bool _destroying = false;
+    // The local rotation or scale or the parent changed since the world placement was last worked out.
+    mutable bool _localTurned = true;
     uint32_t _drawables = 0; // components of this object among the world's drawables
     uint32_t _drawId = 0; // the id of the one among them, while there is one (a move marks it without a search)
     Vec3 _localPosition;
     Quat _localRotation;
     Vec3 _localScale = Vec3::One();
     mutable WorldPlacement _worldPlacement;
+    // How often a refresh changed the bits of the world rotation or scale, and the parent's count the
+    // kept ones were made from: while neither that nor the local rotation and scale changed, a refresh
+    // keeps them (the same operations on the same bits) and works out the position only.
+    mutable uint32_t _turns = 0;
+    mutable uint32_t _parentTurns = 0;
     SceneWorld* _world;
     std::string _name;
     std::string _layer = "Default";

@@ -259,6 +259,7 @@ SceneObject& SceneWorld::Place(std::unique_ptr<SceneObject> object, SceneObject*
     SceneObject& ref = *object;
     if (parent) {
         ref._parent = parent;
+        ref._localTurned = true;
         ref.MarkWorldDirty();
         parent->_children.push_back(std::move(object));
         _drawables.NoteChildrenChanged(*parent);
@@ -309,6 +310,7 @@ std::unique_ptr<SceneObject> SceneWorld::Build(const json::Value& data, std::vec
         for (auto& childData : *ch) {
             auto child = Build(childData, refs);
             child->_parent = obj.get();
+            child->_localTurned = true;
             child->MarkWorldDirty(); // a field may have read its placement before it had a parent
             obj->_children.push_back(std::move(child));
         }
@@ -356,6 +358,7 @@ std::unique_ptr<SceneObject> SceneWorld::Build(const TemplatePrototype& proto, s
         const TemplatePrototype::ObjectPart& childPart = proto.Objects()[child];
         auto built = Build(proto, child, *childPart.name, refs);
         built->_parent = obj.get();
+        built->_localTurned = true;
         built->MarkWorldDirty(); // a field may have read its placement before it had a parent
         obj->_children.push_back(std::move(built));
         child += childPart.subtreeSize;

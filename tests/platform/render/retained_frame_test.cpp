@@ -161,6 +161,18 @@ TEST_F(RetainedFrameTest, EveryChangeOfTheSceneGraphShowsInTheNextFrame) {
         {"destroy a component (gone at once)",
          [](RetainedFrameTest& t) { t.Get("Walker/Hat").GetComponent<PrimitiveMesh>()->Destroy(); },
          {2, 4, 1}},
+        {"move an object, then take away a mesh below it",
+         [](RetainedFrameTest& t) {
+             t.Get("Walker").SetLocalPosition({2, 0, 1});
+             t.Get("Walker/Hat").GetComponent<PrimitiveMesh>()->Destroy();
+         },
+         {4, 2, 1}},
+        {"move an object, then recolour a mesh below it",
+         [](RetainedFrameTest& t) {
+             t.Get("Walker").SetLocalPosition({2, 0, 1});
+             t.Get("Walker/Hat").GetComponent<PrimitiveMesh>()->SetColor(Color(0, 0, 9 / 255.0f, 1));
+         },
+         {4, 2, 9, 1}},
         {"change the exact type",
          [](RetainedFrameTest& t) {
              SceneObject& a = t.Get("A");

@@ -217,6 +217,22 @@ TEST_F(SceneObjectTest, KeptWorldPlacementFollowsEveryChangeAbove) {
         {"middle under another parent, world kept", [&] { middle.SetParent(&other, true); }},
         {"middle under its old parent, local kept", [&] { middle.SetParent(&top, false); }},
         {"middle to the roots", [&] { middle.SetParent(nullptr, false); }},
+        // The leaf is not read between the steps, so what its placement was made from is older than
+        // its parent's last refresh.
+        {"top turned and read, then only moved",
+         [&] {
+             top.SetLocalRotation(Quat::Euler(0, 30, 0));
+             (void)top.Rotation();
+             top.SetLocalPosition({6, 0, 0});
+             (void)top.Position();
+         }},
+        {"top turned away and back to the rotation the leaf was made from",
+         [&] {
+             const Quat was = top.LocalRotation();
+             top.SetLocalRotation(Quat::Euler(0, 60, 0));
+             (void)top.Rotation();
+             top.SetLocalRotation(was);
+         }},
         {"leaf moved in world",
          [&] {
              leaf.SetPosition({9, 9, 9});
