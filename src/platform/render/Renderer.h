@@ -68,9 +68,10 @@ struct DrawUi {
     bool fillClockwise = true;
     // The part of a sprite shown, as fractions from its bottom-left (filled bars cut it).
     UiRect uv{0, 0, 1, 1};
-    // The sprite's asset name and the text's runs, pointing into the widget that draws them (which
-    // outlives the frame's submission), so collecting a frame copies no strings; `runs` holds runs
-    // of the element's own (labels made for this frame only, recoloured runs) when `textRuns` is unset.
+    // The sprite's asset name and the text's runs, pointing into the widget that draws them, so
+    // collecting a frame copies no strings; a frame drawn on another thread is made to own them before
+    // it is handed over (see GameView). `runs` holds runs of the element's own (labels made for this
+    // frame only, recoloured runs) when `textRuns` is unset.
     std::string_view sprite;
     const std::vector<TextRun>* textRuns = nullptr;
     std::vector<TextRun> runs;
