@@ -94,6 +94,13 @@ struct GameViewTest : ::testing::Test {
         ASSERT_TRUE(game->RunSeconds(seconds, error)) << error;
     }
     SceneWorld& World() { return game->Ctx().Get<SceneWorld>(); }
+    // A canvas drawn over everything else, for widgets a test makes.
+    SceneObject& OverlayCanvas() {
+        SceneObject& canvas = World().CreateObject("TestOverlay");
+        canvas.AddComponent<Canvas>().SetSortingOrder(30000);
+        canvas.AddComponent<RectTransform>();
+        return canvas;
+    }
     Camera& MainCamera() {
         ContextScope scope(game->Ctx());
         return *Camera::Main();
@@ -434,9 +441,7 @@ TEST_F(GameViewTest, AHandedFrameShowsItsWidgetsAsTheyWereWhenCollected) {
     OPEN_VIEW(640, 360);
     REQUIRE_RENDER_THREAD();
     ContextScope scope(game->Ctx());
-    SceneObject& canvas = World().CreateObject("TestOverlay");
-    canvas.AddComponent<Canvas>().SetSortingOrder(30000);
-    canvas.AddComponent<RectTransform>();
+    SceneObject& canvas = OverlayCanvas();
     auto box = [&](const char* name, const Vec2& pos, const Vec2& size) -> SceneObject& {
         SceneObject& o = World().CreateObject(name, &canvas);
         auto& rt = o.AddComponent<RectTransform>();
@@ -499,9 +504,7 @@ TEST_F(GameViewTest, AHandedFrameCopiesWhatChangedSinceItsBufferWasLastFilled) {
     OPEN_VIEW(640, 360);
     REQUIRE_RENDER_THREAD();
     ContextScope scope(game->Ctx());
-    SceneObject& canvas = World().CreateObject("TestOverlay");
-    canvas.AddComponent<Canvas>().SetSortingOrder(30000);
-    canvas.AddComponent<RectTransform>();
+    SceneObject& canvas = OverlayCanvas();
     auto label = [&](const char* name, float y) -> Text& {
         SceneObject& o = World().CreateObject(name, &canvas);
         auto& rt = o.AddComponent<RectTransform>();
