@@ -141,7 +141,8 @@ void BM_GameThreadFrame(benchmark::State& state) {
         s.view->CollectFrame();
         const double c1 = ThreadCpuSeconds();
         const uint64_t a1 = t_allocations;
-        worldLoop += render::LastCollectStats().seconds, changed += static_cast<double>(render::LastCollectStats().changed);
+        const render::CollectStats& kept = render::LastCollectStats(s.game->Ctx().Get<SceneWorld>());
+        worldLoop += kept.seconds, changed += static_cast<double>(kept.changed);
         uiLoop += render::LastUiCollectSeconds();
         s.view->DrawFrame();
         const double c2 = ThreadCpuSeconds();

@@ -14,6 +14,12 @@
 namespace terminus::render {
 namespace {
 
+// What the renderer needs of a camera: its world placement, zoom and clip planes.
+CameraView ViewOf(const Camera& camera) {
+    const SceneObject& eye = camera.Object();
+    return CameraView{eye.Position(), eye.Rotation(), camera.ViewHalfHeight(), camera.NearClipPlane(), camera.FarClipPlane()};
+}
+
 template <class T> void SortBackToFront(std::vector<T>& items) {
     std::stable_sort(items.begin(), items.end(), [](const T& a, const T& b) { return a.depth > b.depth; });
 }
@@ -98,9 +104,8 @@ void CollectRenderFrameByWalk(const SceneWorld& world, const Camera* camera, Ren
         frame.shadows.clear();
         return;
     }
-    const SceneObject& eye = camera->Object();
     frame.hasCamera = true;
-    frame.camera = CameraView{eye.Position(), eye.Rotation(), camera->ViewHalfHeight(), camera->NearClipPlane(), camera->FarClipPlane()};
+    frame.camera = ViewOf(*camera);
     // Depths along the view; what lies outside the near and far planes goes.
     const Vec3 origin = frame.camera.position, forward = frame.camera.rotation * Vec3{0, 0, 1};
     const float nearClip = frame.camera.nearClip, farClip = frame.camera.farClip;
@@ -152,6 +157,7 @@ template <class Draw, size_t Align> struct Records {
 // frame's back-to-front orders. A record is worked out again only when its component joined, its
 // placement or drawn values changed (the world's change list), or the view moved (depths only).
 struct Kept : Drawables::Consumer {
+    CollectStats stats; // of the last collection
     struct Shadow {
         DrawShadow draw;
         Quat rotation; // the world rotation the yaw was taken from
@@ -220,16 +226,20 @@ void SortBackToFront(std::vector<OrderKey>& order) {
 
 } // namespace
 
-thread_local CollectStats tStats;
-
-const CollectStats& LastCollectStats() { return tStats; }
+const CollectStats& LastCollectStats(const SceneWorld& world) {
+    static const CollectStats none;
+    const auto* kept = static_cast<const Kept*>(world.GetDrawables().GetConsumer());
+    return kept ? kept->stats : none;
+}
 
 void CollectRenderFrame(const SceneWorld& world, const Camera* camera, RenderFrame& frame) {
-    const auto start = std::chrono::steady_clock::now();
     struct Clock {
-        std::chrono::steady_clock::time_point start;
-        ~Clock() { tStats.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); }
-    } clock{start};
+        std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+        CollectStats* stats = nullptr;
+        ~Clock() {
+            if (stats) stats->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+    } clock;
     Drawables& drawables = world.GetDrawables();
     if (!drawables.Tracking()) drawables.Track({&typeid(PrimitiveMesh), &typeid(TextMesh), &typeid(ContactShadow), &typeid(Camera)});
     auto* kept = static_cast<Kept*>(drawables.GetConsumer());
@@ -239,6 +249,7 @@ void CollectRenderFrame(const SceneWorld& world, const Camera* camera, RenderFra
         drawables.SetConsumer(std::move(made));
     }
     Kept& k = *kept;
+    clock.stats = &k.stats;
     drawables.Flush();
     k.primitives.Resize(drawables.SlotCount(kPrimitive));
     k.meshSizes.resize(drawables.SlotCount(kPrimitive));
@@ -339,7 +350,7 @@ void CollectRenderFrame(const SceneWorld& world, const Camera* camera, RenderFra
             if (Drawables::Kind(id) == kPrimitive) k.primitives.rank[slot] = drawables.Rank(id);
             else if (Drawables::Kind(id) == kText) k.texts.rank[slot] = drawables.Rank(id);
         }
-    tStats = {drawables.Order().size(), drawables.Changed().size(), drawables.Removed().size(), false, drawables.OrderChanged(), 0};
+    k.stats = {drawables.Order().size(), drawables.Changed().size(), drawables.Removed().size(), false, drawables.OrderChanged(), 0};
     // The main camera: the first in tree order.
     if (!camera) {
         uint32_t best = UINT32_MAX;
@@ -361,14 +372,13 @@ void CollectRenderFrame(const SceneWorld& world, const Camera* camera, RenderFra
         k.hasView = false;
         return;
     }
-    const SceneObject& eye = camera->Object();
     frame.hasCamera = true;
-    frame.camera = CameraView{eye.Position(), eye.Rotation(), camera->ViewHalfHeight(), camera->NearClipPlane(), camera->FarClipPlane()};
+    frame.camera = ViewOf(*camera);
     const Vec3 origin = frame.camera.position, forward = frame.camera.rotation * Vec3{0, 0, 1};
     const float nearClip = frame.camera.nearClip, farClip = frame.camera.farClip;
     const bool sameView = k.hasView && SameBits(origin, k.origin) && SameBits(forward, k.forward) && SameBits(nearClip, k.nearClip) &&
         SameBits(farClip, k.farClip);
-    tStats.viewMoved = !sameView;
+    k.stats.viewMoved = !sameView;
     k.hasView = true;
     k.origin = origin, k.forward = forward, k.nearClip = nearClip, k.farClip = farClip;
 

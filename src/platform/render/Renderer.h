@@ -109,7 +109,7 @@ struct RenderFrame {
 RenderFrame CollectRenderFrame(const SceneWorld& world, const Camera* camera = nullptr);
 // The same into a kept frame, reusing its storage (the per-frame path of a window).
 void CollectRenderFrame(const SceneWorld& world, const Camera* camera, RenderFrame& frame);
-// What the last kept collection on this thread worked through (for benchmarks and tuning).
+// What the last kept collection from a world worked through (for benchmarks and tuning).
 struct CollectStats {
     size_t members = 0; // the world's drawn components and cameras
     size_t changed = 0; // records worked out again (joined, moved or changed)
@@ -118,7 +118,7 @@ struct CollectStats {
     bool orderChanged = false; // the tree order was brought up to date
     double seconds = 0; // the collection's time
 };
-const CollectStats& LastCollectStats();
+const CollectStats& LastCollectStats(const SceneWorld& world);
 // The same frame from a walk over every object, keeping nothing: the reference the kept collection
 // must equal element for element.
 void CollectRenderFrameByWalk(const SceneWorld& world, const Camera* camera, RenderFrame& frame);
